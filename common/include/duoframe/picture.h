@@ -1,0 +1,32 @@
+#pragma once
+// Plain data shared by the reader, the engine, the writers and the front ends.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace duoframe {
+
+// A pixel word: 0x00RRGGBB (red in bits 16-23, green 8-15, blue 0-7).
+using PixelWord = std::uint32_t;
+
+inline constexpr int kPictureWidth = 320;
+inline constexpr int kPictureHeight = 200;
+inline constexpr int kPixelCount = kPictureWidth * kPictureHeight;
+
+// A 320x200 picture, row-major, row 0 at the top: pixel (x, y) is at y * 320 + x.
+using Picture = std::array<PixelWord, kPixelCount>;
+
+// The C64 memory image of one IFLI picture (two multicolour FLI frames and
+// the shared colour RAM).
+inline constexpr std::size_t kIfliImageSize = 0x8400;  // 33,792 bytes
+using IfliImageBytes = std::array<std::uint8_t, kIfliImageSize>;
+
+inline constexpr std::uint8_t RedOf(PixelWord w) { return static_cast<std::uint8_t>(w >> 16); }
+inline constexpr std::uint8_t GreenOf(PixelWord w) { return static_cast<std::uint8_t>(w >> 8); }
+inline constexpr std::uint8_t BlueOf(PixelWord w) { return static_cast<std::uint8_t>(w); }
+inline constexpr PixelWord MakePixel(unsigned r, unsigned g, unsigned b) {
+  return (r & 0xFFu) << 16 | (g & 0xFFu) << 8 | (b & 0xFFu);
+}
+
+}  // namespace duoframe

@@ -1,0 +1,92 @@
+#pragma once
+// The conversion engine: turns a 320x200 picture into an IFLI image (two
+// multicolour FLI frames, even and odd columns) and a blended preview.
+//
+// All working buffers are fixed-size members of `Engine`. Create one engine
+// (on the heap: it is close to a megabyte) and keep it for the whole run; a
+// conversion allocates nothing. Integer arithmetic only.
+
+#include <array>
+#include <cstdint>
+
+#include "duoframe/picture.h"
+
+namespace duoframe {
+
+inline constexpr int kFrameWidth = 160;  // multicolour pixels per frame row
+inline constexpr int kFramePixelCount = kFrameWidth * kPictureHeight;
+inline constexpr int kCellColumns = 40;
+inline constexpr int kCellRows = 25;
+inline constexpr int kCellCount = kCellColumns * kCellRows;
+
+// Mode values as the window reads them: 1 = Floyd-Steinberg, 0 = nearest colour.
+inline constexpr int kModeNearestColor = 0;
+inline constexpr int kModeFloydSteinberg = 1;
+
+struct PaletteEntry {
+  std::uint8_t index, red, green, blue;
+};
+// The 16 C64 colours in index order.
+extern const std::array<PaletteEntry, 16> C64Palette;
+
+// For each colour: the colour itself, then its first, second and third substitute.
+extern const std::array<std::array<std::uint8_t, 4>, 16> SubstituteTable;
+
+// Palette index nearest to the pixel word: smallest sum of absolute channel
+// differences, ties to the lowest index.
+std::uint8_t NearestPaletteIndex(PixelWord pixel);
+
+// Encodes a group of four multicolour pixels (p0 in bits 24-31 ... p3 in bits
+// 0-7) with the cell's colour-RAM colour. Result: screen byte in bits 8-15
+// (upper colour in the high nibble, lower in the low nibble), bitmap byte in
+// bits 0-7 (p0's bit pair in bits 7-6).
+std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour);
+
+// Bit pair (1 upper, 2 lower, 3 cell colour) for a pixel whose colour is none
+// of the group's available colours.
+std::uint8_t PickSubstitute(std::uint8_t pixelColour, std::uint8_t upper, std::uint8_t lower,
+                            std::uint8_t cellColour);
+
+// Progress report: called with the positions 0..199 (rows), 0, 0,4..96 (cell
+// rows), 0. `context` is passed through unchanged.
+using ProgressFn = void (*)(void* context, int position);
+
+// Conversion settings as the window or the command line reads them.
+struct ConvertSettings {
+  int mode = kModeFloydSteinberg;  // kModeFloydSteinberg or kModeNearestColor
+  int offsetRed = 0;               // -100..100
+  int offsetGreen = 0;
+  int offsetBlue = 0;
+};
+
+struct Engine {
+  // Working buffers; zero at start, kept until the next conversion.
+  std::array<std::array<std::uint8_t, kPixelCount>, 3> SourcePlanes{};  // red, green, blue
+  std::array<std::uint8_t, kPixelCount> IndexMap{};
+  std::array<std::uint8_t, kFramePixelCount> FrameMapA{};
+  std::array<std::uint8_t, kFramePixelCount> FrameMapB{};
+  std::array<std::uint8_t, kCellCount> CellColorMap{};
+  IfliImageBytes IfliImage{};
+  Picture PreviewFrameA{};
+  Picture PreviewFrameB{};
+
+  // Pipeline steps 2 to 12: copy `source` into the planes, blank the border,
+  // quantise, choose the cell colours, split, build the IFLI image and render
+  // the blended preview into `preview`. `progress` may be null.
+  void Convert(const Picture& source, const ConvertSettings& settings, Picture& preview,
+               ProgressFn progress = nullptr, void* progressContext = nullptr);
+
+  // Single steps, for the pipeline and for tests.
+  void CopySource(const Picture& source);
+  void ClearWorkBuffers();
+  PixelWord ReadSourcePixel(int column, int rowOffset) const;
+  PixelWord NearestPaletteColor(PixelWord pixel, int column, int rowOffset);
+  void QuantizeRow(int mode, int offsetRed, int offsetGreen, int offsetBlue, int row);
+  std::uint8_t ChooseCellColor(int cellColumn, int cellRow) const;
+  void SplitFrames();
+  void BuildIfliImage();
+  // Fills the two frame images and blends them into `preview`.
+  void RenderPreview(Picture& preview);
+};
+
+}  // namespace duoframe
