@@ -1,0 +1,70 @@
+// One full conversion of a photo-like 320x200 picture, in each mode.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "duoframe/engine.h"
+
+namespace {
+
+using duoframe::MakePixel;
+
+std::unique_ptr<duoframe::Picture> PhotoLike() {
+  auto picture = std::make_unique<duoframe::Picture>();
+  unsigned seed = 12345;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int noise = static_cast<int>((seed >> 16) % 24) - 12;
+      const auto channel = [noise](int v) {
+        return static_cast<unsigned>(std::clamp(v + noise, 0, 255));
+      };
+      // Sky gradient, a sun disc and a hilly horizon, with grain.
+      const int dx = x - 220, dy = y - 60;
+      int r = 60 + y / 2, g = 110 + y / 3, b = 230 - y / 2;
+      if (dx * dx + dy * dy < 900) r = 250, g = 210, b = 90;
+      if (y > 130 + (x % 70 < 35 ? x % 35 : 35 - x % 35)) r = 40 + x / 8, g = 120 - y / 4, b = 40;
+      (*picture)[y * 320 + x] = MakePixel(channel(r), channel(g), channel(b));
+    }
+  }
+  return picture;
+}
+
+void BM_Convert(benchmark::State& state) {
+  const auto picture = PhotoLike();
+  auto engine = std::make_unique<duoframe::Engine>();
+  auto preview = std::make_unique<duoframe::Picture>();
+  const duoframe::ConvertSettings settings{static_cast<int>(state.range(0)), 10, -5, 0};
+  for (auto _ : state) {
+    engine->Convert(*picture, settings, *preview);
+    benchmark::DoNotOptimize(engine->IfliImage.data());
+  }
+}
+BENCHMARK(BM_Convert)
+    ->Arg(duoframe::kModeNearestColor)
+    ->Arg(duoframe::kModeFloydSteinberg)
+    ->Unit(benchmark::kMicrosecond);
+
+// The group encoder alone, over the groups of a dithered conversion.
+void BM_EncodePixelGroup(benchmark::State& state) {
+  const auto picture = PhotoLike();
+  auto engine = std::make_unique<duoframe::Engine>();
+  auto preview = std::make_unique<duoframe::Picture>();
+  engine->Convert(*picture, {duoframe::kModeFloydSteinberg, 0, 0, 0}, *preview);
+  for (auto _ : state) {
+    unsigned sum = 0;
+    for (int i = 0; i < duoframe::kFramePixelCount; i += 4) {
+      const std::uint8_t* p = &engine->FrameMapA[i];
+      sum += duoframe::EncodePixelGroup(
+          std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3],
+          engine->CellColorMap[(i / 160 / 8) * 40 + (i % 160) / 4]);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_EncodePixelGroup)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

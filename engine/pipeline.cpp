@@ -1,0 +1,65 @@
+// The Convert pipeline: from the loaded picture to the IFLI image and the
+// preview.
+
+#include "duoframe/engine.h"
+
+namespace duoframe {
+
+namespace {
+
+inline void Report(ProgressFn progress, void* context, int position) {
+  if (progress != nullptr) progress(context, position);
+}
+
+}  // namespace
+
+void Engine::CopySource(const Picture& source) {
+  for (int i = 0; i < kPixelCount; ++i) {
+    SourcePlanes[0][i] = RedOf(source[i]);
+    SourcePlanes[1][i] = GreenOf(source[i]);
+    SourcePlanes[2][i] = BlueOf(source[i]);
+  }
+}
+
+// Blanks to black the left 24 columns (also in the index map) and the top and
+// bottom 8 rows: every part of the picture that the C64 viewer cannot show in
+// FLI colour lies inside these bands.
+void Engine::ClearWorkBuffers() {
+  for (int y = 0; y < kPictureHeight; ++y) {
+    const int row = y * kPictureWidth;
+    for (int x = 0; x < 24; ++x) {
+      for (auto& plane : SourcePlanes) plane[row + x] = 0;
+      IndexMap[row + x] = 0;
+    }
+  }
+  const int band = 8 * kPictureWidth;
+  for (auto& plane : SourcePlanes) {
+    for (int i = 0; i < band; ++i) {
+      plane[i] = 0;
+      plane[kPixelCount - band + i] = 0;
+    }
+  }
+}
+
+void Engine::Convert(const Picture& source, const ConvertSettings& settings, Picture& preview,
+                     ProgressFn progress, void* progressContext) {
+  CopySource(source);
+  ClearWorkBuffers();
+  for (int y = 0; y < kPictureHeight; ++y) {
+    Report(progress, progressContext, y);
+    QuantizeRow(settings.mode, settings.offsetRed, settings.offsetGreen, settings.offsetBlue, y);
+  }
+  Report(progress, progressContext, 0);
+  for (int cy = 0; cy < kCellRows; ++cy) {
+    Report(progress, progressContext, cy * 4);
+    for (int cx = 0; cx < kCellColumns; ++cx) {
+      CellColorMap[cy * kCellColumns + cx] = ChooseCellColor(cx, cy);
+    }
+  }
+  Report(progress, progressContext, 0);
+  SplitFrames();
+  BuildIfliImage();
+  RenderPreview(preview);
+}
+
+}  // namespace duoframe

@@ -1,0 +1,129 @@
+// Multicolour encoding of one four-pixel group: the group's two screen-nibble
+// colours and the bit pair of every pixel.
+
+#include <bit>
+
+#include "duoframe/engine.h"
+
+namespace duoframe {
+
+const std::array<std::array<std::uint8_t, 4>, 16> SubstituteTable = {{
+    {0, 0, 0, 0},
+    {1, 7, 13, 15},
+    {2, 9, 11, 4},
+    {3, 15, 14, 12},
+    {4, 9, 6, 11},
+    {5, 14, 12, 8},
+    {6, 4, 9, 11},
+    {7, 13, 15, 1},
+    {8, 12, 10, 14},
+    {9, 2, 11, 8},
+    {10, 12, 8, 14},
+    {11, 9, 2, 6},
+    {12, 10, 14, 8},
+    {13, 7, 15, 3},
+    {14, 12, 5, 8},
+    {15, 7, 4, 13},
+}};
+
+std::uint8_t PickSubstitute(std::uint8_t pixelColour, std::uint8_t upper, std::uint8_t lower,
+                            std::uint8_t cellColour) {
+  const auto& row = SubstituteTable[pixelColour & 0x0F];
+  for (int k = 1; k <= 3; ++k) {
+    if (row[k] == upper) return 1;
+    if (row[k] == lower) return 2;
+    if (row[k] == cellColour) return 3;
+  }
+  return 2;
+}
+
+namespace {
+
+// The n-th lowest colour (n = 0, 1, ...) whose bit is clear in `mask`.
+inline std::uint8_t NthAbsentColour(unsigned mask, int n) {
+  for (std::uint8_t c = 0;; ++c) {
+    if ((mask >> c & 1u) == 0 && n-- == 0) return c;
+  }
+}
+
+}  // namespace
+
+// The group's colour ranking orders colours by count, highest first, equal
+// counts in ascending colour order; colours that no pixel has follow, lowest
+// number first. Only the first places matter, and at most four colours occur,
+// so the ranking is built from the occurring colours alone and the absent
+// ones are looked up only where a rule reaches them.
+std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour) {
+  const std::uint8_t p[4] = {static_cast<std::uint8_t>((pixels >> 24) & 0x0F),
+                             static_cast<std::uint8_t>((pixels >> 16) & 0x0F),
+                             static_cast<std::uint8_t>((pixels >> 8) & 0x0F),
+                             static_cast<std::uint8_t>(pixels & 0x0F)};
+  // Occurring colours as sort keys count * 16 + (15 - colour): a larger key
+  // ranks first.
+  std::uint8_t counts[16] = {};
+  unsigned mask = 0;
+  for (std::uint8_t c : p) {
+    ++counts[c];
+    mask |= 1u << c;
+  }
+  std::uint8_t keys[4];
+  int present = 0;
+  for (unsigned m = mask; m != 0; m &= m - 1) {
+    const int c = std::countr_zero(m);
+    std::uint8_t key = static_cast<std::uint8_t>(counts[c] << 4 | (15 - c));
+    int j = present++;
+    for (; j > 0 && keys[j - 1] < key; --j) keys[j] = keys[j - 1];
+    keys[j] = key;
+  }
+  const auto rankedColour = [&](int n) -> std::uint8_t {
+    return n < present ? static_cast<std::uint8_t>(15 - (keys[n] & 0x0F))
+                       : NthAbsentColour(mask, n - present);
+  };
+  const auto eligible = [cellColour](std::uint8_t c) { return c != 0 && c != cellColour; };
+  // The next eligible colour after place n, if a pixel has it; else 0.
+  const auto nextEligible = [&](int n) -> std::uint8_t {
+    for (int k = n + 1; k < present; ++k) {
+      const std::uint8_t c = rankedColour(k);
+      if (eligible(c)) return c;
+    }
+    return 0;
+  };
+
+  std::uint8_t upper = 0, lower = 0;
+  const std::uint8_t r0 = rankedColour(0);
+  const std::uint8_t r1 = rankedColour(1);
+  if (eligible(r0)) {
+    upper = r0;
+    lower = nextEligible(0);
+  } else if (eligible(r1)) {
+    if (present > 1) {
+      upper = r1;
+      lower = nextEligible(1);
+    }
+  } else {
+    // The first two places are black and the cell colour: the next two places
+    // fill the nibbles, whether or not any pixel has them.
+    upper = rankedColour(2);
+    lower = rankedColour(3);
+  }
+
+  unsigned bitmap = 0;
+  for (std::uint8_t c : p) {
+    unsigned pair;
+    if (c == 0) {
+      pair = 0;
+    } else if (c == cellColour) {
+      pair = 3;
+    } else if (c == upper) {
+      pair = 1;
+    } else if (c == lower) {
+      pair = 2;
+    } else {
+      pair = PickSubstitute(c, upper, lower, cellColour);
+    }
+    bitmap = bitmap << 2 | pair;
+  }
+  return static_cast<std::uint16_t>((upper << 4 | lower) << 8 | bitmap);
+}
+
+}  // namespace duoframe

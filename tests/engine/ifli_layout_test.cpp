@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "duoframe/engine.h"
+
+namespace duoframe {
+namespace {
+
+// Marks which image bytes a build writes by building twice over two
+// backgrounds.
+std::set<int> WrittenOffsets(Engine& engine) {
+  std::set<int> written;
+  engine.IfliImage.fill(0xAA);
+  engine.BuildIfliImage();
+  const IfliImageBytes first = engine.IfliImage;
+  engine.IfliImage.fill(0x55);
+  engine.BuildIfliImage();
+  for (int i = 0; i < static_cast<int>(kIfliImageSize); ++i) {
+    if (engine.IfliImage[i] == first[i]) written.insert(i);
+  }
+  return written;
+}
+
+bool ShouldBeWritten(int offset) {
+  if (offset >= 0x8000) return offset < 0x83E8;
+  const int block = offset & 0x3FFF;
+  if (block < 0x2000) return (block & 0x3FF) < 1000;
+  return block < 0x3F40;
+}
+
+TEST(BuildIfliImage, WritesExactlyTheListedBytes) {
+  auto engine = std::make_unique<Engine>();
+  for (int i = 0; i < kPixelCount; ++i) engine->IndexMap[i] = static_cast<std::uint8_t>(i * 7 % 16);
+  for (int i = 0; i < kCellCount; ++i)
+    engine->CellColorMap[i] = static_cast<std::uint8_t>(1 + i % 15);
+  engine->SplitFrames();
+  const std::set<int> written = WrittenOffsets(*engine);
+  int unwritten = 0;
+  for (int i = 0; i < static_cast<int>(kIfliImageSize); ++i) {
+    ASSERT_EQ(written.count(i) == 1, ShouldBeWritten(i)) << std::hex << i;
+    unwritten += ShouldBeWritten(i) ? 0 : 1;
+  }
+  EXPECT_EQ(unwritten, 792);
+}
+
+// One pixel of a distinct colour in an otherwise black picture whose cells
+// all have colour 15: the pixel's bit pair 01 and its upper nibble show where
+// it lands.
+struct PixelCase {
+  int x, y;
+  int bitmapOffset, shift, screenOffset;
+};
+
+class PixelPlacement : public testing::TestWithParam<PixelCase> {};
+
+TEST_P(PixelPlacement, LandsInItsCellLineAndGroup) {
+  const PixelCase c = GetParam();
+  auto engine = std::make_unique<Engine>();
+  engine->IndexMap[c.y * 320 + c.x] = 2;
+  engine->CellColorMap.fill(15);
+  engine->SplitFrames();
+  engine->BuildIfliImage();
+  EXPECT_EQ(engine->IfliImage[c.bitmapOffset], 1 << c.shift);
+  EXPECT_EQ(engine->IfliImage[c.screenOffset], 0x20);
+  int nonZero = 0;
+  for (int i = 0; i < 0x8000; ++i) nonZero += engine->IfliImage[i] != 0;
+  EXPECT_EQ(nonZero, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PixelPlacement,
+                         testing::Values(PixelCase{13, 10, 0x614A, 2, 0x4829},
+                                         PixelCase{8, 0, 0x2008, 6, 0x0001},
+                                         PixelCase{319, 199, 0x7F3F, 0, 0x5FE7},
+                                         PixelCase{0, 0, 0x2000, 6, 0x0000}));
+
+TEST(BuildIfliImage, BlackPictureGivesEmptyFramesAndLightGreyCells) {
+  auto engine = std::make_unique<Engine>();
+  for (int cy = 0; cy < kCellRows; ++cy) {
+    for (int cx = 0; cx < kCellColumns; ++cx) {
+      engine->CellColorMap[cy * 40 + cx] = engine->ChooseCellColor(cx, cy);
+    }
+  }
+  engine->SplitFrames();
+  engine->BuildIfliImage();
+  for (int i = 0; i < 0x8000; ++i) ASSERT_EQ(engine->IfliImage[i], 0) << i;
+  for (int i = 0x8000; i < 0x83E8; ++i) ASSERT_EQ(engine->IfliImage[i], 0x0F) << i;
+  EXPECT_EQ(engine->IfliImage[0x83E7], 0x0F);
+}
+
+TEST(SplitFrames, EvenColumnsToFrameAOddToFrameB) {
+  auto engine = std::make_unique<Engine>();
+  for (int i = 0; i < kPixelCount; ++i) engine->IndexMap[i] = static_cast<std::uint8_t>(i % 13);
+  engine->SplitFrames();
+  for (int y : {0, 77, 199}) {
+    for (int x : {0, 1, 80, 159}) {
+      EXPECT_EQ(engine->FrameMapA[y * 160 + x], engine->IndexMap[y * 320 + 2 * x]);
+      EXPECT_EQ(engine->FrameMapB[y * 160 + x], engine->IndexMap[y * 320 + 2 * x + 1]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace duoframe

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "duoframe/engine.h"
+
+namespace duoframe {
+namespace {
+
+struct NearestCase {
+  int r, g, b;
+  int index;
+};
+
+class NearestColour : public testing::TestWithParam<NearestCase> {};
+
+TEST_P(NearestColour, PicksSmallestSumOfChannelDistancesLowestIndexOnTies) {
+  const NearestCase c = GetParam();
+  EXPECT_EQ(NearestPaletteIndex(MakePixel(c.r, c.g, c.b)), c.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NearestColour,
+                         testing::Values(NearestCase{0, 0, 0, 0}, NearestCase{255, 255, 255, 1},
+                                         NearestCase{128, 128, 128, 12},
+                                         NearestCase{0, 200, 0, 0},      // tie black/green
+                                         NearestCase{0, 90, 130, 6},     // tie blue/dark grey
+                                         NearestCase{213, 213, 213, 7},  // no grey preference
+                                         NearestCase{171, 171, 172, 15}));
+
+TEST(NearestColour, EveryPaletteColourMapsToItself) {
+  for (const PaletteEntry& e : C64Palette) {
+    EXPECT_EQ(NearestPaletteIndex(MakePixel(e.red, e.green, e.blue)), e.index);
+  }
+}
+
+// Reference: the rule exactly as stated, compared over a coarse sweep of the
+// colour cube (including every tie the sweep meets).
+TEST(NearestColour, AgreesWithPlainMinimumSearch) {
+  for (int r = 0; r < 256; r += 3) {
+    for (int g = 0; g < 256; g += 5) {
+      for (int b = 0; b < 256; b += 7) {
+        int best = 0, bestDistance = 1 << 30;
+        for (const PaletteEntry& e : C64Palette) {
+          const int d = std::abs(r - e.red) + std::abs(g - e.green) + std::abs(b - e.blue);
+          if (d < bestDistance) bestDistance = d, best = e.index;
+        }
+        ASSERT_EQ(NearestPaletteIndex(MakePixel(r, g, b)), best) << r << "," << g << "," << b;
+      }
+    }
+  }
+}
+
+TEST(NearestColour, RecordsIndexAndReturnsPaletteWord) {
+  auto engine = std::make_unique<Engine>();
+  const PixelWord m = engine->NearestPaletteColor(MakePixel(0, 90, 130), 5, 3 * 320);
+  EXPECT_EQ(m, MakePixel(62, 49, 162));
+  EXPECT_EQ(engine->IndexMap[3 * 320 + 5], 6);
+}
+
+TEST(SourcePixel, PacksThePlanes) {
+  auto engine = std::make_unique<Engine>();
+  engine->SourcePlanes[0][320 + 7] = 0x12;
+  engine->SourcePlanes[1][320 + 7] = 0x34;
+  engine->SourcePlanes[2][320 + 7] = 0x56;
+  EXPECT_EQ(engine->ReadSourcePixel(7, 320), 0x00123456u);
+}
+
+}  // namespace
+}  // namespace duoframe

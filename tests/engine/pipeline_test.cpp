@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "duoframe/engine.h"
+
+namespace duoframe {
+namespace {
+
+std::unique_ptr<Picture> PhotoLike() {
+  auto picture = std::make_unique<Picture>();
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const unsigned noise = (x * 73 + y * 151) % 29;
+      (*picture)[y * 320 + x] = MakePixel((x * 255 / 319 + noise) & 0xFF, (y * 255 / 199) & 0xFF,
+                                          ((x + y) * 255 / 518 + noise) & 0xFF);
+    }
+  }
+  return picture;
+}
+
+TEST(Convert, ReportsProgressPositionsInOrder) {
+  auto engine = std::make_unique<Engine>();
+  auto preview = std::make_unique<Picture>();
+  std::vector<int> positions;
+  engine->Convert(
+      *PhotoLike(), {}, *preview,
+      [](void* context, int position) {
+        static_cast<std::vector<int>*>(context)->push_back(position);
+      },
+      &positions);
+  std::vector<int> expected;
+  for (int y = 0; y < 200; ++y) expected.push_back(y);
+  expected.push_back(0);
+  for (int cy = 0; cy < 25; ++cy) expected.push_back(cy * 4);
+  expected.push_back(0);
+  EXPECT_EQ(positions, expected);
+}
+
+TEST(Convert, WhitePictureKeepsTheBlankedBorderBlack) {
+  for (int mode : {kModeNearestColor, kModeFloydSteinberg}) {
+    auto engine = std::make_unique<Engine>();
+    auto white = std::make_unique<Picture>();
+    white->fill(0xFFFFFF);
+    auto preview = std::make_unique<Picture>();
+    engine->Convert(*white, {mode, 0, 0, 0}, *preview);
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const bool border = x < 24 || y < 8 || y >= 192;
+        ASSERT_EQ(engine->IndexMap[y * 320 + x], border ? 0 : 1) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(Convert, NearestModeOffsetsColourTheBorder) {
+  auto engine = std::make_unique<Engine>();
+  auto black = std::make_unique<Picture>();
+  auto preview = std::make_unique<Picture>();
+  engine->Convert(*black, {kModeNearestColor, 100, 100, 100}, *preview);
+  EXPECT_EQ(engine->IndexMap[0], 11);
+  engine->Convert(*black, {kModeNearestColor, 100, 0, 0}, *preview);
+  EXPECT_EQ(engine->IndexMap[0], 9);
+}
+
+TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
+  const auto picture = PhotoLike();
+  for (int mode : {kModeNearestColor, kModeFloydSteinberg}) {
+    const ConvertSettings settings{mode, 20, -35, 60};
+    auto engine = std::make_unique<Engine>();
+    auto preview = std::make_unique<Picture>();
+    engine->Convert(*picture, settings, *preview);
+    const IfliImageBytes first = engine->IfliImage;
+    const Picture firstPreview = *preview;
+
+    // Another conversion in between must leave no trace.
+    auto other = std::make_unique<Picture>();
+    other->fill(0x123456);
+    engine->Convert(*other, {1 - mode, -100, 100, 0}, *preview);
+    engine->Convert(*picture, settings, *preview);
+    EXPECT_EQ(engine->IfliImage, first);
+    EXPECT_EQ(*preview, firstPreview);
+
+    auto fresh = std::make_unique<Engine>();
+    fresh->Convert(*picture, settings, *preview);
+    EXPECT_EQ(fresh->IfliImage, first);
+  }
+}
+
+TEST(Convert, ImageCarriesCellColoursAndPreviewComesFromQuantisedPlanes) {
+  auto engine = std::make_unique<Engine>();
+  auto preview = std::make_unique<Picture>();
+  engine->Convert(*PhotoLike(), {}, *preview);
+  for (int i = 0; i < kCellCount; ++i) {
+    ASSERT_EQ(engine->IfliImage[0x8000 + i], engine->CellColorMap[i]);
+    ASSERT_NE(engine->CellColorMap[i], 0);
+  }
+  // Every quantised pixel holds its palette colour.
+  for (int i = 0; i < kPixelCount; ++i) {
+    const PaletteEntry& e = C64Palette[engine->IndexMap[i]];
+    ASSERT_EQ(engine->ReadSourcePixel(i, 0), MakePixel(e.red, e.green, e.blue));
+  }
+  const PixelWord a = engine->ReadSourcePixel(100, 320 * 50);
+  const PixelWord b = engine->ReadSourcePixel(99, 320 * 50);
+  EXPECT_EQ((*preview)[50 * 320 + 100],
+            MakePixel((RedOf(a) + RedOf(b)) / 2, (GreenOf(a) + GreenOf(b)) / 2,
+                      (BlueOf(a) + BlueOf(b)) / 2));
+}
+
+}  // namespace
+}  // namespace duoframe
