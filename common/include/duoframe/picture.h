@@ -22,9 +22,15 @@ using Picture = std::array<PixelWord, kPixelCount>;
 inline constexpr std::size_t kIfliImageSize = 0x8400;  // 33,792 bytes
 using IfliImageBytes = std::array<std::uint8_t, kIfliImageSize>;
 
-inline constexpr std::uint8_t RedOf(PixelWord w) { return static_cast<std::uint8_t>(w >> 16); }
-inline constexpr std::uint8_t GreenOf(PixelWord w) { return static_cast<std::uint8_t>(w >> 8); }
-inline constexpr std::uint8_t BlueOf(PixelWord w) { return static_cast<std::uint8_t>(w); }
+inline constexpr std::uint8_t RedOf(PixelWord w) {
+  return static_cast<std::uint8_t>(w >> 16);
+}
+inline constexpr std::uint8_t GreenOf(PixelWord w) {
+  return static_cast<std::uint8_t>(w >> 8);
+}
+inline constexpr std::uint8_t BlueOf(PixelWord w) {
+  return static_cast<std::uint8_t>(w);
+}
 inline constexpr PixelWord MakePixel(unsigned r, unsigned g, unsigned b) {
   return (r & 0xFFu) << 16 | (g & 0xFFu) << 8 | (b & 0xFFu);
 }
