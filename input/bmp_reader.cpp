@@ -1,16 +1,99 @@
-// Placeholder until the reader lands.
+// The BMP picture reader.
+//
+// Files read: the 14-byte file header ("BM"), then the 12-byte OS/2 core
+// header (3-byte colour entries) or a Windows info header of 40 bytes or more
+// (4-byte entries); 1, 4, 8, 16, 24 and 32 bits per pixel; uncompressed, RLE8,
+// RLE4, or 16/32-bit pixels described by three colour masks (after a 40-byte
+// header or inside a larger one); rows bottom-up or top-down. An empty
+// (zero-byte) file is an empty picture, which loads as all white.
+//
+// Decisions about what the format leaves open:
+// - White fills every pixel the file does not supply, palette pictures
+//   included: the area a picture smaller than 320x200 does not reach, the
+//   pixels of uncompressed data that ends early (a row cut short keeps its
+//   whole pixels), the pixels a run-length stream skips with a move or an end
+//   of row or picture, and the rest of a run-length stream that ends early
+//   (what was decoded up to there is kept).
+// - 16- and 32-bit channels of any mask width are widened rounding to nearest,
+//   (v * 255 + max / 2) / max, so 0 stays 0 and a channel's largest value maps
+//   to 255 (a 5-bit 16 becomes 132, a 6-bit 32 becomes 130).
+// - A colour table holds the number of entries the header gives (all 2, 16 or
+//   256 when it gives 0 or more than that); an index past the table is black.
+// - The pixel data starts where the file header says, unless that points back
+//   into the headers or the colour table; then it follows them.
+// - Width 0 or height 0 is an empty picture (all white). A negative width is
+//   not valid. Run-length data stored top-down (negative height) is decoded
+//   top-down; runs past the end of a row are cut off there.
+// - Errors: a path that is not a readable regular file gives "Cannot open file
+//   <path>"; a file that ends inside the headers, the colour masks or the colour
+//   table, or any I/O error while reading, gives "Stream read error"; anything
+//   else the reader cannot decode gives "Bitmap image is not valid". There is no
+//   message carrying a system error number: on this system a failed read is a
+//   read error like any other.
+//
+// Bounds: only the stored rows that cover the top-left 320x200 of an
+// uncompressed picture are read, each only as far as the window's columns; a
+// run-length stream is read once, front to back. Memory is the 320x200 result
+// and fixed buffers, whatever the header claims.
+
 #include "duoframe/bmp_reader.h"
 
-namespace duoframe {
+#include <memory>
 
-bool LoadBmpBytes(std::span<const std::uint8_t>, Picture&, std::string& error) {
-  error = "Bitmap image is not valid";
-  return false;
+#include "bmp_header.h"
+#include "byte_source.h"
+#include "rle_pixels.h"
+#include "uncompressed_pixels.h"
+
+namespace duoframe {
+namespace {
+
+constexpr PixelWord kWhite = 0x00FFFFFF;
+constexpr const char* kStreamReadError = "Stream read error";
+constexpr const char* kNotValid = "Bitmap image is not valid";
+
+bool Load(const bmp::ByteSource& source, Picture& picture, std::string& error) {
+  auto result = std::make_unique<Picture>();
+  result->fill(kWhite);
+  if (source.size > 0) {
+    bmp::Layout layout;
+    switch (bmp::ReadLayout(source, layout)) {
+      case bmp::Status::kOk:
+        break;
+      case bmp::Status::kReadError:
+        error = kStreamReadError;
+        return false;
+      case bmp::Status::kInvalid:
+        error = kNotValid;
+        return false;
+    }
+    const bool run_length =
+        layout.encoding == bmp::Encoding::kRle8 || layout.encoding == bmp::Encoding::kRle4;
+    const bool read = run_length ? bmp::ReadRlePixels(source, layout, *result)
+                                 : bmp::ReadUncompressedPixels(source, layout, *result);
+    if (!read) {
+      error = kStreamReadError;
+      return false;
+    }
+  }
+  picture = *result;
+  return true;
 }
 
-bool LoadBmpFile(const std::string& path, Picture&, std::string& error) {
-  error = "Cannot open file " + path;
-  return false;
+}  // namespace
+
+bool LoadBmpBytes(std::span<const std::uint8_t> bytes, Picture& picture, std::string& error) {
+  return Load(bmp::MemorySource(bytes), picture, error);
+}
+
+bool LoadBmpFile(const std::string& path, Picture& picture, std::string& error) {
+  bmp::OpenFile file;
+  bmp::ByteSource source;
+  if (!bmp::OpenFileSource(path, file, source)) {
+    error = "Cannot open file " + path;
+    return false;
+  }
+  return Load(source, picture, error);
 }
 
 }  // namespace duoframe

@@ -1,0 +1,153 @@
+#include "bmp_header.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace duoframe::bmp {
+namespace {
+
+constexpr std::uint64_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint32_t kHeaderWithMasksSize = 52;  // 40 bytes + red, green, blue masks
+constexpr std::size_t kLargestHeaderRead = 124;     // the V5 header; later bytes are unused
+
+std::uint32_t Le16(const std::uint8_t* p) {
+  return p[0] | static_cast<std::uint32_t>(p[1]) << 8;
+}
+std::uint32_t Le32(const std::uint8_t* p) {
+  return Le16(p) | Le16(p + 2) << 16;
+}
+
+// Reads exactly dst.size() bytes, or reports why not.
+Status ReadExactly(const ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> dst) {
+  std::size_t count = 0;
+  if (!ReadAt(source, offset, dst, count)) return Status::kReadError;
+  return count == dst.size() ? Status::kOk : Status::kReadError;
+}
+
+Channel MakeChannel(std::uint32_t mask) {
+  Channel c;
+  c.mask = mask;
+  if (mask != 0) {
+    c.shift = static_cast<unsigned>(std::countr_zero(mask));
+    c.max = mask >> c.shift;
+  }
+  return c;
+}
+
+bool ValidBitsPerPixel(std::uint32_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+}  // namespace
+
+Status ReadLayout(const ByteSource& source, Layout& layout) {
+  std::uint8_t file_header[kFileHeaderSize];
+  if (Status s = ReadExactly(source, 0, file_header); s != Status::kOk) return s;
+  if (file_header[0] != 'B' || file_header[1] != 'M') return Status::kInvalid;
+  const std::uint64_t declared_data_offset = Le32(file_header + 10);
+
+  std::uint8_t header[kLargestHeaderRead] = {};
+  if (Status s = ReadExactly(source, kFileHeaderSize, {header, 4}); s != Status::kOk) return s;
+  const std::uint32_t header_size = Le32(header);
+  if (header_size != kCoreHeaderSize && header_size < kInfoHeaderSize) return Status::kInvalid;
+  const std::size_t header_read = std::min<std::size_t>(header_size, kLargestHeaderRead);
+  if (Status s = ReadExactly(source, kFileHeaderSize, {header, header_read}); s != Status::kOk) {
+    return s;
+  }
+  std::uint64_t position = kFileHeaderSize + header_size;
+  if (source.size < position) return Status::kReadError;
+
+  Layout out;
+  std::uint32_t planes = 0;
+  std::uint32_t bits = 0;
+  std::uint32_t compression = 0;
+  std::uint32_t colours_used = 0;
+  std::uint64_t entry_size = 4;
+  if (header_size == kCoreHeaderSize) {
+    out.width = Le16(header + 4);
+    out.height = Le16(header + 6);
+    planes = Le16(header + 8);
+    bits = Le16(header + 10);
+    entry_size = 3;
+  } else {
+    out.width = static_cast<std::int32_t>(Le32(header + 4));
+    const std::int64_t height = static_cast<std::int32_t>(Le32(header + 8));
+    out.top_down = height < 0;
+    out.height = height < 0 ? -height : height;
+    planes = Le16(header + 12);
+    bits = Le16(header + 14);
+    compression = Le32(header + 16);
+    colours_used = Le32(header + 32);
+  }
+  if (planes != 1 || !ValidBitsPerPixel(bits) || out.width < 0) return Status::kInvalid;
+  out.bits_per_pixel = static_cast<int>(bits);
+
+  switch (compression) {
+    case 0:
+      out.encoding = Encoding::kUncompressed;
+      break;
+    case 1:
+      if (bits != 8) return Status::kInvalid;
+      out.encoding = Encoding::kRle8;
+      break;
+    case 2:
+      if (bits != 4) return Status::kInvalid;
+      out.encoding = Encoding::kRle4;
+      break;
+    case 3:
+      if (bits != 16 && bits != 32) return Status::kInvalid;
+      out.encoding = Encoding::kMasks;
+      break;
+    default:
+      return Status::kInvalid;
+  }
+
+  std::uint32_t masks[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+  if (bits == 16) {
+    masks[0] = 0x7C00;
+    masks[1] = 0x03E0;
+    masks[2] = 0x001F;
+  }
+  if (out.encoding == Encoding::kMasks) {
+    const std::uint8_t* at = header + kInfoHeaderSize;
+    std::uint8_t following[12];
+    if (header_size < kHeaderWithMasksSize) {
+      if (Status s = ReadExactly(source, position, following); s != Status::kOk) return s;
+      position += sizeof following;
+      at = following;
+    }
+    for (int i = 0; i < 3; ++i) masks[i] = Le32(at + 4 * i);
+    if (bits == 16) {
+      for (auto& m : masks) m &= 0xFFFF;
+    }
+  }
+  for (int i = 0; i < 3; ++i) out.channels[i] = MakeChannel(masks[i]);
+
+  if (bits <= 8) {
+    const std::uint32_t full = 1u << bits;
+    const std::uint32_t entries = colours_used == 0 || colours_used > full ? full : colours_used;
+    std::uint8_t table[256 * 4];
+    const std::size_t table_size = entries * entry_size;
+    if (Status s = ReadExactly(source, position, {table, table_size}); s != Status::kOk) {
+      return s;
+    }
+    for (std::uint32_t i = 0; i < entries; ++i) {
+      const std::uint8_t* e = table + i * entry_size;
+      out.palette[i] = MakePixel(e[2], e[1], e[0]);
+    }
+    position += table_size;
+  } else {
+    // A table in a picture without indices only advises on display colours.
+    position += colours_used * entry_size;
+  }
+
+  // The file header says where the pixels start; an offset that points back
+  // into the headers cannot be right, so the pixels then follow the table.
+  out.data_offset = std::max(declared_data_offset, position);
+  layout = out;
+  return Status::kOk;
+}
+
+}  // namespace duoframe::bmp

@@ -1,0 +1,34 @@
+#pragma once
+// What the headers of a BMP file say about its pixels, after checking.
+
+#include <array>
+#include <cstdint>
+
+#include "duoframe/picture.h"
+
+namespace duoframe::bmp {
+
+enum class Status { kOk, kReadError, kInvalid };
+
+enum class Encoding { kUncompressed, kRle8, kRle4, kMasks };
+
+// One colour channel of a 16- or 32-bit pixel: the bits of `mask`, shifted
+// down by `shift`, give a value 0..max.
+struct Channel {
+  std::uint32_t mask = 0;
+  unsigned shift = 0;
+  std::uint32_t max = 0;
+};
+
+struct Layout {
+  std::int64_t width = 0;   // 0 .. 2^31 - 1
+  std::int64_t height = 0;  // 0 .. 2^31, whatever the row order
+  bool top_down = false;    // rows stored from the top (negative height in the file)
+  int bits_per_pixel = 0;   // 1, 4, 8, 16, 24 or 32
+  Encoding encoding = Encoding::kUncompressed;
+  std::array<PixelWord, 256> palette{};  // entries past the file's table stay black
+  std::array<Channel, 3> channels{};     // red, green, blue of 16- and 32-bit pixels
+  std::uint64_t data_offset = 0;         // where the pixel data starts in the file
+};
+
+}  // namespace duoframe::bmp

@@ -1,0 +1,101 @@
+#include "rle_pixels.h"
+
+#include <algorithm>
+
+namespace duoframe::bmp {
+namespace {
+
+// Reads the source front to back through a small buffer.
+struct Stream {
+  Stream(const ByteSource& from, std::uint64_t start) : source(from), position(start) {}
+
+  const ByteSource& source;
+  std::uint64_t position;
+  std::uint8_t buffer[16 * 1024];
+  std::size_t length = 0;
+  std::size_t next = 0;
+  bool failed = false;
+
+  bool Byte(std::uint8_t& b) {
+    if (next == length && !Refill()) return false;
+    b = buffer[next++];
+    return true;
+  }
+
+  // Reads up to n bytes into dst; returns how many it got.
+  std::size_t Bytes(std::uint8_t* dst, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n && Byte(dst[got])) ++got;
+    return got;
+  }
+
+  bool Refill() {
+    if (failed) return false;
+    std::size_t count = 0;
+    if (!ReadAt(source, position, buffer, count)) {
+      failed = true;
+      return false;
+    }
+    position += count;
+    length = count;
+    next = 0;
+    return count > 0;
+  }
+};
+
+}  // namespace
+
+bool ReadRlePixels(const ByteSource& source, const Layout& layout, Picture& picture) {
+  const bool four_bit = layout.encoding == Encoding::kRle4;
+  const std::int64_t visible_width = std::min<std::int64_t>(layout.width, kPictureWidth);
+  // Rows in stored order; a top-down file is done once it passes the window.
+  const std::int64_t rows =
+      layout.top_down ? std::min<std::int64_t>(layout.height, kPictureHeight) : layout.height;
+  std::int64_t x = 0;
+  std::int64_t row = 0;
+
+  // Paints n pixels from the current position; index(i) gives the i-th.
+  auto paint = [&](std::int64_t n, auto index) {
+    const std::int64_t y = layout.top_down ? row : layout.height - 1 - row;
+    if (y >= 0 && y < kPictureHeight && x < visible_width) {
+      PixelWord* line = picture.data() + y * kPictureWidth;
+      const std::int64_t end = std::min(x + n, visible_width);
+      for (std::int64_t at = x; at < end; ++at) line[at] = layout.palette[index(at - x)];
+    }
+    x += n;
+  };
+
+  Stream stream(source, layout.data_offset);
+  while (row < rows) {
+    std::uint8_t count = 0;
+    std::uint8_t code = 0;
+    if (!stream.Byte(count) || !stream.Byte(code)) break;
+    if (count > 0) {  // a run of one index, or of two alternating ones
+      paint(count,
+            [&](std::int64_t i) { return four_bit ? (i & 1 ? code & 0x0F : code >> 4) : code; });
+    } else if (code == 0) {  // end of row
+      x = 0;
+      ++row;
+    } else if (code == 1) {  // end of picture
+      break;
+    } else if (code == 2) {  // move dx pixels right and dy rows on
+      std::uint8_t dx = 0;
+      std::uint8_t dy = 0;
+      if (!stream.Byte(dx) || !stream.Byte(dy)) break;
+      x += dx;
+      row += dy;
+    } else {  // `code` literal indices, padded to a whole 16-bit word
+      std::uint8_t literal[256];
+      const std::size_t size = four_bit ? (code + 1u) / 2 : code;
+      const std::size_t got = stream.Bytes(literal, size + (size & 1));
+      const std::int64_t pixels = std::min<std::int64_t>(code, four_bit ? 2 * got : got);
+      paint(pixels, [&](std::int64_t i) {
+        return four_bit ? (i & 1 ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i];
+      });
+      if (got < size) break;
+    }
+  }
+  return !stream.failed;
+}
+
+}  // namespace duoframe::bmp

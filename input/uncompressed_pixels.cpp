@@ -1,0 +1,38 @@
+#include "uncompressed_pixels.h"
+
+#include <algorithm>
+
+#include "pixel_row.h"
+
+namespace duoframe::bmp {
+
+bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, Picture& picture) {
+  const int width = static_cast<int>(std::min<std::int64_t>(layout.width, kPictureWidth));
+  const int height = static_cast<int>(std::min<std::int64_t>(layout.height, kPictureHeight));
+  if (width == 0 || height == 0 || layout.data_offset >= source.size) return true;
+
+  const std::uint64_t bits = static_cast<std::uint64_t>(layout.bits_per_pixel);
+  // Rows are padded to whole 32-bit words.
+  const std::uint64_t stride = (static_cast<std::uint64_t>(layout.width) * bits + 31) / 32 * 4;
+  const std::uint64_t data_size = source.size - layout.data_offset;
+  const std::size_t needed = (static_cast<std::size_t>(width) * bits + 7) / 8;
+  std::uint8_t row[kPictureWidth * 4];
+
+  for (int y = 0; y < height; ++y) {
+    const std::uint64_t stored_row = layout.top_down
+                                         ? static_cast<std::uint64_t>(y)
+                                         : static_cast<std::uint64_t>(layout.height - 1 - y);
+    if (stored_row > data_size / stride) continue;  // past the end of the file
+    std::size_t count = 0;
+    if (!ReadAt(source, layout.data_offset + stored_row * stride, {row, needed}, count)) {
+      return false;
+    }
+    // Only whole pixels are decoded; a row cut short keeps the rest white.
+    const int available = static_cast<int>(std::min<std::uint64_t>(count * 8 / bits, width));
+    DecodePixelRow(layout, row, available,
+                   picture.data() + static_cast<std::size_t>(y) * kPictureWidth);
+  }
+  return true;
+}
+
+}  // namespace duoframe::bmp

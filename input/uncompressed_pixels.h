@@ -1,0 +1,14 @@
+#pragma once
+// Reads the pixels of an uncompressed picture that fall in the 320x200 window.
+
+#include "bmp_layout.h"
+#include "byte_source.h"
+
+namespace duoframe::bmp {
+
+// Reads, row by row, only the stored bytes that cover the window and decodes
+// them into `picture`; pixels the file does not supply keep their value.
+// Returns false on an I/O error.
+bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, Picture& picture);
+
+}  // namespace duoframe::bmp
