@@ -1,0 +1,43 @@
+#pragma once
+// Runs the planned conversions, one after another or on several worker
+// threads, each worker with its own engine.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "duoframe/engine.h"
+#include "duoframe/picture.h"
+#include "options.h"
+#include "output_plan.h"
+
+namespace duoframe::cli {
+
+// What one worker converts with; allocate it on the heap (about 1.4 MB).
+struct Workspace {
+  Engine engine;
+  Picture source{};
+  Picture preview{};
+};
+
+// Reads, converts and writes one input: the output file, then the preview,
+// then the picture. Returns the failing step's message as the reader or
+// writer gave it (no full stop added), or an empty string on success. Each
+// file is written all-or-nothing; files of earlier steps stay when a later
+// one fails.
+std::string ConvertOne(const ConversionJob& job, OutputFormat format,
+                       const ConvertSettings& settings, Workspace& workspace);
+
+struct BatchOptions {
+  OutputFormat format = OutputFormat::kExecutable;
+  ConvertSettings settings;
+  int threads = 1;            // at most this many workers, never more than jobs
+  bool showProgress = false;  // a "done/total" line, redrawn in place
+};
+
+// Converts every job; reports each failure on `errors` as one line
+// "INPUT: MESSAGE." and returns the number of failures.
+int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& options,
+                   std::FILE* errors);
+
+}  // namespace duoframe::cli

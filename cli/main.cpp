@@ -1,0 +1,88 @@
+// duoframe-convert: converts BMP pictures into C64 IFLI pictures from the
+// command line, with the same reader, engine and writers as the desktop
+// program.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "batch.h"
+#include "duoframe/message.h"
+#include "options.h"
+#include "output_plan.h"
+
+namespace {
+
+constexpr int kExitConverted = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+int UsageError(const std::string& reason) {
+  std::fprintf(stderr,
+               "duoframe-convert: %s\nTry 'duoframe-convert --help' for more information.\n",
+               reason.c_str());
+  return kExitUsage;
+}
+
+int Run(int argc, char** argv) {
+  using namespace duoframe::cli;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const ParseResult parsed = ParseOptions(args);
+  switch (parsed.action) {
+    case CliAction::kHelp:
+      std::fputs(UsageText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? kExitConverted : kExitFailed;
+    case CliAction::kVersion:
+      std::puts("duoframe-convert " DUOFRAME_VERSION);
+      return std::fflush(stdout) == 0 ? kExitConverted : kExitFailed;
+    case CliAction::kUsageError:
+      return UsageError(parsed.error);
+    case CliAction::kConvert:
+      break;
+  }
+
+  const CliOptions& options = parsed.options;
+  const ConversionPlan plan = PlanConversions(options);
+  if (!plan.error.empty()) return UsageError(plan.error);
+
+  for (const auto& folder : plan.foldersToMake) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+      std::fprintf(
+          stderr, "duoframe-convert: %s\n",
+          duoframe::WithFullStop("Cannot create folder " + folder + ": " + ec.message()).c_str());
+      return kExitFailed;
+    }
+  }
+
+  BatchOptions batch;
+  batch.format = options.format;
+  batch.settings = options.settings;
+  batch.threads =
+      options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
+  batch.showProgress = !options.quiet && plan.jobs.size() > 1 && ::isatty(STDERR_FILENO) == 1;
+  const int failures = RunConversions(plan.jobs, batch, stderr);
+  return failures == 0 ? kExitConverted : kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed pipe (-p /dev/stdout | head) is a write error to report, not
+  // a reason to die silently.
+  ::signal(SIGPIPE, SIG_IGN);
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "duoframe-convert: %s\n", duoframe::WithFullStop(e.what()).c_str());
+    return kExitFailed;
+  }
+}

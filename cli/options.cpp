@@ -1,0 +1,235 @@
+#include "options.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace duoframe::cli {
+namespace {
+
+enum class Key {
+  kOutput,
+  kFormat,
+  kDither,
+  kRed,
+  kGreen,
+  kBlue,
+  kPreview,
+  kPicture,
+  kJobs,
+  kQuiet,
+  kHelp,
+  kVersion
+};
+
+struct OptionSpec {
+  char shortName;  // 0: long form only
+  std::string_view longName;
+  Key key;
+  bool takesValue;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {'o', "output", Key::kOutput, true},   {'f', "format", Key::kFormat, true},
+    {'d', "dither", Key::kDither, true},   {0, "red", Key::kRed, true},
+    {0, "green", Key::kGreen, true},       {0, "blue", Key::kBlue, true},
+    {'p', "preview", Key::kPreview, true}, {0, "picture", Key::kPicture, true},
+    {'j', "jobs", Key::kJobs, true},       {'q', "quiet", Key::kQuiet, false},
+    {'h', "help", Key::kHelp, false},      {'V', "version", Key::kVersion, false},
+};
+
+const OptionSpec* FindShort(char c) {
+  for (const auto& spec : kOptions)
+    if (spec.shortName != 0 && spec.shortName == c) return &spec;
+  return nullptr;
+}
+
+const OptionSpec* FindLong(std::string_view name) {
+  for (const auto& spec : kOptions)
+    if (spec.longName == name) return &spec;
+  return nullptr;
+}
+
+std::string DisplayName(const OptionSpec& spec) {
+  return "--" + std::string(spec.longName);
+}
+
+// A whole decimal integer with an optional sign; nothing else around it.
+std::optional<long long> ParseInteger(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+// Applies one option; returns the usage error, empty when none.
+std::string Apply(const OptionSpec& spec, const std::string& value, ParseResult& result) {
+  CliOptions& o = result.options;
+  auto ranged = [&](int low, int high, int& target) -> std::string {
+    const auto number = ParseInteger(value);
+    if (!number) return "option " + DisplayName(spec) + ": '" + value + "' is not a whole number";
+    if (*number < low || *number > high)
+      return "option " + DisplayName(spec) + ": " + value + " is out of range " +
+             std::to_string(low) + ".." + std::to_string(high);
+    target = static_cast<int>(*number);
+    return {};
+  };
+  auto nonEmpty = [&](std::string& target) -> std::string {
+    if (value.empty()) return "option " + DisplayName(spec) + ": empty path";
+    target = value;
+    return {};
+  };
+  switch (spec.key) {
+    case Key::kOutput:
+      return nonEmpty(o.outputPath);
+    case Key::kPreview:
+      return nonEmpty(o.previewPath);
+    case Key::kPicture:
+      return nonEmpty(o.picturePath);
+    case Key::kFormat:
+      if (value == "prg") {
+        o.format = OutputFormat::kExecutable;
+      } else if (value == "raw") {
+        o.format = OutputFormat::kRaw;
+      } else {
+        return "option --format: '" + value + "' is neither prg nor raw";
+      }
+      return {};
+    case Key::kDither:
+      if (value == "fs") {
+        o.settings.mode = kModeFloydSteinberg;
+      } else if (value == "none") {
+        o.settings.mode = kModeNearestColor;
+      } else {
+        return "option --dither: '" + value + "' is neither fs nor none";
+      }
+      return {};
+    case Key::kRed:
+      return ranged(-100, 100, o.settings.offsetRed);
+    case Key::kGreen:
+      return ranged(-100, 100, o.settings.offsetGreen);
+    case Key::kBlue:
+      return ranged(-100, 100, o.settings.offsetBlue);
+    case Key::kJobs:
+      return ranged(1, kMaxJobs, o.jobs);
+    case Key::kQuiet:
+      o.quiet = true;
+      return {};
+    case Key::kHelp:
+      result.action = CliAction::kHelp;
+      return {};
+    case Key::kVersion:
+      result.action = CliAction::kVersion;
+      return {};
+  }
+  return {};
+}
+
+ParseResult UsageError(std::string reason) {
+  ParseResult result;
+  result.action = CliAction::kUsageError;
+  result.error = std::move(reason);
+  return result;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(std::span<const std::string> args) {
+  ParseResult result;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      result.options.inputs.push_back(arg);  // "-" alone is a file name too
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+
+    // One option (long) or a bundle of short ones; each yields spec + value.
+    std::vector<std::pair<const OptionSpec*, std::string>> parsed;
+    if (arg[1] == '-') {
+      const std::string_view body = std::string_view(arg).substr(2);
+      const auto eq = body.find('=');
+      const OptionSpec* spec = FindLong(body.substr(0, eq));
+      if (spec == nullptr) return UsageError("unknown option '" + arg + "'");
+      if (!spec->takesValue && eq != std::string_view::npos)
+        return UsageError("option " + DisplayName(*spec) + " takes no value");
+      std::string value;
+      if (spec->takesValue) {
+        if (eq != std::string_view::npos) {
+          value = std::string(body.substr(eq + 1));
+        } else if (i + 1 < args.size()) {
+          value = args[++i];
+        } else {
+          return UsageError("option " + DisplayName(*spec) + " needs a value");
+        }
+      }
+      parsed.emplace_back(spec, std::move(value));
+    } else {
+      for (std::size_t k = 1; k < arg.size(); ++k) {
+        const OptionSpec* spec = FindShort(arg[k]);
+        if (spec == nullptr) return UsageError("unknown option '-" + std::string(1, arg[k]) + "'");
+        if (!spec->takesValue) {
+          parsed.emplace_back(spec, std::string());
+          continue;
+        }
+        if (k + 1 < arg.size()) {
+          parsed.emplace_back(spec, arg.substr(k + 1));
+        } else if (i + 1 < args.size()) {
+          parsed.emplace_back(spec, args[++i]);
+        } else {
+          return UsageError("option -" + std::string(1, spec->shortName) + " needs a value");
+        }
+        break;
+      }
+    }
+
+    for (const auto& [spec, value] : parsed) {
+      std::string error = Apply(*spec, value, result);
+      if (!error.empty()) return UsageError(std::move(error));
+      if (result.action != CliAction::kConvert) return result;
+    }
+  }
+  if (result.options.inputs.empty()) return UsageError("no input file given");
+  return result;
+}
+
+std::string UsageText() {
+  return R"(Usage: duoframe-convert [OPTIONS] INPUT.bmp...
+Converts BMP pictures into C64 IFLI pictures: a C64 program that shows the
+picture after LOAD and RUN, or the raw IFLI data.
+
+  -o, --output PATH     output file; with several inputs, a folder (created if
+                        missing). Default: beside each input, its extension
+                        replaced by .prg (.ifli with --format raw)
+  -f, --format prg|raw  C64 executable (default) or raw IFLI data
+  -d, --dither fs|none  Floyd-Steinberg (default) or nearest colour
+      --red N, --green N, --blue N
+                        channel offsets, -100..100 (default 0)
+  -p, --preview PATH    also write the blended preview, PNG (BMP when PATH ends
+                        in .bmp); a folder with several inputs
+      --picture PATH    also write the 320x200 picture as loaded (after
+                        cropping or extending), PNG or BMP likewise
+  -j, --jobs N          conversions in parallel, 1..256 (default: the number
+                        of cores)
+  -q, --quiet           no progress output
+  -h, --help            show this help and exit
+  -V, --version         show the version and exit
+
+A PATH that ends in "/" or names an existing folder is a folder even with a
+single input. In a folder, each file is named after its input, extension
+replaced (.prg, .ifli, or .png for previews and pictures). Files are replaced
+only once complete. Output paths that would overwrite an input, or that two
+inputs would share, are refused before anything is converted.
+
+Exit status: 0 when every input was converted, 1 when any failed (each failure
+reported as "INPUT: MESSAGE"), 2 for a usage error.
+)";
+}
+
+}  // namespace duoframe::cli

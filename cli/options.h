@@ -1,0 +1,48 @@
+#pragma once
+// The converter's command line: what it asks for, parsed without touching
+// the file system or the process, so that it can be tested on its own.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "duoframe/engine.h"
+
+namespace duoframe::cli {
+
+enum class OutputFormat { kExecutable, kRaw };
+
+// Upper bound of --jobs: every worker holds its own engine (close to a
+// megabyte), so an unbounded count could exhaust memory.
+inline constexpr int kMaxJobs = 256;
+
+struct CliOptions {
+  std::string outputPath;   // empty: beside each input
+  std::string previewPath;  // empty: no preview
+  std::string picturePath;  // empty: no picture
+  OutputFormat format = OutputFormat::kExecutable;
+  ConvertSettings settings;
+  int jobs = 0;  // 0: one per core
+  bool quiet = false;
+  std::vector<std::string> inputs;
+};
+
+enum class CliAction { kConvert, kHelp, kVersion, kUsageError };
+
+struct ParseResult {
+  CliAction action = CliAction::kConvert;
+  CliOptions options;
+  std::string error;  // the reason of a usage error, one line
+};
+
+// Parses the arguments that follow the program name. Options and inputs may
+// be mixed; "--" ends the options. An option's value is the rest of its
+// argument ("-j4", "--jobs=4") or else the next argument, even one that
+// starts with "-" ("--red -20"). Short flags may be bundled ("-qj2").
+// -h and -V win as soon as they are seen; a later option is not checked.
+ParseResult ParseOptions(std::span<const std::string> args);
+
+// The text of --help.
+std::string UsageText();
+
+}  // namespace duoframe::cli

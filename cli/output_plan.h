@@ -1,0 +1,36 @@
+#pragma once
+// Where each input's files go: the -o / -p / --picture rules, and the checks
+// that keep one conversion from overwriting an input or another's output.
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace duoframe::cli {
+
+struct ConversionJob {
+  std::string input;
+  std::string output;
+  std::string preview;  // empty: none
+  std::string picture;  // empty: none
+};
+
+struct ConversionPlan {
+  std::vector<ConversionJob> jobs;         // in input order
+  std::vector<std::string> foldersToMake;  // output folders that do not exist yet
+  std::string error;                       // a usage error, one line; empty when none
+};
+
+// A path names a folder when several inputs share it, when it ends in "/",
+// or when it is an existing folder.
+// In a folder, a file takes its input's name with the extension replaced.
+// Refused (error set, no jobs): an output that is an input file (also through
+// a link), two outputs that are the same file, and a folder path that is an
+// existing non-folder. Reads the file system but changes nothing.
+ConversionPlan PlanConversions(const CliOptions& options);
+
+// True when the path ends in ".bmp", in any letter case.
+bool HasBmpExtension(const std::string& path);
+
+}  // namespace duoframe::cli

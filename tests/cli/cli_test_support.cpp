@@ -1,0 +1,160 @@
+#include "cli_test_support.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace duoframe::cli_test {
+namespace {
+
+void Put(Bytes& out, std::uint32_t value, int byteCount) {
+  for (int i = 0; i < byteCount; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return text;  // end of file, or EIO once a terminal's other side is closed
+    }
+  }
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+  std::string name = (std::filesystem::temp_directory_path() / "duoframe-cli-XXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = name;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+Bytes MakeBmp(int width, int height, const std::function<PixelWord(int, int)>& colour) {
+  const std::uint32_t rowSize = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+  const std::uint32_t dataSize = rowSize * static_cast<std::uint32_t>(height);
+  Bytes bmp{'B', 'M'};
+  Put(bmp, 54 + dataSize, 4);
+  Put(bmp, 0, 4);
+  Put(bmp, 54, 4);
+  Put(bmp, 40, 4);
+  Put(bmp, static_cast<std::uint32_t>(width), 4);
+  Put(bmp, static_cast<std::uint32_t>(height), 4);
+  Put(bmp, 1, 2);
+  Put(bmp, 24, 2);
+  for (int i = 0; i < 6; ++i) Put(bmp, 0, 4);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const PixelWord w = colour(x, y);
+      bmp.insert(bmp.end(), {BlueOf(w), GreenOf(w), RedOf(w)});
+    }
+    bmp.resize(bmp.size() + rowSize - static_cast<std::uint32_t>(width) * 3, 0);
+  }
+  return bmp;
+}
+
+PixelWord Pattern(int x, int y) {
+  const unsigned texture =
+      (static_cast<unsigned>(x) * 7919u ^ static_cast<unsigned>(y) * 104729u) % 23u;
+  return MakePixel(static_cast<unsigned>(x * 255 / 330) + texture,
+                   static_cast<unsigned>(y * 255 / 210),
+                   static_cast<unsigned>((x + y) % 256) / 2 + texture * 3);
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+std::optional<Bytes> ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::optional<Picture> ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  if (image.width != kPictureWidth || image.height != kPictureHeight) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_RGB;
+  Bytes rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
+  Picture picture{};
+  for (std::size_t i = 0; i < picture.size(); ++i)
+    picture[i] = MakePixel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+  return picture;
+}
+
+RunResult RunConvert(const std::vector<std::string>& args, const std::string& workingFolder,
+                     bool stderrTerminal) {
+  const std::string outPath = workingFolder + "/.stdout";
+  const std::string errPath = workingFolder + "/.stderr";
+  int master = -1, slave = -1;
+  if (stderrTerminal && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
+
+  std::vector<char*> argv;
+  std::string program = DUOFRAME_CONVERT;
+  argv.push_back(program.data());
+  std::vector<std::string> copies(args);
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err =
+        stderrTerminal ? slave : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::chdir(workingFolder.c_str()) != 0) ::_exit(127);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    if (master >= 0) ::close(master);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  RunResult result;
+  std::string terminalText;
+  if (stderrTerminal) {
+    ::close(slave);
+    terminalText = ReadAll(master);
+    ::close(master);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  auto text = [](const std::string& path) {
+    const auto bytes = ReadBytes(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+  };
+  result.out = text(outPath);
+  result.err = stderrTerminal ? terminalText : text(errPath);
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return result;
+}
+
+}  // namespace duoframe::cli_test

@@ -1,0 +1,54 @@
+#pragma once
+// Helpers for the converter's tests: a scratch folder, a small BMP writer,
+// running the built converter, and reading back what it wrote.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "duoframe/picture.h"
+
+namespace duoframe::cli_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder, removed with everything in it at the end of the test.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A width x height 24-bit bottom-up BMP whose pixel (x, y) is colour(x, y).
+Bytes MakeBmp(int width, int height, const std::function<PixelWord(int, int)>& colour);
+// A photo-like test pattern: gradients with a little texture.
+PixelWord Pattern(int x, int y);
+
+void WriteBytes(const std::string& path, const Bytes& bytes);
+std::optional<Bytes> ReadBytes(const std::string& path);
+
+// The picture in a PNG file, 8-bit RGB, or nothing when it is not 320x200.
+std::optional<Picture> ReadPng(const std::string& path);
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built converter with `args` in the folder `workingFolder`. With
+// `stderrTerminal` standard error is a pseudo-terminal.
+RunResult RunConvert(const std::vector<std::string>& args, const std::string& workingFolder,
+                     bool stderrTerminal = false);
+
+}  // namespace duoframe::cli_test

@@ -1,0 +1,410 @@
+// End-to-end tests: the built converter run as a process, its files checked
+// against the reader and engine run here on the same pictures.
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli_test_support.h"
+#include "duoframe/bmp_reader.h"
+#include "duoframe/engine.h"
+#include "duoframe/ifli_files.h"
+
+namespace duoframe::cli_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Expected {
+  Picture loaded{};
+  Picture preview{};
+  Bytes executable;
+  Bytes raw;
+};
+
+// What the converter must write for `bmpPath` with `settings`.
+std::unique_ptr<Expected> Reference(const std::string& bmpPath, const ConvertSettings& settings) {
+  auto expected = std::make_unique<Expected>();
+  std::string error;
+  EXPECT_TRUE(LoadBmpFile(bmpPath, expected->loaded, error)) << error;
+  auto engine = std::make_unique<Engine>();
+  engine->Convert(expected->loaded, settings, expected->preview);
+  expected->raw.assign(engine->IfliImage.begin(), engine->IfliImage.end());
+  expected->executable.assign(ExecutableHeader().begin(), ExecutableHeader().end());
+  expected->executable.insert(expected->executable.end(), expected->raw.begin(),
+                              expected->raw.end());
+  return expected;
+}
+
+std::optional<Picture> ReadPictureFile(const std::string& path) {
+  if (path.ends_with(".png")) return ReadPng(path);
+  Picture picture{};
+  std::string error;
+  if (!LoadBmpFile(path, picture, error)) return std::nullopt;
+  return picture;
+}
+
+// Every file under `folder`, relative path -> content.
+std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string relative = fs::relative(entry.path(), folder).string();
+    files[relative] = entry.is_regular_file() ? *ReadBytes(entry.path().string()) : Bytes{};
+  }
+  return files;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  std::string Input(const std::string& name, int width = 330, int height = 210) {
+    const fs::path path = folder_.path() / name;
+    fs::create_directories(path.parent_path());
+    WriteBytes(path.string(), MakeBmp(width, height, Pattern));
+    return path.string();
+  }
+  RunResult Run(const std::vector<std::string>& args, bool terminal = false) {
+    return RunConvert(args, folder_.path().string(), terminal);
+  }
+  std::string At(const std::string& name) const { return folder_ / name; }
+
+  ScratchFolder folder_;
+};
+
+// --- The files against the engine -------------------------------------------
+
+struct OutputCase {
+  const char* name;
+  std::vector<std::string> options;
+  ConvertSettings settings;
+  bool raw;
+  int width, height;
+  const char* preview;
+  const char* picture;
+};
+void PrintTo(const OutputCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OutputBytesTest : public ConvertTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OutputBytesTest, FilesHoldTheEngineResult) {
+  const OutputCase& c = GetParam();
+  const std::string input = Input("in.bmp", c.width, c.height);
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"-o", "out.file", "-p", c.preview, "--picture", c.picture, "in.bmp"});
+  const RunResult r = Run(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+
+  const auto expected = Reference(input, c.settings);
+  EXPECT_EQ(ReadBytes(At("out.file")), c.raw ? expected->raw : expected->executable);
+  EXPECT_EQ(ReadPictureFile(At(c.preview)), expected->preview);
+  EXPECT_EQ(ReadPictureFile(At(c.picture)), expected->loaded);
+  EXPECT_FALSE(fs::exists(At("out.file.prg")));
+}
+
+ConvertSettings Settings(int mode, int red, int green, int blue) {
+  return ConvertSettings{mode, red, green, blue};
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OutputBytesTest,
+                         ::testing::Values(OutputCase{"Defaults",
+                                                      {},
+                                                      Settings(kModeFloydSteinberg, 0, 0, 0),
+                                                      false,
+                                                      330,
+                                                      210,
+                                                      "preview.png",
+                                                      "picture.png"},
+                                           OutputCase{"RawNearestWithOffsets",
+                                                      {"-f", "raw", "-d", "none", "--red", "40",
+                                                       "--green", "-30", "--blue", "15"},
+                                                      Settings(kModeNearestColor, 40, -30, 15),
+                                                      true,
+                                                      100,
+                                                      50,
+                                                      "preview.bmp",
+                                                      "picture.bmp"},
+                                           OutputCase{"ExplicitPrgDitheredLongForms",
+                                                      {"--format=prg", "--dither=fs", "--red=-100",
+                                                       "--blue=100", "--jobs=1", "-q"},
+                                                      Settings(kModeFloydSteinberg, -100, 0, 100),
+                                                      false,
+                                                      320,
+                                                      200,
+                                                      "PREVIEW.BMP",
+                                                      "picture.png"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Where the files go -----------------------------------------------------
+
+struct NamingCase {
+  const char* name;
+  const char* input;
+  std::vector<std::string> options;
+  std::vector<std::string> written;  // besides the input, sorted
+};
+void PrintTo(const NamingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NamingTest : public ConvertTest, public ::testing::WithParamInterface<NamingCase> {};
+
+TEST_P(NamingTest, WritesExactlyTheseFiles) {
+  const NamingCase& c = GetParam();
+  Input(c.input);
+  fs::create_directory(At("existing"));
+  std::vector<std::string> args = c.options;
+  args.push_back(c.input);
+  const RunResult r = Run(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  std::vector<std::string> files;
+  for (const auto& [path, bytes] : Snapshot(folder_.path()))
+    if (fs::is_regular_file(At(path)) && path != fs::path(c.input).string()) files.push_back(path);
+  EXPECT_EQ(files, c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, NamingTest,
+    ::testing::Values(NamingCase{"BesideInput", "pic.bmp", {}, {"pic.prg"}},
+                      NamingCase{"RawBesideInput", "pic.bmp", {"-f", "raw"}, {"pic.ifli"}},
+                      NamingCase{"NoExtension", "pic", {}, {"pic.prg"}},
+                      NamingCase{"InSubfolderWithDots", "sub/pic.v2.bmp", {}, {"sub/pic.v2.prg"}},
+                      NamingCase{"OutputExactlyAsGiven", "pic.bmp", {"-o", "result"}, {"result"}},
+                      NamingCase{"OutputNoSuffixAdded", "pic.bmp", {"-o", "pic.raw"}, {"pic.raw"}},
+                      NamingCase{"TrailingSlashIsFolder",
+                                 "pic.bmp",
+                                 {"-o", "made/", "-p", "shots/"},
+                                 {"made/pic.prg", "shots/pic.png"}},
+                      NamingCase{
+                          "ExistingFolder", "pic.bmp", {"-o", "existing"}, {"existing/pic.prg"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConvertTest, SeveralInputsGoIntoCreatedFolders) {
+  const std::vector<std::string> inputs = {"a/one.bmp", "b/two.bmp", "three.bmp", "four.bmp"};
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    Input(inputs[i], 300 + static_cast<int>(i) * 20, 180 + static_cast<int>(i) * 10);
+  std::vector<std::string> args = {"-o",        "out/deep", "-p", "previews",
+                                   "--picture", "pictures", "-j", "3"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const RunResult r = Run(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  for (const auto& input : inputs) {
+    const std::string stem = fs::path(input).stem().string();
+    const auto expected = Reference(At(input), ConvertSettings{});
+    EXPECT_EQ(ReadBytes(At("out/deep/" + stem + ".prg")), expected->executable) << input;
+    EXPECT_EQ(ReadPng(At("previews/" + stem + ".png")), expected->preview) << input;
+    EXPECT_EQ(ReadPng(At("pictures/" + stem + ".png")), expected->loaded) << input;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(At("out/deep")), fs::directory_iterator()), 4);
+}
+
+// --- Failures ---------------------------------------------------------------
+
+TEST_F(ConvertTest, BadInputsAreReportedAndTheOthersConverted) {
+  Input("good1.bmp");
+  Input("good2.bmp");
+  WriteBytes(At("short.bmp"), {'B', 'M', 0, 0, 0});
+  WriteBytes(At("notbmp.bmp"),
+             {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D',
+              'R',  0,   0,   0,   1,    0,    0,    0,    1, 8, 2, 0,  0,   0});
+  const std::vector<std::string> inputs = {"good1.bmp", "missing.bmp", "short.bmp", "notbmp.bmp",
+                                           "good2.bmp"};
+  const std::vector<std::string> expectedErrors = {
+      "missing.bmp: Cannot open file missing.bmp.",
+      "short.bmp: Stream read error.",
+      "notbmp.bmp: Bitmap image is not valid.",
+  };
+  for (const char* jobs : {"1", "4"}) {
+    std::vector<std::string> args = {"-j", jobs};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    std::vector<std::string> errors = Lines(r.err);
+    if (std::string(jobs) != "1") {  // in parallel, any order
+      std::sort(errors.begin(), errors.end());
+      std::vector<std::string> sorted = expectedErrors;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(errors, sorted);
+    } else {
+      EXPECT_EQ(errors, expectedErrors);
+    }
+    for (const char* good : {"good1", "good2"}) {
+      const auto expected = Reference(At(std::string(good) + ".bmp"), ConvertSettings{});
+      EXPECT_EQ(ReadBytes(At(std::string(good) + ".prg")), expected->executable);
+      fs::remove(At(std::string(good) + ".prg"));
+    }
+    for (const char* bad : {"missing.prg", "short.prg", "notbmp.prg"})
+      EXPECT_FALSE(fs::exists(At(bad))) << bad;
+  }
+}
+
+TEST_F(ConvertTest, WriteFailuresNameTheFileAndTheReason) {
+  Input("in.bmp");
+  RunResult r = Run({"-o", "nowhere/out.prg", "in.bmp"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "in.bmp: Cannot create file nowhere/out.prg: No such file or directory.\n");
+
+  // The output is written before the preview fails; nothing else is left.
+  r = Run({"-o", "out.prg", "-p", "nowhere/preview.png", "in.bmp"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "in.bmp: Cannot create file nowhere/preview.png: No such file or directory.\n");
+  EXPECT_TRUE(fs::exists(At("out.prg")));
+  EXPECT_FALSE(fs::exists(At("nowhere")));
+  for (const auto& [path, bytes] : Snapshot(folder_.path()))
+    EXPECT_TRUE(path == "in.bmp" || path == "out.prg") << path;
+}
+
+TEST_F(ConvertTest, OutputReplacesAnExistingFileWhole) {
+  Input("in.bmp");
+  WriteBytes(At("in.prg"), Bytes(100000, 0xEE));
+  WriteBytes(At("in.png"), Bytes(500000, 0xEE));
+  const RunResult r = Run({"-p", "in.png", "in.bmp"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto expected = Reference(At("in.bmp"), ConvertSettings{});
+  EXPECT_EQ(ReadBytes(At("in.prg")), expected->executable);
+  EXPECT_EQ(ReadPng(At("in.png")), expected->preview);
+}
+
+// --- Usage errors: exit 2, one line and a pointer to --help, nothing changed --
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string reason;
+};
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UsageErrorTest : public ConvertTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageErrorTest, ChangesNothing) {
+  const UsageCase& c = GetParam();
+  Input("in.bmp");
+  Input("in.dib");
+  Input("a/in.bmp");
+  Input("b/in.bmp");
+  Input("pic.prg");  // a picture whose default output would be itself
+  WriteBytes(At("file.txt"), {'x'});
+  fs::create_hard_link(At("in.bmp"), At("alias.png"));
+  const auto before = Snapshot(folder_.path());
+
+  const RunResult r = Run(c.args);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "duoframe-convert: " + c.reason +
+                       "\nTry 'duoframe-convert --help' for more information.\n");
+  EXPECT_EQ(Snapshot(folder_.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrorTest,
+    ::testing::Values(
+        UsageCase{"UnknownOption", {"--bogus", "in.bmp"}, "unknown option '--bogus'"},
+        UsageCase{"OffsetOutOfRange",
+                  {"--red", "101", "in.bmp"},
+                  "option --red: 101 is out of range -100..100"},
+        UsageCase{"OffsetNotANumber",
+                  {"--green", "ten", "in.bmp"},
+                  "option --green: 'ten' is not a whole number"},
+        UsageCase{"NoInput", {"-q"}, "no input file given"},
+        UsageCase{"JobsZero", {"-j", "0", "in.bmp"}, "option --jobs: 0 is out of range 1..256"},
+        UsageCase{"OutputIsInput",
+                  {"-o", "in.bmp", "in.bmp"},
+                  "output in.bmp would overwrite the input in.bmp"},
+        UsageCase{"DefaultOutputIsInput",
+                  {"pic.prg"},
+                  "output pic.prg would overwrite the input pic.prg"},
+        UsageCase{"PreviewIsInputSpelledOtherwise",
+                  {"-p", "./a/../in.bmp", "in.bmp"},
+                  "output ./a/../in.bmp would overwrite the input in.bmp"},
+        UsageCase{"PictureIsAHardLinkToInput",
+                  {"--picture", "alias.png", "in.bmp"},
+                  "output alias.png would overwrite the input in.bmp"},
+        UsageCase{"DefaultOutputsCollide",
+                  {"in.bmp", "in.dib"},
+                  "in.bmp and in.dib would both write in.prg"},
+        UsageCase{"SameBaseNameInFolder",
+                  {"-o", "out", "a/in.bmp", "b/in.bmp"},
+                  "a/in.bmp and b/in.bmp would both write out/in.prg"},
+        UsageCase{
+            "InputGivenTwice", {"in.bmp", "in.bmp"}, "in.bmp and in.bmp would both write in.prg"},
+        UsageCase{"OutputAndPreviewSameFile",
+                  {"-o", "x.prg", "-p", "x.prg", "in.bmp"},
+                  "in.bmp would write x.prg twice"},
+        UsageCase{"FolderIsAFile",
+                  {"-o", "file.txt", "in.bmp", "in.dib"},
+                  "option --output: file.txt is not a folder"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Help, version, progress ------------------------------------------------
+
+TEST_F(ConvertTest, HelpAndVersionGoToStandardOutput) {
+  RunResult r = Run({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.starts_with("Usage: duoframe-convert [OPTIONS] INPUT.bmp...\n")) << r.out;
+  for (const char* option : {"--output", "--format", "--dither", "--red", "--green", "--blue",
+                             "--preview", "--picture", "--jobs", "--quiet", "--help", "--version"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(r.err, "");
+
+  r = Run({"-V"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, std::string("duoframe-convert ") + DUOFRAME_VERSION + "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+struct ProgressCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exitCode;
+  std::string terminal;  // what standard error shows, escape sequences and all
+};
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProgressTest : public ConvertTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(ProgressTest, OnlyWithSeveralInputsOnATerminal) {
+  const ProgressCase& c = GetParam();
+  Input("a.bmp");
+  Input("b.bmp");
+  const RunResult r = Run(c.args, /*terminal=*/true);
+  EXPECT_EQ(r.exitCode, c.exitCode);
+  EXPECT_EQ(r.err, c.terminal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressTest,
+    ::testing::Values(ProgressCase{"TwoInputs", {"-j", "1", "a.bmp", "b.bmp"}, 0, "\r1/2\r2/2\r\n"},
+                      ProgressCase{"WithAFailure",
+                                   {"-j", "1", "a.bmp", "none.bmp", "b.bmp"},
+                                   1,
+                                   "\r1/3\r\033[Knone.bmp: Cannot open file none.bmp.\r\n"
+                                   "\r2/3\r3/3\r\n"},
+                      ProgressCase{"Quiet", {"-q", "a.bmp", "b.bmp"}, 0, ""},
+                      ProgressCase{"OneInput", {"a.bmp"}, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace duoframe::cli_test

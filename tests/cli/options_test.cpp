@@ -1,0 +1,111 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace duoframe::cli {
+namespace {
+
+ParseResult Parse(std::vector<std::string> args) {
+  return ParseOptions(args);
+}
+
+TEST(ParseOptions, DefaultsWithOnlyInputs) {
+  const ParseResult r = Parse({"a.bmp", "b.bmp"});
+  ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
+  EXPECT_EQ(r.options.inputs, (std::vector<std::string>{"a.bmp", "b.bmp"}));
+  EXPECT_EQ(r.options.format, OutputFormat::kExecutable);
+  EXPECT_EQ(r.options.settings.mode, kModeFloydSteinberg);
+  EXPECT_EQ(r.options.settings.offsetRed, 0);
+  EXPECT_EQ(r.options.jobs, 0);
+  EXPECT_FALSE(r.options.quiet);
+  EXPECT_TRUE(r.options.outputPath.empty());
+  EXPECT_TRUE(r.options.previewPath.empty());
+  EXPECT_TRUE(r.options.picturePath.empty());
+}
+
+TEST(ParseOptions, EveryOptionInEverySpelling) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"-o",        "out",     "-f", "raw",    "-d",  "none",  "--red",
+            "-100",      "--green", "+7", "--blue", "100", "-p",    "pre.png",
+            "--picture", "pic.bmp", "-j", "3",      "-q",  "in.bmp"},
+           {"--output=out", "--format=raw", "--dither=none", "--red=-100", "--green=7",
+            "--blue=100", "--preview=pre.png", "--picture=pic.bmp", "--jobs=3", "--quiet",
+            "in.bmp"},
+           {"in.bmp", "-oout", "-fraw", "-dnone", "--red", "-100", "--green", "7", "--blue", "100",
+            "-ppre.png", "--picture", "pic.bmp", "-qj3"},
+       }) {
+    const ParseResult r = Parse(args);
+    ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
+    EXPECT_EQ(r.options.outputPath, "out");
+    EXPECT_EQ(r.options.format, OutputFormat::kRaw);
+    EXPECT_EQ(r.options.settings.mode, kModeNearestColor);
+    EXPECT_EQ(r.options.settings.offsetRed, -100);
+    EXPECT_EQ(r.options.settings.offsetGreen, 7);
+    EXPECT_EQ(r.options.settings.offsetBlue, 100);
+    EXPECT_EQ(r.options.previewPath, "pre.png");
+    EXPECT_EQ(r.options.picturePath, "pic.bmp");
+    EXPECT_EQ(r.options.jobs, 3);
+    EXPECT_TRUE(r.options.quiet);
+    EXPECT_EQ(r.options.inputs, std::vector<std::string>{"in.bmp"});
+  }
+}
+
+TEST(ParseOptions, LaterValueWinsAndDoubleDashEndsOptions) {
+  const ParseResult r =
+      Parse({"-f", "raw", "-f", "prg", "-d", "none", "--dither", "fs", "--", "-q", "-"});
+  ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
+  EXPECT_EQ(r.options.format, OutputFormat::kExecutable);
+  EXPECT_EQ(r.options.settings.mode, kModeFloydSteinberg);
+  EXPECT_FALSE(r.options.quiet);
+  EXPECT_EQ(r.options.inputs, (std::vector<std::string>{"-q", "-"}));
+}
+
+TEST(ParseOptions, HelpAndVersionNeedNoInput) {
+  EXPECT_EQ(Parse({"-h"}).action, CliAction::kHelp);
+  EXPECT_EQ(Parse({"--help", "--bogus"}).action, CliAction::kHelp);
+  EXPECT_EQ(Parse({"-V"}).action, CliAction::kVersion);
+  EXPECT_EQ(Parse({"a.bmp", "--version"}).action, CliAction::kVersion);
+  EXPECT_EQ(Parse({"--bogus", "--help"}).action, CliAction::kUsageError);
+}
+
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string error;
+};
+
+TEST(ParseOptions, UsageErrors) {
+  const std::vector<UsageCase> cases = {
+      {{}, "no input file given"},
+      {{"-q"}, "no input file given"},
+      {{"-x", "a.bmp"}, "unknown option '-x'"},
+      {{"-qx", "a.bmp"}, "unknown option '-x'"},
+      {{"--colour", "a.bmp"}, "unknown option '--colour'"},
+      {{"--out", "x", "a.bmp"}, "unknown option '--out'"},
+      {{"--quiet=yes", "a.bmp"}, "option --quiet takes no value"},
+      {{"a.bmp", "-o"}, "option -o needs a value"},
+      {{"a.bmp", "--red"}, "option --red needs a value"},
+      {{"--output=", "a.bmp"}, "option --output: empty path"},
+      {{"--red", "101", "a.bmp"}, "option --red: 101 is out of range -100..100"},
+      {{"--green", "-101", "a.bmp"}, "option --green: -101 is out of range -100..100"},
+      {{"--blue", "abc", "a.bmp"}, "option --blue: 'abc' is not a whole number"},
+      {{"--red", "1.5", "a.bmp"}, "option --red: '1.5' is not a whole number"},
+      {{"--red", "", "a.bmp"}, "option --red: '' is not a whole number"},
+      {{"--red", "99999999999999999999", "a.bmp"},
+       "option --red: '99999999999999999999' is not a whole number"},
+      {{"-j", "0", "a.bmp"}, "option --jobs: 0 is out of range 1..256"},
+      {{"-j", "257", "a.bmp"}, "option --jobs: 257 is out of range 1..256"},
+      {{"-f", "png", "a.bmp"}, "option --format: 'png' is neither prg nor raw"},
+      {{"-d", "FS", "a.bmp"}, "option --dither: 'FS' is neither fs nor none"},
+  };
+  for (const auto& c : cases) {
+    const ParseResult r = Parse(c.args);
+    EXPECT_EQ(r.action, CliAction::kUsageError) << c.error;
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace duoframe::cli
