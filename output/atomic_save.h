@@ -1,0 +1,29 @@
+#pragma once
+// Saving a file all-or-nothing.
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+
+namespace duoframe {
+
+using ByteSpan = std::span<const std::uint8_t>;
+
+// Writes `parts`, one after the other, as the whole content of `path`.
+//
+// A new file, or an existing regular file, is replaced atomically: the bytes
+// go to a temporary file in the same folder, which is flushed to the disk and
+// renamed over the target only when complete. A new file gets the permission
+// bits 0666 less the umask, a replaced file keeps its own. A symbolic link is
+// followed and the file it points to is replaced; the link stays. An existing
+// target that is not a regular file (a device such as /dev/null, a pipe) is
+// written in place.
+//
+// On failure returns false with `error` naming `path` and the system's reason
+// ("Cannot create file /x/picture.prg: No such file or directory"); the
+// temporary file is removed and an existing target is left as it was.
+bool SaveFileAtomically(const std::string& path, std::initializer_list<ByteSpan> parts,
+                        std::string& error);
+
+}  // namespace duoframe

@@ -1,0 +1,45 @@
+#pragma once
+// Helpers shared by the output tests: a scratch folder, file contents and a
+// recognisable image.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "duoframe/picture.h"
+
+namespace duoframe::test {
+
+// An image whose bytes differ from page to page and within each page, so that
+// a byte in the wrong place shows.
+inline IfliImageBytes PatternImage(unsigned seed = 0) {
+  IfliImageBytes image{};
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    image[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8) * 13 + seed);
+  }
+  return image;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace duoframe::test
