@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-#include "atomic_file.h"
+#include "duoframe/atomic_save.h"
 #include "output_plan.h"
 
 namespace duoframe::cli {
@@ -78,7 +78,7 @@ bool WritePictureFile(const std::string& path, const Picture& picture, std::stri
     error = "Cannot create file " + path + ": PNG encoding failed";
     return false;
   }
-  return SaveFileAtomically(path, bytes, error);
+  return SaveFileAtomically(path, {ByteSpan(bytes)}, error);
 }
 
 }  // namespace duoframe::cli

@@ -1,4 +1,4 @@
-#include "atomic_save.h"
+#include "duoframe/atomic_save.h"
 
 #include <fcntl.h>
 #include <signal.h>

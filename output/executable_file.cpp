@@ -1,6 +1,6 @@
 // The C64 program file: load address, viewer, then the image, which loads to
 // $0B00-$8EFF where the viewer expects it.
-#include "atomic_save.h"
+#include "duoframe/atomic_save.h"
 #include "duoframe/ifli_files.h"
 
 namespace duoframe {

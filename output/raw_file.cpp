@@ -1,5 +1,5 @@
 // The raw IFLI data file: the image alone, no header.
-#include "atomic_save.h"
+#include "duoframe/atomic_save.h"
 #include "duoframe/ifli_files.h"
 
 namespace duoframe {

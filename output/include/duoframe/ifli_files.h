@@ -30,7 +30,6 @@ const std::array<std::uint8_t, kExecutableHeaderSize>& ExecutableHeader();
 // Writes exactly the 33,792 bytes of the image, no header, to `path` as given.
 bool WriteRawFile(const std::string& path, const IfliImageBytes& image, std::string& error);
 // Writes the 34,561-byte C64 program to `path` as given (no suffix added here).
-bool WriteExecutableFile(const std::string& path, const IfliImageBytes& image,
-                         std::string& error);
+bool WriteExecutableFile(const std::string& path, const IfliImageBytes& image, std::string& error);
 
 }  // namespace duoframe
