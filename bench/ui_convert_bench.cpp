@@ -1,0 +1,48 @@
+// From pressing Convert to the preview drawn: the whole Convert command of the
+// main window, progress bar and preview painting included. Run it on the
+// display to measure (xvfb-run, or QT_QPA_PLATFORM=offscreen without one).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+
+#include "Unit1.h"
+
+namespace {
+
+void BM_ConvertToPreviewDrawn(benchmark::State& state) {
+  duoframe::TForm1 form;
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) {
+    state.SkipWithError("the window was not shown");
+    return;
+  }
+  // A colourful picture, as if loaded.
+  for (int i = 0; i < duoframe::kPixelCount; ++i) {
+    const int x = i % duoframe::kPictureWidth, y = i / duoframe::kPictureWidth;
+    (*form.SourceBitmap)[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
+  }
+  form.ImageLoaded = 1;
+  form.RadioButton1->setChecked(state.range(0) == 1);
+  form.TrackBar2->setValue(10);
+  for (auto _ : state) {
+    form.Button1->click();
+    QApplication::processEvents();  // flush what the command painted
+  }
+}
+BENCHMARK(BM_ConvertToPreviewDrawn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,271 @@
+// Open, Convert, the two Save commands and Quit, driven through the menu and
+// the buttons with scripted file dialogs and error display.
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include "duoframe/ifli_files.h"
+#include "window_fixture.h"
+
+namespace {
+
+// A 24-bit BMP file of the given size: red rises with x, green with y, blue is `blue`.
+QString WriteBmp(const QDir& folder, const QString& name, QSize size, int blue) {
+  QImage image(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, blue));
+  }
+  const QString path = folder.filePath(name);
+  if (!image.save(path, "BMP")) qFatal("cannot write %s", qPrintable(path));
+  return path;
+}
+
+QString WriteBytes(const QDir& folder, const QString& name, const QByteArray& bytes) {
+  const QString path = folder.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write");
+  return path;
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray IfliBytes(const duoframe::TForm1& form) {
+  const auto& image = form.ConversionEngine->IfliImage;
+  return QByteArray(reinterpret_cast<const char*>(image.data()), image.size());
+}
+
+QImage Shown(const QLabel* box) {
+  return box->pixmap().toImage();
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir folder_;
+  QDir dir() const { return QDir(folder_.path()); }
+
+ private slots:
+  void ConvertBeforeLoadDoesNothing() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    QSignalSpy progress(form.ProgressBar1, &QProgressBar::valueChanged);
+    form.Button1->click();
+    QCOMPARE(form.ImageLoaded, 0);
+    QCOMPARE(form.ImageConverted, 0);
+    QCOMPARE(progress.count(), 0);
+    QVERIFY(form.Image2->pixmap().isNull());
+    QCOMPARE(IfliBytes(form), QByteArray(duoframe::kIfliImageSize, '\0'));
+    QVERIFY(window.errors.isEmpty());
+  }
+
+  void LoadShowsPictureAndNamesFile() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    const QString path = WriteBmp(dir(), "small.bmp", {100, 50}, 7);
+    window.Open(path);
+    QVERIFY(window.errors.isEmpty());
+    QCOMPARE(window.offeredNames, QStringList{"*.bmp"});
+    QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + path);
+    QVERIFY(form.StatusPanels[1]->text().isEmpty());
+    QCOMPARE(form.ImageLoaded, 1);
+    QCOMPARE(form.ImageConverted, 0);
+    const duoframe::Picture& source = *form.SourceBitmap;
+    QCOMPARE(source[0] & 0xFFFFFFu, 0x000007u);
+    QCOMPARE(source[49 * 320 + 99] & 0xFFFFFFu, duoframe::MakePixel(99, 49, 7));
+    QCOMPARE(source[49 * 320 + 100] & 0xFFFFFFu, 0xFFFFFFu);
+    QCOMPARE(source[50 * 320] & 0xFFFFFFu, 0xFFFFFFu);
+    const QImage shown = Shown(form.Image1);
+    QCOMPARE(shown.size(), QSize(320, 200));
+    QCOMPARE(shown.pixel(99, 49), qRgb(99, 49, 7));
+    QCOMPARE(shown.pixel(319, 199), qRgb(255, 255, 255));
+
+    // The dialog opens with "*.bmp" every time, not with the last file.
+    window.Open(std::nullopt);
+    QCOMPARE(window.offeredNames, (QStringList{"*.bmp", "*.bmp"}));
+  }
+
+  void EmptyFileLoadsAsWhitePicture() {
+    ScriptedWindow window;
+    const QString path = WriteBytes(dir(), "empty.bmp", {});
+    window.Open(path);
+    QVERIFY(window.errors.isEmpty());
+    QCOMPARE(window.form.ImageLoaded, 1);
+    QCOMPARE(window.form.StatusPanels[0]->text(), "Loaded " + path);
+    for (duoframe::PixelWord pixel : *window.form.SourceBitmap)
+      QCOMPARE(pixel & 0xFFFFFFu, 0xFFFFFFu);
+  }
+
+  void ReaderErrorIsShownAndChangesNothing_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    const QString missing = dir().filePath("missing.bmp");
+    QTest::newRow("missing file") << missing << "Cannot open file " + missing + ".";
+    QTest::newRow("five bytes") << WriteBytes(dir(), "short.bmp", "BM\0\0\0")
+                                << "Stream read error.";
+    QImage png(8, 8, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    const QString pngPath = dir().filePath("picture.png.bmp");
+    png.save(pngPath, "PNG");
+    QTest::newRow("PNG named .bmp") << pngPath << "Bitmap image is not valid.";
+  }
+
+  void ReaderErrorIsShownAndChangesNothing() {
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    const QString good = WriteBmp(dir(), "good.bmp", {320, 200}, 9);
+    window.Open(good);
+    const duoframe::Picture before = *form.SourceBitmap;
+    const QImage shownBefore = Shown(form.Image1);
+
+    window.Open(path);
+    QCOMPARE(window.errors, QStringList{message});
+    QVERIFY(*form.SourceBitmap == before);
+    QCOMPARE(Shown(form.Image1), shownBefore);
+    QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + good);
+    QCOMPARE(form.ImageLoaded, 1);
+    QCOMPARE(form.ImageConverted, 0);
+
+    // The window goes on working.
+    form.Button1->click();
+    QCOMPARE(form.ImageConverted, 1);
+  }
+
+  void CancelledOpenChangesNothing() {
+    ScriptedWindow window;
+    window.Open(std::nullopt);
+    QCOMPARE(window.form.ImageLoaded, 0);
+    QVERIFY(window.form.StatusPanels[0]->text().isEmpty());
+    QVERIFY(window.form.Image1->pixmap().isNull());
+    QVERIFY(window.errors.isEmpty());
+  }
+
+  void ConvertMovesProgressAndDrawsPreview() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    window.Open(WriteBmp(dir(), "convert.bmp", {320, 200}, 200));
+    QSignalSpy progress(form.ProgressBar1, &QProgressBar::valueChanged);
+    form.Button1->click();
+    // Rows 0..199, then 0, then cell rows 0, 4, ..., 96, then 0; the bar
+    // reports only real changes.
+    QList<int> expected;
+    for (int row = 1; row < 200; ++row) expected << row;
+    expected << 0;
+    for (int cellRow = 1; cellRow < 25; ++cellRow) expected << cellRow * 4;
+    expected << 0;
+    QList<int> seen;
+    for (const QList<QVariant>& change : progress) seen << change.at(0).toInt();
+    QCOMPARE(seen, expected);
+    QCOMPARE(form.ProgressBar1->value(), 0);
+    QCOMPARE(form.ImageConverted, 1);
+    const QImage preview = Shown(form.Image2);
+    QCOMPARE(preview.size(), QSize(320, 200));
+    for (int i : {0, 1, 321, 63999}) {
+      QCOMPARE(preview.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.PreviewBitmap)[i] & 0xFFFFFFu);
+    }
+  }
+
+  void SavesNeedLoadAndConversion() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    for (QAction* save : {form.SaveIFLIRawData1, form.SaveC64Executable1}) save->trigger();
+    window.Open(WriteBmp(dir(), "gate.bmp", {320, 200}, 1));
+    window.offeredNames.clear();
+    for (QAction* save : {form.SaveIFLIRawData1, form.SaveC64Executable1}) save->trigger();
+    QVERIFY(window.offeredNames.isEmpty());
+    QVERIFY(window.errors.isEmpty());
+  }
+
+  void SaveNaming() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    window.Open(WriteBmp(dir(), "naming.bmp", {320, 200}, 3));
+    form.Button1->click();
+    const QByteArray ifli = IfliBytes(form);
+    const auto header = duoframe::ExecutableHeader();
+    const QByteArray executable =
+        QByteArray(reinterpret_cast<const char*>(header.data()), header.size()) + ifli;
+
+    const QString name = dir().filePath("picture");
+    const QStringList chosen = {name, name + ".prg", name + ".raw"};
+    for (const QString& path : chosen) {
+      window.answers.push_back(path);
+      form.SaveC64Executable1->trigger();
+      QCOMPARE(ReadBytes(path + ".prg"), executable);
+      QCOMPARE(form.SaveDialog1.FileName, path);  // kept without the suffix
+    }
+    QVERIFY(!QFile::exists(name));
+
+    // The raw file goes under the name exactly as chosen.
+    window.answers.push_back(name);
+    form.SaveIFLIRawData1->trigger();
+    QCOMPARE(ReadBytes(name), ifli);
+    QCOMPARE(ReadBytes(name).size(), qsizetype{33792});
+
+    // The save dialog opens with the name last chosen in either command; a
+    // cancel changes nothing.
+    QCOMPARE(window.offeredNames,
+             (QStringList{"*.bmp", QString(), chosen[0], chosen[1], chosen[2]}));
+    window.answers.push_back(std::nullopt);
+    form.SaveC64Executable1->trigger();
+    QCOMPARE(window.offeredNames.last(), name);
+    QCOMPARE(form.SaveDialog1.FileName, name);
+    QVERIFY(window.errors.isEmpty());
+  }
+
+  void SaveFailureIsShown() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    window.Open(WriteBmp(dir(), "fail.bmp", {320, 200}, 4));
+    form.Button1->click();
+    const QString path = dir().filePath("no-such-folder/picture");
+    for (QAction* save : {form.SaveIFLIRawData1, form.SaveC64Executable1}) {
+      window.answers.push_back(path);
+      save->trigger();
+    }
+    QCOMPARE(window.errors.size(), 2);
+    for (const QString& error : window.errors) {
+      QVERIFY2(error.contains(path), qPrintable(error));
+      QVERIFY(error.endsWith(u'.'));
+    }
+    QVERIFY(!QFile::exists(path) && !QFile::exists(path + ".prg"));
+    QCOMPARE(form.ImageConverted, 1);
+  }
+
+  void LoadingAgainKeepsEarlierConversion() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    window.Open(WriteBmp(dir(), "first.bmp", {320, 200}, 10));
+    form.Button1->click();
+    const QByteArray first = IfliBytes(form);
+    const QImage firstPreview = Shown(form.Image2);
+    const QString second = WriteBmp(dir(), "second.bmp", {320, 200}, 250);
+    window.Open(second);
+    QCOMPARE(Shown(form.Image1).pixel(0, 0), qRgb(0, 0, 250));
+    QCOMPARE(Shown(form.Image2), firstPreview);
+    QCOMPARE(form.ImageConverted, 1);
+    window.answers.push_back(dir().filePath("earlier.raw"));
+    form.SaveIFLIRawData1->trigger();
+    QCOMPARE(ReadBytes(dir().filePath("earlier.raw")), first);
+  }
+
+  void QuitEndsTheLoop() {
+    duoframe::TForm1 form;
+    form.show();
+    QTimer::singleShot(0, form.Quit1, &QAction::trigger);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(10000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+  }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "ui_commands_test.moc"

@@ -1,0 +1,207 @@
+// The main window as laid out: every control's kind, parent, position, size,
+// caption and settings; the menu; the status bar; the focus order; resizing.
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include "window_fixture.h"
+
+namespace {
+
+QString Caption(const QWidget* widget) {
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  return {};
+}
+
+}  // namespace
+
+class MainWindowLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void Window() {
+    duoframe::TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.windowTitle(),
+             QStringLiteral("Duoframe C64 Image Converter - \u00A9 2026 Duoframe developers"));
+    QCOMPARE(form.pos(), QPoint(60, 52));
+    // The client area below the menu bar is 696 x 445, the status bar included.
+    QCOMPARE(form.width(), 696);
+    QCOMPARE(form.height() - form.MainMenu1->height(), 445);
+    QCOMPARE(form.centralWidget()->geometry(), QRect(0, form.MainMenu1->height(), 696, 445 - 19));
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form.font().pixelSize(), 11);
+    QCOMPARE(QFontInfo(form.font()).styleHint(), QFont::SansSerif);
+  }
+
+  void Controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    const QString window = QStringLiteral("ClientArea");
+    const QString group = QStringLiteral("GroupBox1");
+    const auto row = [](const char* name, const char* kind, const QString& parent, QRect geometry,
+                        const char* caption = "") {
+      QTest::newRow(name) << name << kind << parent << geometry << caption;
+    };
+    row("Bevel3", "QFrame", window, {40, 0, 616, 96});
+    row("Bevel2", "QFrame", window, {352, 104, 337, 217});
+    row("Bevel1", "QFrame", window, {8, 104, 337, 217});
+    row("Image1", "QLabel", window, {16, 112, 320, 200});
+    row("Image2", "QLabel", window, {360, 112, 320, 200});
+    row("Image3", "QLabel", window, {48, 8, 600, 80});
+    row("ProgressBar1", "QProgressBar", window, {352, 328, 336, 16});
+    row("RadioGroup1", "QGroupBox", window, {8, 328, 113, 57}, "Dithering");
+    row("RadioButton1", "QRadioButton", window, {16, 344, 113, 17}, "Floyd Steinberg");
+    row("RadioButton2", "QRadioButton", window, {16, 360, 113, 17}, "Nearest Color");
+    row("GroupBox1", "QGroupBox", window, {128, 328, 217, 89}, "Color Channel Pre-adjustment");
+    row("TrackBar1", "QSlider", group, {8, 16, 150, 16});
+    row("TrackBar2", "QSlider", group, {8, 40, 150, 16});
+    row("TrackBar3", "QSlider", group, {8, 64, 150, 16});
+    row("Edit1", "QLineEdit", group, {160, 16, 40, 21}, "0");
+    row("Edit2", "QLineEdit", group, {160, 40, 40, 21}, "0");
+    row("Edit3", "QLineEdit", group, {160, 64, 40, 21}, "0");
+    row("Button1", "QPushButton", window, {608, 352, 75, 25}, "Convert");
+    row("Button2", "QPushButton", window, {352, 368, 75, 25}, "Defaults");
+  }
+
+  void Controls() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    duoframe::TForm1 form;
+    auto* widget = form.centralWidget()->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(Caption(widget), caption);
+  }
+
+  void PicturesAtStart() {
+    duoframe::TForm1 form;
+    QVERIFY(form.Image1->pixmap().isNull());
+    QVERIFY(form.Image2->pixmap().isNull());
+    QCOMPARE(form.Image3->pixmap().size(), QSize(600, 80));
+    for (QLabel* image : {form.Image1, form.Image2, form.Image3}) {
+      QVERIFY(!image->hasScaledContents());
+      QCOMPARE(image->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    }
+    QCOMPARE(form.ImageLoaded, 0);
+    QCOMPARE(form.ImageConverted, 0);
+    for (duoframe::PixelWord pixel : *form.SourceBitmap) QCOMPARE(pixel, 0x00FFFFFFu);
+  }
+
+  void Settings() {
+    duoframe::TForm1 form;
+    const std::pair<QSlider*, QSlider::TickPosition> sliders[] = {
+        {form.TrackBar1, QSlider::NoTicks},
+        {form.TrackBar2, QSlider::TicksBelow},
+        {form.TrackBar3, QSlider::TicksBelow}};
+    for (const auto& [slider, ticks] : sliders) {
+      QCOMPARE(slider->orientation(), Qt::Horizontal);
+      QCOMPARE(slider->minimum(), -100);
+      QCOMPARE(slider->maximum(), 100);
+      QCOMPARE(slider->value(), 0);
+      QCOMPARE(slider->singleStep(), 1);
+      QCOMPARE(slider->pageStep(), 2);
+      QCOMPARE(slider->tickInterval(), 1);
+      QCOMPARE(slider->tickPosition(), ticks);
+    }
+    for (QLineEdit* edit : {form.Edit1, form.Edit2, form.Edit3}) QVERIFY(!edit->validator());
+    QCOMPARE(form.ProgressBar1->minimum(), 0);
+    QCOMPARE(form.ProgressBar1->maximum(), 200);
+    QCOMPARE(form.ProgressBar1->value(), 0);
+    QVERIFY(form.RadioButton1->isChecked());
+    QVERIFY(!form.RadioButton2->isChecked());
+    form.RadioButton2->click();
+    QVERIFY(!form.RadioButton1->isChecked());
+    for (QPushButton* button : {form.Button1, form.Button2}) {
+      QVERIFY(!button->isDefault());
+      QVERIFY(!button->autoDefault());
+    }
+  }
+
+  void Menu() {
+    duoframe::TForm1 form;
+    const QList<QAction*> bar = form.MainMenu1->actions();
+    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar[0]->menu(), form.File1);
+    QCOMPARE(bar[0]->text(), QStringLiteral("&File"));
+    QCOMPARE(bar[1], form.About1);
+    QCOMPARE(form.About1->text(), QStringLiteral("&About"));
+    QVERIFY(!form.About1->menu());
+    const QList<QAction*> file = form.File1->actions();
+    const QList<QAction*> expected = {form.Open1, form.SaveIFLIRawData1, form.SaveC64Executable1,
+                                      form.Quit1};
+    QCOMPARE(file, expected);
+    const QStringList captions = {"&Open Bitmap Image", "&Save IFLI Raw Data",
+                                  "Save C64 E&xecutable", "&Quit"};
+    for (int i = 0; i < file.size(); ++i) QCOMPARE(file[i]->text(), captions[i]);
+    for (QAction* action : file + bar) {
+      QVERIFY(action->isEnabled());
+      QVERIFY(!action->isSeparator());
+      QVERIFY(!action->isCheckable());
+      QVERIFY(action->shortcut().isEmpty());
+    }
+  }
+
+  void StatusBarKeepsToBottomEdgeAndNothingElseMoves() {
+    duoframe::TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int top = form.MainMenu1->height();
+    QCOMPARE(form.StatusBar1->geometry(), QRect(0, top + 426, 696, 19));
+    QVERIFY(form.StatusBar1->isSizeGripEnabled());
+    QCOMPARE(form.StatusPanels[0]->geometry(), QRect(0, 0, 300, 19));
+    QCOMPARE(form.StatusPanels[1]->geometry(), QRect(300, 0, 400, 19));
+    QVERIFY(form.StatusPanels[0]->text().isEmpty());
+    QVERIFY(form.StatusPanels[1]->text().isEmpty());
+
+    const QList<QWidget*> controls = form.centralWidget()->findChildren<QWidget*>();
+    QList<QRect> before;
+    for (QWidget* control : controls) before << control->geometry();
+    form.resize(900, 700);
+    QTRY_COMPARE(form.StatusBar1->geometry(), QRect(0, 700 - 19, 900, 19));
+    for (int i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), before[i]);
+    QCOMPARE(form.StatusPanels[1]->width(), 400);
+  }
+
+  void FocusOrder() {
+    duoframe::TForm1 form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QList<QWidget*> order = {form.TrackBar1, form.TrackBar2, form.TrackBar3, form.Edit1,
+                                   form.Edit2,     form.Edit3,     form.Button1,   form.Button2};
+    for (QRadioButton* checked : {form.RadioButton1, form.RadioButton2}) {
+      checked->setChecked(true);
+      form.Button2->setFocus();
+      QTest::keyClick(&form, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), checked);
+      for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+      }
+    }
+    // The arrow keys move within the pair.
+    form.RadioButton2->setFocus();
+    QTest::keyClick(form.RadioButton2, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), form.RadioButton1);
+    QVERIFY(form.RadioButton1->isChecked());
+  }
+};
+
+QTEST_MAIN(MainWindowLayoutTest)
+#include "ui_main_window_layout_test.moc"

@@ -1,0 +1,396 @@
+#include "Unit1.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSizeGrip>
+#include <QSlider>
+#include <QStatusBar>
+
+#include "Unit2.h"
+#include "duoframe/bmp_reader.h"
+#include "duoframe/ifli_files.h"
+#include "error_display.h"
+#include "str_to_int.h"
+
+namespace duoframe {
+namespace {
+
+constexpr int kClientWidth = 696;
+constexpr int kClientHeight = 445;  // below the menu bar, status bar included
+constexpr int kStatusBarHeight = 19;
+constexpr PixelWord kWhite = 0x00FFFFFF;
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QFrame* MakeBevel(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  QFrame* bevel = Named(new QFrame(parent), name);
+  bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  bevel->setGeometry(left, top, width, height);
+  return bevel;
+}
+
+// A picture box: shows what was last drawn into it from its top-left corner,
+// unscaled, and keeps its own copy of it.
+QLabel* MakeImage(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  QLabel* image = Named(new QLabel(parent), name);
+  image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  image->setGeometry(left, top, width, height);
+  return image;
+}
+
+QSlider* MakeTrackBar(QWidget* parent, const char* name, int top, QSlider::TickPosition ticks) {
+  QSlider* slider = Named(new QSlider(Qt::Horizontal, parent), name);
+  slider->setRange(-100, 100);
+  slider->setValue(0);
+  slider->setSingleStep(1);
+  slider->setPageStep(2);
+  slider->setTickInterval(1);
+  slider->setTickPosition(ticks);
+  slider->setGeometry(8, top, 150, 16);
+  return slider;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, int top) {
+  QLineEdit* edit = Named(new QLineEdit(QStringLiteral("0"), parent), name);
+  edit->setGeometry(160, top, 40, 21);
+  return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top) {
+  QPushButton* button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  button->setGeometry(left, top, 75, 25);
+  return button;
+}
+
+QRadioButton* MakeRadioButton(QWidget* parent, const char* name, const char* caption, int top) {
+  QRadioButton* button = Named(new QRadioButton(QString::fromLatin1(caption), parent), name);
+  button->setGeometry(16, top, 113, 17);
+  return button;
+}
+
+// Draws a picture into a picture box, which keeps its own copy of it.
+void DrawPicture(QLabel* box, const Picture& picture) {
+  QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const PixelWord* source = picture.data() + y * kPictureWidth;
+    for (int x = 0; x < kPictureWidth; ++x) row[x] = 0xFF000000u | (source[x] & 0x00FFFFFFu);
+  }
+  box->setPixmap(QPixmap::fromImage(std::move(image)));
+  box->repaint();
+}
+
+std::string LocalPath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+// The progress bar takes every position the conversion reports, but is
+// painted at most once per display frame: a fast conversion then costs no
+// painting at all, and a slow one still shows the bar moving.
+struct ProgressDisplay {
+  QProgressBar* bar;
+  QElapsedTimer sincePainted;
+
+  explicit ProgressDisplay(QProgressBar* progressBar) : bar(progressBar) {
+    bar->setUpdatesEnabled(false);
+    sincePainted.start();
+  }
+  ~ProgressDisplay() { bar->setUpdatesEnabled(true); }
+  ProgressDisplay(const ProgressDisplay&) = delete;
+  ProgressDisplay& operator=(const ProgressDisplay&) = delete;
+
+  static void Report(void* display, int position) {
+    auto* self = static_cast<ProgressDisplay*>(display);
+    self->bar->setValue(position);
+    if (self->sincePainted.elapsed() >= kFrameMilliseconds) {
+      self->bar->setUpdatesEnabled(true);
+      self->bar->repaint();
+      self->bar->setUpdatesEnabled(false);
+      self->sincePainted.restart();
+    }
+  }
+
+  static constexpr qint64 kFrameMilliseconds = 16;
+};
+
+// The channel edit boxes fall back to 0 where their text is not an integer.
+constexpr std::int32_t kEditFallback = 0;
+
+int EditValue(const QLineEdit* edit) {
+  return StrToIntDef(edit->text().toStdString(), kEditFallback);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* owner)
+    : QMainWindow(owner),
+      SourceBitmap(std::make_unique<Picture>()),
+      PreviewBitmap(std::make_unique<Picture>()),
+      ConversionEngine(std::make_unique<Engine>()),
+      ExecuteDialog([this](FileDialog& dialog) { return ExecuteFileDialog(dialog, this); }),
+      ShowError([this](const QString& text) { ShowErrorBox(this, text); }) {
+  BuildControls();
+  SourceBitmap->fill(kWhite);
+  PreviewBitmap->fill(kWhite);
+  BindHandlers();
+  Form2 = new TForm2(this);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle(QStringLiteral("Duoframe C64 Image Converter - ") +
+                 QString::fromUtf8(kMakersNotice));
+  QFont windowFont(QStringLiteral("Sans Serif"));
+  windowFont.setStyleHint(QFont::SansSerif);
+  windowFont.setPixelSize(11);
+  setFont(windowFont);
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("ClientArea"));
+  setCentralWidget(client);
+
+  Bevel3 = MakeBevel(client, "Bevel3", 40, 0, 616, 96);
+  Bevel2 = MakeBevel(client, "Bevel2", 352, 104, 337, 217);
+  Bevel1 = MakeBevel(client, "Bevel1", 8, 104, 337, 217);
+  Image1 = MakeImage(client, "Image1", 16, 112, 320, 200);
+  Image2 = MakeImage(client, "Image2", 360, 112, 320, 200);
+  Image3 = MakeImage(client, "Image3", 48, 8, 600, 80);
+  Image3->setPixmap(QPixmap(QStringLiteral(":/duoframe/banner.jpg")));
+
+  // The status bar keeps to the bottom edge; its two panels are 300 and 400
+  // pixels wide, whatever the window's width, and clip their text.
+  StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
+  StatusBar1->setSizeGripEnabled(true);
+  StatusBar1->setFixedHeight(kStatusBarHeight);
+  int panelLeft = 0;
+  for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
+    const int width = i == 0 ? 300 : 400;
+    QLabel* panel = new QLabel(StatusBar1);
+    panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setGeometry(panelLeft, 0, width, kStatusBarHeight);
+    StatusPanels[i] = panel;
+    panelLeft += width;
+  }
+  if (auto* grip = StatusBar1->findChild<QSizeGrip*>()) grip->raise();
+  setStatusBar(StatusBar1);
+
+  ProgressBar1 = Named(new QProgressBar(client), "ProgressBar1");
+  ProgressBar1->setRange(0, 200);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setGeometry(352, 328, 336, 16);
+
+  // The frame holds no items: the two radio buttons sit on the window inside it.
+  RadioGroup1 = Named(new QGroupBox(QStringLiteral("Dithering"), client), "RadioGroup1");
+  RadioGroup1->setGeometry(8, 328, 113, 57);
+  RadioButton1 = MakeRadioButton(client, "RadioButton1", "Floyd Steinberg", 344);
+  RadioButton1->setChecked(true);
+  RadioButton2 = MakeRadioButton(client, "RadioButton2", "Nearest Color", 360);
+
+  GroupBox1 =
+      Named(new QGroupBox(QStringLiteral("Color Channel Pre-adjustment"), client), "GroupBox1");
+  GroupBox1->setGeometry(128, 328, 217, 89);
+  TrackBar1 = MakeTrackBar(GroupBox1, "TrackBar1", 16, QSlider::NoTicks);
+  TrackBar2 = MakeTrackBar(GroupBox1, "TrackBar2", 40, QSlider::TicksBelow);
+  TrackBar3 = MakeTrackBar(GroupBox1, "TrackBar3", 64, QSlider::TicksBelow);
+  Edit1 = MakeEdit(GroupBox1, "Edit1", 16);
+  Edit2 = MakeEdit(GroupBox1, "Edit2", 40);
+  Edit3 = MakeEdit(GroupBox1, "Edit3", 64);
+
+  Button1 = MakeButton(client, "Button1", "Convert", 608, 352);
+  Button2 = MakeButton(client, "Button2", "Defaults", 352, 368);
+
+  // No separators, shortcuts, check marks or disabled items; "About" on the
+  // bar runs its command itself.
+  MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
+  File1 = Named(MainMenu1->addMenu(QStringLiteral("&File")), "File1");
+  File1->menuAction()->setObjectName(QStringLiteral("File1"));
+  Open1 = Named(File1->addAction(QStringLiteral("&Open Bitmap Image")), "Open1");
+  SaveIFLIRawData1 =
+      Named(File1->addAction(QStringLiteral("&Save IFLI Raw Data")), "SaveIFLIRawData1");
+  SaveC64Executable1 =
+      Named(File1->addAction(QStringLiteral("Save C64 E&xecutable")), "SaveC64Executable1");
+  Quit1 = Named(File1->addAction(QStringLiteral("&Quit")), "Quit1");
+  About1 = Named(MainMenu1->addAction(QStringLiteral("&About")), "About1");
+  setMenuBar(MainMenu1);
+
+  for (QWidget* frame : {static_cast<QWidget*>(RadioGroup1), static_cast<QWidget*>(GroupBox1)}) {
+    frame->setFocusPolicy(Qt::NoFocus);
+  }
+  QWidget::setTabOrder(RadioButton1, RadioButton2);
+  QWidget::setTabOrder(RadioButton2, TrackBar1);
+  QWidget::setTabOrder(TrackBar1, TrackBar2);
+  QWidget::setTabOrder(TrackBar2, TrackBar3);
+  QWidget::setTabOrder(TrackBar3, Edit1);
+  QWidget::setTabOrder(Edit1, Edit2);
+  QWidget::setTabOrder(Edit2, Edit3);
+  QWidget::setTabOrder(Edit3, Button1);
+  QWidget::setTabOrder(Button1, Button2);
+
+  // Tab reaches the dithering pair through its checked button only; the arrow
+  // keys move between the two.
+  const auto tabToCheckedRadioButton = [this] {
+    for (QRadioButton* button : {RadioButton1, RadioButton2}) {
+      button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+  };
+  tabToCheckedRadioButton();
+  connect(RadioButton1, &QRadioButton::toggled, this, tabToCheckedRadioButton);
+
+  move(60, 52);
+  const int menuHeight = MainMenu1->heightForWidth(kClientWidth);
+  resize(kClientWidth,
+         (menuHeight > 0 ? menuHeight : MainMenu1->sizeHint().height()) + kClientHeight);
+}
+
+void TForm1::BindHandlers() {
+  const auto bind = [this](auto* sender, auto signal, Handler handler) {
+    connect(sender, signal, this, [this, sender, handler] { RunHandler(handler, sender); });
+  };
+  bind(TrackBar1, &QSlider::valueChanged, &TForm1::TrackBar1Change);
+  bind(Edit1, &QLineEdit::textChanged, &TForm1::Edit1Change);
+  bind(Edit2, &QLineEdit::textChanged, &TForm1::Edit2Change);
+  bind(Edit3, &QLineEdit::textChanged, &TForm1::Edit3Change);
+  bind(TrackBar2, &QSlider::valueChanged, &TForm1::TrackBar2Change);
+  bind(TrackBar3, &QSlider::valueChanged, &TForm1::TrackBar3Change);
+  bind(Quit1, &QAction::triggered, &TForm1::Quit1Click);
+  bind(Open1, &QAction::triggered, &TForm1::Open1Click);
+  bind(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+  bind(SaveIFLIRawData1, &QAction::triggered, &TForm1::SaveIFLIRawData1Click);
+  bind(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  bind(SaveC64Executable1, &QAction::triggered, &TForm1::SaveC64Executable1Click);
+  bind(About1, &QAction::triggered, &TForm1::About1Click);
+}
+
+void TForm1::RunHandler(Handler handler, QObject* sender) {
+  try {
+    (this->*handler)(sender);
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error.what()));
+  } catch (...) {
+    ShowError(ErrorText("Unexpected error"));
+  }
+}
+
+// Slider to edit box: the position in decimal ("-37", "0", "100").
+void TForm1::TrackBar1Change(QObject*) {
+  Edit1->setText(QString::number(TrackBar1->value()));
+}
+void TForm1::TrackBar2Change(QObject*) {
+  Edit2->setText(QString::number(TrackBar2->value()));
+}
+void TForm1::TrackBar3Change(QObject*) {
+  Edit3->setText(QString::number(TrackBar3->value()));
+}
+
+// Edit box to slider. The slider clamps to -100..100 and raises its change
+// only when its position really changes, so every exchange ends after at most
+// one write-back into the box.
+void TForm1::Edit1Change(QObject*) {
+  TrackBar1->setValue(EditValue(Edit1));
+}
+void TForm1::Edit2Change(QObject*) {
+  TrackBar2->setValue(EditValue(Edit2));
+}
+void TForm1::Edit3Change(QObject*) {
+  TrackBar3->setValue(EditValue(Edit3));
+}
+
+void TForm1::Quit1Click(QObject*) {
+  QCoreApplication::quit();
+}
+
+void TForm1::Open1Click(QObject*) {
+  OpenDialog1.FileName = QStringLiteral("*.bmp");
+  if (!ExecuteDialog(OpenDialog1)) return;
+  const QString path = OpenDialog1.FileName;
+  auto picture = std::make_unique<Picture>();
+  std::string error;
+  if (!LoadBmpFile(LocalPath(path), *picture, error)) throw std::runtime_error(error);
+  *SourceBitmap = *picture;
+  ImageLoaded = 1;
+  DrawPicture(Image1, *SourceBitmap);
+  StatusPanels[0]->setText(QStringLiteral("Loaded ") + path);
+}
+
+void TForm1::Button1Click(QObject*) {
+  if (ImageLoaded == 0) return;
+  ConvertSettings settings;
+  settings.offsetRed = TrackBar1->value();
+  settings.offsetGreen = TrackBar2->value();
+  settings.offsetBlue = TrackBar3->value();
+  settings.mode = RadioButton1->isChecked() ? kModeFloydSteinberg : kModeNearestColor;
+  {
+    ProgressDisplay progress(ProgressBar1);
+    ConversionEngine->Convert(*SourceBitmap, settings, *PreviewBitmap, &ProgressDisplay::Report,
+                              &progress);
+  }
+  DrawPicture(Image2, *PreviewBitmap);
+  ImageConverted = 1;
+}
+
+void TForm1::SaveIFLIRawData1Click(QObject*) {
+  if (ImageLoaded == 0 || ImageConverted == 0) return;
+  if (!ExecuteDialog(SaveDialog1)) return;
+  std::string error;
+  if (!WriteRawFile(LocalPath(SaveDialog1.FileName), ConversionEngine->IfliImage, error)) {
+    throw std::runtime_error(error);
+  }
+}
+
+void TForm1::SaveC64Executable1Click(QObject*) {
+  if (ImageLoaded == 0 || ImageConverted == 0) return;
+  if (!ExecuteDialog(SaveDialog1)) return;
+  // The suffix goes on every time; the dialog keeps the name without it.
+  const QString path = SaveDialog1.FileName + QStringLiteral(".prg");
+  std::string error;
+  if (!WriteExecutableFile(LocalPath(path), ConversionEngine->IfliImage, error)) {
+    throw std::runtime_error(error);
+  }
+}
+
+void TForm1::Button2Click(QObject*) {
+  TrackBar1->setValue(0);
+  TrackBar2->setValue(0);
+  TrackBar3->setValue(0);
+  Edit1->setText(QStringLiteral("0"));
+  Edit2->setText(QStringLiteral("0"));
+  Edit3->setText(QStringLiteral("0"));
+  RadioButton1->setChecked(true);
+}
+
+void TForm1::About1Click(QObject*) {
+  Form2->exec();
+}
+
+}  // namespace duoframe

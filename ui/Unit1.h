@@ -1,0 +1,114 @@
+#pragma once
+// The main window: banner, source picture, preview, the dithering choice, the
+// three channel sliders with their edit boxes, progress bar, Convert and
+// Defaults, the File and About menu and the status bar; and its handlers.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QMainWindow>
+
+#include "duoframe/engine.h"
+#include "duoframe/picture.h"
+#include "file_dialog.h"
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QStatusBar;
+
+namespace duoframe {
+
+class TForm2;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* owner = nullptr);
+  ~TForm1() override;
+
+  // Controls. Positions are in the client area below the menu bar.
+  QLabel* Image1;  // source picture
+  QLabel* Image2;  // preview
+  QLabel* Image3;  // banner
+  FileDialog OpenDialog1{FileDialog::Kind::Open, {}};
+  QMenuBar* MainMenu1;
+  QMenu* File1;
+  QAction* Open1;
+  QAction* SaveIFLIRawData1;
+  QAction* SaveC64Executable1;
+  QAction* Quit1;
+  QAction* About1;
+  QFrame* Bevel1;
+  QFrame* Bevel2;
+  QFrame* Bevel3;
+  QStatusBar* StatusBar1;
+  std::array<QLabel*, 2> StatusPanels;  // panel 0: the file last loaded; panel 1 stays empty
+  QProgressBar* ProgressBar1;
+  QGroupBox* RadioGroup1;
+  QRadioButton* RadioButton1;  // Floyd-Steinberg
+  QRadioButton* RadioButton2;  // nearest colour
+  QGroupBox* GroupBox1;
+  QSlider* TrackBar1;  // red offset
+  QSlider* TrackBar2;  // green offset
+  QSlider* TrackBar3;  // blue offset
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QLineEdit* Edit3;
+  QPushButton* Button1;  // Convert
+  FileDialog SaveDialog1{FileDialog::Kind::Save, {}};
+  QPushButton* Button2;  // Defaults
+
+  // Handlers; none of them looks at its sender.
+  void TrackBar1Change(QObject* sender);
+  void Edit1Change(QObject* sender);
+  void Edit2Change(QObject* sender);
+  void Edit3Change(QObject* sender);
+  void TrackBar2Change(QObject* sender);
+  void TrackBar3Change(QObject* sender);
+  void Quit1Click(QObject* sender);
+  void Open1Click(QObject* sender);
+  void Button1Click(QObject* sender);
+  void SaveIFLIRawData1Click(QObject* sender);
+  void Button2Click(QObject* sender);
+  void SaveC64Executable1Click(QObject* sender);
+  void About1Click(QObject* sender);
+
+  // The loaded picture (white until the first load) and the latest preview.
+  std::unique_ptr<Picture> SourceBitmap;
+  std::unique_ptr<Picture> PreviewBitmap;
+  // 0 or 1; set by the first load and the first conversion, never cleared.
+  std::int32_t ImageLoaded = 0;
+  std::int32_t ImageConverted = 0;
+  // The conversion engine and its working buffers, for the whole run.
+  std::unique_ptr<Engine> ConversionEngine;
+
+  // The About box, created hidden with the window; the same box every time.
+  TForm2* Form2;
+
+  // Runs a file dialog; replaceable so that tests choose the files.
+  std::function<bool(FileDialog&)> ExecuteDialog;
+  // Shows the text of an error that ended a handler; replaceable so that
+  // tests read the messages.
+  std::function<void(const QString&)> ShowError;
+
+ private:
+  using Handler = void (TForm1::*)(QObject*);
+  // Runs a handler; an error escaping it ends it and goes to the error display.
+  void RunHandler(Handler handler, QObject* sender);
+  void BuildControls();
+  void BindHandlers();
+};
+
+}  // namespace duoframe

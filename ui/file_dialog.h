@@ -1,0 +1,26 @@
+#pragma once
+// The open and save dialogs as the main window uses them: a file name set
+// before showing, a modal run that reports whether the user confirmed, and
+// the chosen full path afterwards.
+
+#include <QString>
+
+class QWidget;
+
+namespace duoframe {
+
+struct FileDialog {
+  enum class Kind { Open, Save };
+  Kind kind = Kind::Open;
+  // Offered when the dialog opens; the chosen full path after a confirmed run.
+  QString FileName;
+};
+
+// Runs a Qt file dialog for `dialog` modally over `parent`. Nothing is
+// configured beyond the file name: no filter, default suffix, folder or
+// title. Any name may be typed, also one of a file that does not exist, and
+// the save dialog asks nothing before an existing file is named. Returns true
+// and stores the chosen path when the user confirms; a cancel changes nothing.
+bool ExecuteFileDialog(FileDialog& dialog, QWidget* parent);
+
+}  // namespace duoframe

@@ -1,0 +1,48 @@
+// Start-up: the application object, the main window (which creates the About
+// box hidden), the message loop; the result is always 0.
+
+#include <exception>
+
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QMetaObject>
+
+#include "Unit1.h"
+#include "error_display.h"
+
+namespace {
+
+// With DUOFRAME_EXIT_WHEN_SHOWN set in the environment the program ends right
+// after the main window's first paint: start-up timings use this.
+class ExitWhenShown : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  try {
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/duoframe/duoframe.png")));
+    duoframe::TForm1 form1;
+    ExitWhenShown exitWhenShown;
+    if (qEnvironmentVariableIsSet("DUOFRAME_EXIT_WHEN_SHOWN"))
+      form1.installEventFilter(&exitWhenShown);
+    form1.show();
+    QApplication::exec();
+  } catch (const std::exception& error) {
+    duoframe::ShowErrorBox(nullptr, duoframe::ErrorText(error.what()));
+  }
+  return 0;
+}
