@@ -45,9 +45,12 @@ void Engine::Convert(const Picture& source, const ConvertSettings& settings, Pic
                      ProgressFn progress, void* progressContext) {
   CopySource(source);
   ClearWorkBuffers();
-  for (int y = 0; y < kPictureHeight; ++y) {
-    Report(progress, progressContext, y);
-    QuantizeRow(settings.mode, settings.offsetRed, settings.offsetGreen, settings.offsetBlue, y);
+  // Rows run top to bottom: a row receives error terms from the row above.
+  // They are quantised a few at a time; progress reports each row first.
+  for (int y = 0; y < kPictureHeight; y += kMaxRowsInFlight) {
+    for (int k = 0; k < kMaxRowsInFlight; ++k) Report(progress, progressContext, y + k);
+    QuantizeRows(settings.mode, settings.offsetRed, settings.offsetGreen, settings.offsetBlue, y,
+                 kMaxRowsInFlight);
   }
   Report(progress, progressContext, 0);
   for (int cy = 0; cy < kCellRows; ++cy) {

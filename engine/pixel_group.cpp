@@ -1,7 +1,7 @@
 // Multicolour encoding of one four-pixel group: the group's two screen-nibble
 // colours and the bit pair of every pixel.
 
-#include <bit>
+#include <algorithm>
 
 #include "duoframe/engine.h"
 
@@ -58,23 +58,28 @@ std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour) {
                              static_cast<std::uint8_t>((pixels >> 16) & 0x0F),
                              static_cast<std::uint8_t>((pixels >> 8) & 0x0F),
                              static_cast<std::uint8_t>(pixels & 0x0F)};
-  // Occurring colours as sort keys count * 16 + (15 - colour): a larger key
-  // ranks first.
-  std::uint8_t counts[16] = {};
-  unsigned mask = 0;
-  for (std::uint8_t c : p) {
-    ++counts[c];
-    mask |= 1u << c;
-  }
-  std::uint8_t keys[4];
-  int present = 0;
-  for (unsigned m = mask; m != 0; m &= m - 1) {
-    const int c = std::countr_zero(m);
-    std::uint8_t key = static_cast<std::uint8_t>(counts[c] << 4 | (15 - c));
-    int j = present++;
-    for (; j > 0 && keys[j - 1] < key; --j) keys[j] = keys[j - 1];
-    keys[j] = key;
-  }
+  // Each colour that occurs gets the sort key count * 16 + (15 - colour), a
+  // larger key ranking first, at its first pixel; later pixels of the same
+  // colour get key 0. Sorting the four keys then ranks the occurring colours.
+  const bool same01 = p[0] == p[1], same02 = p[0] == p[2], same03 = p[0] == p[3];
+  const bool same12 = p[1] == p[2], same13 = p[1] == p[3], same23 = p[2] == p[3];
+  const int count[4] = {1 + same01 + same02 + same03, 1 + same01 + same12 + same13,
+                        1 + same02 + same12 + same23, 1 + same03 + same13 + same23};
+  const bool first[4] = {true, !same01, !same02 && !same12, !same03 && !same13 && !same23};
+  int keys[4];
+  for (int k = 0; k < 4; ++k) keys[k] = first[k] ? count[k] << 4 | (15 - p[k]) : 0;
+  const auto order = [&keys](int i, int j) {
+    const int hi = std::max(keys[i], keys[j]);
+    keys[j] = std::min(keys[i], keys[j]);
+    keys[i] = hi;
+  };
+  order(0, 1);
+  order(2, 3);
+  order(0, 2);
+  order(1, 3);
+  order(1, 2);
+  const int present = first[0] + first[1] + first[2] + first[3];
+  const unsigned mask = 1u << p[0] | 1u << p[1] | 1u << p[2] | 1u << p[3];
   const auto rankedColour = [&](int n) -> std::uint8_t {
     return n < present ? static_cast<std::uint8_t>(15 - (keys[n] & 0x0F))
                        : NthAbsentColour(mask, n - present);

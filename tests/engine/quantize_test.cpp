@@ -171,11 +171,14 @@ struct Reference {
   }
 };
 
+// Row by row, and several rows at a time (groups of 1 to 4, the last one
+// running past the bottom), against the reference.
 TEST(QuantizeWholePicture, MatchesTheLiteralTwoPassRule) {
   std::mt19937 random(1234);
   for (int mode : {kModeNearestColor, kModeFloydSteinberg}) {
     for (int trial = 0; trial < 4; ++trial) {
-      auto engine = std::make_unique<Engine>();
+      auto single = std::make_unique<Engine>();
+      auto grouped = std::make_unique<Engine>();
       Reference ref;
       std::uniform_int_distribution<int> byte(0, 255), offset(-100, 100);
       for (auto& plane : ref.planes) plane.resize(kPixelCount);
@@ -186,17 +189,23 @@ TEST(QuantizeWholePicture, MatchesTheLiteralTwoPassRule) {
           const int v =
               std::clamp((i % 320) * (c + 1) / 3 + (i / 320) / 2 + byte(random) / 8, 0, 255);
           ref.planes[c][i] = v;
-          engine->SourcePlanes[c][i] = static_cast<std::uint8_t>(v);
+          single->SourcePlanes[c][i] = static_cast<std::uint8_t>(v);
         }
       }
+      grouped->SourcePlanes = single->SourcePlanes;
       const int offsets[3] = {offset(random), offset(random), trial == 0 ? 0 : offset(random)};
       for (int y = 0; y < 200; ++y) {
         ref.Row(mode, offsets, y);
-        engine->QuantizeRow(mode, offsets[0], offsets[1], offsets[2], y);
+        single->QuantizeRow(mode, offsets[0], offsets[1], offsets[2], y);
       }
-      for (int i = 0; i < kPixelCount; ++i) {
-        ASSERT_EQ(engine->IndexMap[i], ref.index[i]) << "mode " << mode << " pixel " << i;
-        for (int c = 0; c < 3; ++c) ASSERT_EQ(engine->SourcePlanes[c][i], ref.planes[c][i]);
+      for (int y = 0, count = 1; y < 200; y += count, count = count % 3 + 2) {
+        grouped->QuantizeRows(mode, offsets[0], offsets[1], offsets[2], y, count);
+      }
+      for (const Engine* engine : {single.get(), grouped.get()}) {
+        for (int i = 0; i < kPixelCount; ++i) {
+          ASSERT_EQ(engine->IndexMap[i], ref.index[i]) << "mode " << mode << " pixel " << i;
+          for (int c = 0; c < 3; ++c) ASSERT_EQ(engine->SourcePlanes[c][i], ref.planes[c][i]);
+        }
       }
     }
   }

@@ -82,6 +82,12 @@ struct Engine {
   PixelWord ReadSourcePixel(int column, int rowOffset) const;
   PixelWord NearestPaletteColor(PixelWord pixel, int column, int rowOffset);
   void QuantizeRow(int mode, int offsetRed, int offsetGreen, int offsetBlue, int row);
+  // Rows firstRow .. firstRow + count - 1 (those that exist): the same result
+  // as quantising them one after the other, faster for up to
+  // kMaxRowsInFlight rows.
+  static constexpr int kMaxRowsInFlight = 4;
+  void QuantizeRows(int mode, int offsetRed, int offsetGreen, int offsetBlue, int firstRow,
+                    int count);
   std::uint8_t ChooseCellColor(int cellColumn, int cellRow) const;
   void SplitFrames();
   void BuildIfliImage();
