@@ -39,19 +39,19 @@ constexpr OptionSpec kOptions[] = {
 };
 
 const OptionSpec* FindShort(char c) {
-  for (const auto& spec : kOptions)
-    if (spec.shortName != 0 && spec.shortName == c) return &spec;
+  for (const auto& entry : kOptions)
+    if (entry.shortName != 0 && entry.shortName == c) return &entry;
   return nullptr;
 }
 
 const OptionSpec* FindLong(std::string_view name) {
-  for (const auto& spec : kOptions)
-    if (spec.longName == name) return &spec;
+  for (const auto& entry : kOptions)
+    if (entry.longName == name) return &entry;
   return nullptr;
 }
 
-std::string DisplayName(const OptionSpec& spec) {
-  return "--" + std::string(spec.longName);
+std::string DisplayName(const OptionSpec& entry) {
+  return "--" + std::string(entry.longName);
 }
 
 // A whole decimal integer with an optional sign; nothing else around it.
@@ -65,23 +65,23 @@ std::optional<long long> ParseInteger(std::string_view text) {
 }
 
 // Applies one option; returns the usage error, empty when none.
-std::string Apply(const OptionSpec& spec, const std::string& value, ParseResult& result) {
+std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult& result) {
   CliOptions& o = result.options;
   auto ranged = [&](int low, int high, int& target) -> std::string {
     const auto number = ParseInteger(value);
-    if (!number) return "option " + DisplayName(spec) + ": '" + value + "' is not a whole number";
+    if (!number) return "option " + DisplayName(entry) + ": '" + value + "' is not a whole number";
     if (*number < low || *number > high)
-      return "option " + DisplayName(spec) + ": " + value + " is out of range " +
+      return "option " + DisplayName(entry) + ": " + value + " is out of range " +
              std::to_string(low) + ".." + std::to_string(high);
     target = static_cast<int>(*number);
     return {};
   };
   auto nonEmpty = [&](std::string& target) -> std::string {
-    if (value.empty()) return "option " + DisplayName(spec) + ": empty path";
+    if (value.empty()) return "option " + DisplayName(entry) + ": empty path";
     target = value;
     return {};
   };
-  switch (spec.key) {
+  switch (entry.key) {
     case Key::kOutput:
       return nonEmpty(o.outputPath);
     case Key::kPreview:
@@ -150,47 +150,47 @@ ParseResult ParseOptions(std::span<const std::string> args) {
       continue;
     }
 
-    // One option (long) or a bundle of short ones; each yields spec + value.
+    // One option (long) or a bundle of short ones; each yields entry + value.
     std::vector<std::pair<const OptionSpec*, std::string>> parsed;
     if (arg[1] == '-') {
       const std::string_view body = std::string_view(arg).substr(2);
       const auto eq = body.find('=');
-      const OptionSpec* spec = FindLong(body.substr(0, eq));
-      if (spec == nullptr) return UsageError("unknown option '" + arg + "'");
-      if (!spec->takesValue && eq != std::string_view::npos)
-        return UsageError("option " + DisplayName(*spec) + " takes no value");
+      const OptionSpec* entry = FindLong(body.substr(0, eq));
+      if (entry == nullptr) return UsageError("unknown option '" + arg + "'");
+      if (!entry->takesValue && eq != std::string_view::npos)
+        return UsageError("option " + DisplayName(*entry) + " takes no value");
       std::string value;
-      if (spec->takesValue) {
+      if (entry->takesValue) {
         if (eq != std::string_view::npos) {
           value = std::string(body.substr(eq + 1));
         } else if (i + 1 < args.size()) {
           value = args[++i];
         } else {
-          return UsageError("option " + DisplayName(*spec) + " needs a value");
+          return UsageError("option " + DisplayName(*entry) + " needs a value");
         }
       }
-      parsed.emplace_back(spec, std::move(value));
+      parsed.emplace_back(entry, std::move(value));
     } else {
       for (std::size_t k = 1; k < arg.size(); ++k) {
-        const OptionSpec* spec = FindShort(arg[k]);
-        if (spec == nullptr) return UsageError("unknown option '-" + std::string(1, arg[k]) + "'");
-        if (!spec->takesValue) {
-          parsed.emplace_back(spec, std::string());
+        const OptionSpec* entry = FindShort(arg[k]);
+        if (entry == nullptr) return UsageError("unknown option '-" + std::string(1, arg[k]) + "'");
+        if (!entry->takesValue) {
+          parsed.emplace_back(entry, std::string());
           continue;
         }
         if (k + 1 < arg.size()) {
-          parsed.emplace_back(spec, arg.substr(k + 1));
+          parsed.emplace_back(entry, arg.substr(k + 1));
         } else if (i + 1 < args.size()) {
-          parsed.emplace_back(spec, args[++i]);
+          parsed.emplace_back(entry, args[++i]);
         } else {
-          return UsageError("option -" + std::string(1, spec->shortName) + " needs a value");
+          return UsageError("option -" + std::string(1, entry->shortName) + " needs a value");
         }
         break;
       }
     }
 
-    for (const auto& [spec, value] : parsed) {
-      std::string error = Apply(*spec, value, result);
+    for (const auto& [entry, value] : parsed) {
+      std::string error = Apply(*entry, value, result);
       if (!error.empty()) return UsageError(std::move(error));
       if (result.action != CliAction::kConvert) return result;
     }
