@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <png.h>
 #include <pty.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +10,10 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "bmp_writer.h"
+
 namespace duoframe::cli_test {
 namespace {
-
-void Put(Bytes& out, std::uint32_t value, int byteCount) {
-  for (int i = 0; i < byteCount; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
 
 std::string ReadAll(int fd) {
   std::string text;
@@ -35,40 +32,16 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
-ScratchFolder::ScratchFolder() {
-  std::string name = (std::filesystem::temp_directory_path() / "duoframe-cli-XXXXXX").string();
-  if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = name;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
-}
-
 Bytes MakeBmp(int width, int height, const std::function<PixelWord(int, int)>& colour) {
-  const std::uint32_t rowSize = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-  const std::uint32_t dataSize = rowSize * static_cast<std::uint32_t>(height);
-  Bytes bmp{'B', 'M'};
-  Put(bmp, 54 + dataSize, 4);
-  Put(bmp, 0, 4);
-  Put(bmp, 54, 4);
-  Put(bmp, 40, 4);
-  Put(bmp, static_cast<std::uint32_t>(width), 4);
-  Put(bmp, static_cast<std::uint32_t>(height), 4);
-  Put(bmp, 1, 2);
-  Put(bmp, 24, 2);
-  for (int i = 0; i < 6; ++i) Put(bmp, 0, 4);
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) {
-      const PixelWord w = colour(x, y);
-      bmp.insert(bmp.end(), {BlueOf(w), GreenOf(w), RedOf(w)});
-    }
-    bmp.resize(bmp.size() + rowSize - static_cast<std::uint32_t>(width) * 3, 0);
+  std::vector<std::uint32_t> values;
+  values.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) values.push_back(colour(x, y));
   }
-  return bmp;
+  test::BmpFormat format;
+  format.width = width;
+  format.height = height;
+  return test::BmpFor(format, values);
 }
 
 PixelWord Pattern(int x, int y) {

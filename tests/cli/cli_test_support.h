@@ -10,24 +10,13 @@
 #include <vector>
 
 #include "duoframe/picture.h"
+#include "scratch_folder.h"
 
 namespace duoframe::cli_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh folder, removed with everything in it at the end of the test.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using test::ScratchFolder;
 
 // A width x height 24-bit bottom-up BMP whose pixel (x, y) is colour(x, y).
 Bytes MakeBmp(int width, int height, const std::function<PixelWord(int, int)>& colour);

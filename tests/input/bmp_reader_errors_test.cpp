@@ -16,7 +16,7 @@ namespace duoframe {
 namespace {
 
 using test::BmpFor;
-using test::BmpSpec;
+using test::BmpFormat;
 using test::Bytes;
 using test::PutLe16;
 using test::PutLe32;
@@ -134,10 +134,10 @@ TEST(HostileHeaders, ClaimsBeyondTheDataLoadWhatIsThere) {
       {0x7FFFFFFF, 0x7FFFFFFF, 16, 3},
   };
   for (const Claim& c : claims) {
-    BmpSpec spec{.width = 1, .height = 1, .bits = c.bits, .compression = c.compression};
-    if (c.bits <= 8) spec.palette = std::vector<PixelWord>(1u << c.bits, 0x00102030);
-    if (c.compression == 3) spec.masks = {0xF800, 0x07E0, 0x001F};
-    Bytes file = BmpFor(spec, {0});
+    BmpFormat format{.width = 1, .height = 1, .bits = c.bits, .compression = c.compression};
+    if (c.bits <= 8) format.palette = std::vector<PixelWord>(1u << c.bits, 0x00102030);
+    if (c.compression == 3) format.masks = {0xF800, 0x07E0, 0x001F};
+    Bytes file = BmpFor(format, {0});
     // A run-length stream of long runs and big moves.
     if (c.compression == 1 || c.compression == 2) {
       for (int i = 0; i < 64; ++i) file.insert(file.end(), {255, 1, 0, 2, 255, 255});

@@ -31,12 +31,12 @@ namespace duoframe {
 namespace {
 
 TEST(Memory, LoadAllocatesNoMoreThanOnePicture) {
-  test::BmpSpec uncompressed{.width = 1, .height = 1, .bits = 24};
-  test::BmpSpec run_length{.width = 1,
-                           .height = 1,
-                           .bits = 8,
-                           .compression = 1,
-                           .palette = std::vector<PixelWord>(256, 0x00102030)};
+  test::BmpFormat uncompressed{.width = 1, .height = 1, .bits = 24};
+  test::BmpFormat run_length{.width = 1,
+                             .height = 1,
+                             .bits = 8,
+                             .compression = 1,
+                             .palette = std::vector<PixelWord>(256, 0x00102030)};
   test::Bytes stream;
   for (int i = 0; i < 100; ++i) stream.insert(stream.end(), {255, 1, 0, 2, 1, 1});
   const test::Bytes files[] = {test::BmpFor(uncompressed, {0}), test::BmpFile(run_length, stream)};

@@ -20,7 +20,7 @@ namespace {
 
 using test::BmpFile;
 using test::BmpFor;
-using test::BmpSpec;
+using test::BmpFormat;
 using test::Bytes;
 
 constexpr PixelWord kWhite = 0xFFFFFF;
@@ -99,42 +99,42 @@ std::vector<Case> AllCases() {
   return cases;
 }
 
-BmpSpec SpecOf(const Case& c) {
-  BmpSpec spec;
-  spec.width = c.size.width;
-  spec.height = c.size.height;
-  spec.top_down = c.top_down;
-  spec.bits = c.encoding.bits;
-  spec.compression = c.encoding.compression;
-  spec.header_size = c.encoding.header_size;
-  spec.palette = Palette(c.encoding.palette_size);
-  spec.colours_used = c.encoding.colours_used;
-  spec.masks = c.encoding.masks;
-  return spec;
+BmpFormat SpecOf(const Case& c) {
+  BmpFormat format;
+  format.width = c.size.width;
+  format.height = c.size.height;
+  format.top_down = c.top_down;
+  format.bits = c.encoding.bits;
+  format.compression = c.encoding.compression;
+  format.header_size = c.encoding.header_size;
+  format.palette = Palette(c.encoding.palette_size);
+  format.colours_used = c.encoding.colours_used;
+  format.masks = c.encoding.masks;
+  return format;
 }
 
 // Stored values: palette pictures mix runs (for the run-length encoders) with
 // varied stretches; direct-colour pictures use every bit of the pixel.
-std::uint32_t ValueAt(const BmpSpec& spec, int x, int y) {
+std::uint32_t ValueAt(const BmpFormat& format, int x, int y) {
   std::uint32_t h =
       static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 40503u;
   h ^= h >> 13;
   h *= 0x5bd1e995u;
   h ^= h >> 15;
-  if (!spec.palette.empty()) {
-    const std::uint32_t n = static_cast<std::uint32_t>(spec.palette.size());
+  if (!format.palette.empty()) {
+    const std::uint32_t n = static_cast<std::uint32_t>(format.palette.size());
     return (y % 3 == 0 ? h : static_cast<std::uint32_t>(x / (1 + y % 5) + y)) % n;
   }
-  if (spec.bits == 16) return h & 0xFFFF;
-  if (spec.bits == 24) return h & 0xFFFFFF;
+  if (format.bits == 16) return h & 0xFFFF;
+  if (format.bits == 24) return h & 0xFFFFFF;
   return h;
 }
 
-PixelWord ColourOf(const BmpSpec& spec, std::uint32_t v) {
-  if (!spec.palette.empty()) return spec.palette[v];
-  if (spec.bits == 24 || (spec.bits == 32 && spec.compression == 0)) return v & 0xFFFFFF;
-  std::array<std::uint32_t, 3> masks = spec.masks;
-  if (spec.compression == 0) masks = {0x7C00, 0x03E0, 0x001F};
+PixelWord ColourOf(const BmpFormat& format, std::uint32_t v) {
+  if (!format.palette.empty()) return format.palette[v];
+  if (format.bits == 24 || (format.bits == 32 && format.compression == 0)) return v & 0xFFFFFF;
+  std::array<std::uint32_t, 3> masks = format.masks;
+  if (format.compression == 0) masks = {0x7C00, 0x03E0, 0x001F};
   std::uint32_t c[3];
   for (int i = 0; i < 3; ++i) {
     const int shift = __builtin_ctz(masks[i]);
@@ -143,21 +143,21 @@ PixelWord ColourOf(const BmpSpec& spec, std::uint32_t v) {
   return MakePixel(c[0], c[1], c[2]);
 }
 
-std::vector<std::uint32_t> Values(const BmpSpec& spec) {
+std::vector<std::uint32_t> Values(const BmpFormat& format) {
   std::vector<std::uint32_t> values;
-  for (int y = 0; y < spec.height; ++y) {
-    for (int x = 0; x < spec.width; ++x) values.push_back(ValueAt(spec, x, y));
+  for (int y = 0; y < format.height; ++y) {
+    for (int x = 0; x < format.width; ++x) values.push_back(ValueAt(format, x, y));
   }
   return values;
 }
 
 // The file's pixels at the top-left, white elsewhere.
-Picture Expected(const BmpSpec& spec) {
+Picture Expected(const BmpFormat& format) {
   Picture p;
   p.fill(kWhite);
-  for (int y = 0; y < std::min(spec.height, kPictureHeight); ++y) {
-    for (int x = 0; x < std::min(spec.width, kPictureWidth); ++x) {
-      p[y * kPictureWidth + x] = ColourOf(spec, ValueAt(spec, x, y));
+  for (int y = 0; y < std::min(format.height, kPictureHeight); ++y) {
+    for (int x = 0; x < std::min(format.width, kPictureWidth); ++x) {
+      p[y * kPictureWidth + x] = ColourOf(format, ValueAt(format, x, y));
     }
   }
   return p;
@@ -196,9 +196,9 @@ std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
 class Decoding : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Decoding, YieldsTheTopLeftPixelsAndWhiteElsewhere) {
-  const BmpSpec spec = SpecOf(GetParam());
-  const Bytes file = BmpFor(spec, Values(spec));
-  const Picture expected = Expected(spec);
+  const BmpFormat format = SpecOf(GetParam());
+  const Bytes file = BmpFor(format, Values(format));
+  const Picture expected = Expected(format);
   EXPECT_TRUE(SamePicture(expected, LoadBytes(file)));
 
   // The file reader seeks to the rows it needs; it must agree with the bytes.
@@ -228,40 +228,41 @@ TEST(Decoding, SixteenBitChannelsWidenSoTheirMaximumIs255) {
       {3, {0x0000, 0x00F0, 0x000F}, 0x00FF, MakePixel(0, 255, 255)},  // no red bits at all
   };
   for (const auto& c : cases) {
-    BmpSpec spec{.width = 1, .height = 1, .bits = 16, .compression = c.compression};
-    spec.masks = c.masks;
-    EXPECT_EQ(LoadBytes(BmpFor(spec, {c.pixel}))[0], c.expected) << std::hex << c.pixel;
+    BmpFormat format{.width = 1, .height = 1, .bits = 16, .compression = c.compression};
+    format.masks = c.masks;
+    EXPECT_EQ(LoadBytes(BmpFor(format, {c.pixel}))[0], c.expected) << std::hex << c.pixel;
   }
 }
 
 TEST(Decoding, IndexPastAShortColourTableIsBlack) {
-  BmpSpec spec{.width = 3, .height = 1, .bits = 8, .palette = Palette(2), .colours_used = 2};
-  const Picture p = LoadBytes(BmpFor(spec, {0, 1, 2}));
-  EXPECT_EQ(p[0], spec.palette[0]);
-  EXPECT_EQ(p[1], spec.palette[1]);
+  BmpFormat format{.width = 3, .height = 1, .bits = 8, .palette = Palette(2), .colours_used = 2};
+  const Picture p = LoadBytes(BmpFor(format, {0, 1, 2}));
+  EXPECT_EQ(p[0], format.palette[0]);
+  EXPECT_EQ(p[1], format.palette[1]);
   EXPECT_EQ(p[2], 0u);
 }
 
 TEST(Decoding, ColourCountAboveTheTableSizeReadsTheFullTable) {
-  BmpSpec spec{.width = 2, .height = 1, .bits = 4, .palette = Palette(16), .colours_used = 70000};
-  const Picture p = LoadBytes(BmpFor(spec, {15, 3}));
-  EXPECT_EQ(p[0], spec.palette[15]);
-  EXPECT_EQ(p[1], spec.palette[3]);
+  BmpFormat format{
+      .width = 2, .height = 1, .bits = 4, .palette = Palette(16), .colours_used = 70000};
+  const Picture p = LoadBytes(BmpFor(format, {15, 3}));
+  EXPECT_EQ(p[0], format.palette[15]);
+  EXPECT_EQ(p[1], format.palette[3]);
 }
 
 TEST(Decoding, DataOffsetPointingIntoTheHeadersMeansDataAfterTheTable) {
-  BmpSpec spec{.width = 2, .height = 1, .bits = 8, .palette = Palette(4), .colours_used = 4};
-  Bytes file = BmpFor(spec, {3, 1});
+  BmpFormat format{.width = 2, .height = 1, .bits = 8, .palette = Palette(4), .colours_used = 4};
+  Bytes file = BmpFor(format, {3, 1});
   test::PutLe32(file, 10, 0);
   const Picture p = LoadBytes(file);
-  EXPECT_EQ(p[0], spec.palette[3]);
-  EXPECT_EQ(p[1], spec.palette[1]);
+  EXPECT_EQ(p[0], format.palette[3]);
+  EXPECT_EQ(p[1], format.palette[1]);
 }
 
 TEST(Decoding, DataOffsetHonouredWhenTheDataStartsLater) {
-  BmpSpec spec{.width = 2, .height = 1, .bits = 24};
+  BmpFormat format{.width = 2, .height = 1, .bits = 24};
   Bytes data = {0xEE, 0xEE, 0xEE, 0xEE, 3, 2, 1, 6, 5, 4, 0, 0};
-  Bytes file = BmpFile(spec, data);
+  Bytes file = BmpFile(format, data);
   test::PutLe32(file, 10, 14 + 40 + 4);
   const Picture p = LoadBytes(file);
   EXPECT_EQ(p[0], 0x010203u);
@@ -314,10 +315,10 @@ TEST(LargeFiles, OnlyTheRowsInTheWindowAreRead) {
 // there are kept, the rest is white, in either row order.
 TEST(ShortData, MissingPixelsAreWhite) {
   for (bool top_down : {false, true}) {
-    BmpSpec spec{.width = 10, .height = 4, .top_down = top_down, .bits = 24};
+    BmpFormat format{.width = 10, .height = 4, .top_down = top_down, .bits = 24};
     std::vector<std::uint32_t> values(40);
     for (int i = 0; i < 40; ++i) values[i] = 0x010101u * static_cast<std::uint32_t>(i + 1);
-    Bytes file = BmpFor(spec, values);
+    Bytes file = BmpFor(format, values);
     // Three stored rows (32 bytes each) and 2 2/3 pixels of the fourth.
     file.resize(file.size() - 32 + 8);
     const Picture p = LoadBytes(file);
@@ -333,24 +334,24 @@ TEST(ShortData, MissingPixelsAreWhite) {
 }
 
 TEST(ShortData, DataOffsetPastTheEndGivesWhite) {
-  BmpSpec spec{.width = 4, .height = 4, .bits = 8, .palette = Palette(256)};
-  Bytes file = BmpFor(spec, std::vector<std::uint32_t>(16, 1));
+  BmpFormat format{.width = 4, .height = 4, .bits = 8, .palette = Palette(256)};
+  Bytes file = BmpFor(format, std::vector<std::uint32_t>(16, 1));
   test::PutLe32(file, 10, 0xFFFFFFF0);
   EXPECT_EQ(LoadBytes(file)[0], kWhite);
 }
 
 // Hand-made run-length streams: a picture of 6x3 (or as given), palette of 16.
 Picture LoadRle(int bits, int width, int height, const Bytes& stream) {
-  BmpSpec spec{.width = width,
-               .height = height,
-               .bits = bits,
-               .compression = bits == 8 ? 1u : 2u,
-               .palette = Palette(bits == 8 ? 256 : 16)};
+  BmpFormat format{.width = width,
+                   .height = height,
+                   .bits = bits,
+                   .compression = bits == 8 ? 1u : 2u,
+                   .palette = Palette(bits == 8 ? 256 : 16)};
   if (height < 0) {
-    spec.height = -height;
-    spec.top_down = true;
+    format.height = -height;
+    format.top_down = true;
   }
-  return LoadBytes(BmpFile(spec, stream));
+  return LoadBytes(BmpFile(format, stream));
 }
 
 struct RleCase {

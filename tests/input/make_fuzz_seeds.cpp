@@ -10,7 +10,7 @@
 
 using duoframe::PixelWord;
 using duoframe::test::BmpFor;
-using duoframe::test::BmpSpec;
+using duoframe::test::BmpFormat;
 using duoframe::test::Bytes;
 
 int main(int argc, char** argv) {
@@ -50,34 +50,35 @@ int main(int argc, char** argv) {
   for (const auto& k : kinds) {
     for (bool top_down : {false, true}) {
       if (top_down && k.header_size == 12) continue;
-      BmpSpec spec{.width = 13,
-                   .height = 5,
-                   .top_down = top_down,
-                   .bits = k.bits,
-                   .compression = k.compression,
-                   .header_size = k.header_size};
+      BmpFormat format{.width = 13,
+                       .height = 5,
+                       .top_down = top_down,
+                       .bits = k.bits,
+                       .compression = k.compression,
+                       .header_size = k.header_size};
       for (int i = 0; i < k.palette; ++i) {
-        spec.palette.push_back(duoframe::MakePixel(i * 29, 255 - i, i * 7));
+        format.palette.push_back(duoframe::MakePixel(i * 29, 255 - i, i * 7));
       }
-      spec.masks = k.masks;
+      format.masks = k.masks;
       std::vector<std::uint32_t> values;
-      for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+      for (int y = 0; y < format.height; ++y) {
+        for (int x = 0; x < format.width; ++x) {
           const std::uint32_t v = static_cast<std::uint32_t>(x / 3 + y * 5) * 2654435761u;
           values.push_back(k.palette ? (x / 4 + y) % static_cast<std::uint32_t>(k.palette) : v);
         }
       }
-      write(std::string(k.name) + (top_down ? "_topdown" : ""), BmpFor(spec, values));
+      write(std::string(k.name) + (top_down ? "_topdown" : ""), BmpFor(format, values));
     }
   }
   // Moves, an end of row and a literal, which the encoder above never writes.
   for (std::uint32_t compression : {1u, 2u}) {
     const int bits = compression == 1 ? 8 : 4;
-    BmpSpec spec{.width = 8, .height = 4, .bits = bits, .compression = compression};
-    spec.palette.assign(1u << bits, 0x00406080);
-    spec.palette[1] = 0x00FF0000;
-    write(compression == 1 ? "rle8_moves" : "rle4_moves",
-          duoframe::test::BmpFile(spec, {2, 1, 0, 2, 3, 1, 0, 3, 1, 2, 1, 0, 0, 0, 4, 0x11, 0, 1}));
+    BmpFormat format{.width = 8, .height = 4, .bits = bits, .compression = compression};
+    format.palette.assign(1u << bits, 0x00406080);
+    format.palette[1] = 0x00FF0000;
+    write(
+        compression == 1 ? "rle8_moves" : "rle4_moves",
+        duoframe::test::BmpFile(format, {2, 1, 0, 2, 3, 1, 0, 3, 1, 2, 1, 0, 0, 0, 4, 0x11, 0, 1}));
   }
   write("empty", {});
   Bytes cut =

@@ -1,6 +1,5 @@
 #pragma once
-// Helpers shared by the output tests: a scratch folder, file contents and a
-// recognisable image.
+// Helpers shared by the output tests: file contents and a recognisable image.
 
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "duoframe/picture.h"
+#include "scratch_folder.h"
 
 namespace duoframe::test {
 
@@ -23,23 +23,5 @@ inline IfliImageBytes PatternImage(unsigned seed = 0) {
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
-
-// A fresh folder under the system's temporary folder, removed with everything
-// in it when the object goes.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  // The names in the folder, sorted.
-  std::vector<std::string> Names() const;
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace duoframe::test

@@ -12,7 +12,7 @@
 
 namespace duoframe::test {
 
-struct BmpSpec {
+struct BmpFormat {
   int width = 0;
   int height = 0;
   bool top_down = false;                 // written as a negative height
@@ -29,14 +29,14 @@ using Bytes = std::vector<std::uint8_t>;
 // Stored pixel data for values given row by row from the top: palette
 // indices, 16-bit pixels, 0xRRGGBB for 24 bits, or 32-bit pixel words (with
 // no masks, 0xRRGGBB with a filler in the top byte).
-Bytes EncodePixels(const BmpSpec& spec, const std::vector<std::uint32_t>& values);
+Bytes EncodePixels(const BmpFormat& format, const std::vector<std::uint32_t>& values);
 
 // The whole file: file header, info header, masks, colour table, then `data`.
-Bytes BmpFile(const BmpSpec& spec, const Bytes& data);
+Bytes BmpFile(const BmpFormat& format, const Bytes& data);
 
 // The file for `values`.
-inline Bytes BmpFor(const BmpSpec& spec, const std::vector<std::uint32_t>& values) {
-  return BmpFile(spec, EncodePixels(spec, values));
+inline Bytes BmpFor(const BmpFormat& format, const std::vector<std::uint32_t>& values) {
+  return BmpFile(format, EncodePixels(format, values));
 }
 
 void PutLe16(Bytes& bytes, std::size_t at, std::uint32_t value);

@@ -14,35 +14,35 @@ void Append32(Bytes& out, std::uint32_t v) {
   Append16(out, v >> 16);
 }
 
-void PackRow(const BmpSpec& spec, const std::uint32_t* row, Bytes& out) {
+void PackRow(const BmpFormat& format, const std::uint32_t* row, Bytes& out) {
   const std::size_t start = out.size();
-  switch (spec.bits) {
+  switch (format.bits) {
     case 1:
     case 4:
     case 8: {
-      const int per_byte = 8 / spec.bits;
-      for (int x = 0; x < spec.width; x += per_byte) {
+      const int per_byte = 8 / format.bits;
+      for (int x = 0; x < format.width; x += per_byte) {
         std::uint32_t b = 0;
         for (int i = 0; i < per_byte; ++i) {
-          const std::uint32_t v = x + i < spec.width ? row[x + i] : 0;
-          b |= v << (8 - spec.bits * (i + 1));
+          const std::uint32_t v = x + i < format.width ? row[x + i] : 0;
+          b |= v << (8 - format.bits * (i + 1));
         }
         out.push_back(static_cast<std::uint8_t>(b));
       }
       break;
     }
     case 16:
-      for (int x = 0; x < spec.width; ++x) Append16(out, row[x]);
+      for (int x = 0; x < format.width; ++x) Append16(out, row[x]);
       break;
     case 24:
-      for (int x = 0; x < spec.width; ++x) {
+      for (int x = 0; x < format.width; ++x) {
         out.push_back(BlueOf(row[x]));
         out.push_back(GreenOf(row[x]));
         out.push_back(RedOf(row[x]));
       }
       break;
     case 32:
-      for (int x = 0; x < spec.width; ++x) Append32(out, row[x]);
+      for (int x = 0; x < format.width; ++x) Append32(out, row[x]);
       break;
   }
   while ((out.size() - start) % 4 != 0) out.push_back(0);
@@ -50,24 +50,24 @@ void PackRow(const BmpSpec& spec, const std::uint32_t* row, Bytes& out) {
 
 // Runs of one index where three or more repeat, literal stretches elsewhere
 // (single pixels as runs of one, since a literal needs at least three).
-void RleRow(const BmpSpec& spec, const std::uint32_t* row, Bytes& out) {
-  const bool four = spec.compression == 2;
+void RleRow(const BmpFormat& format, const std::uint32_t* row, Bytes& out) {
+  const bool four = format.compression == 2;
   int x = 0;
   auto run_at = [&](int at) {
     int n = 1;
-    while (at + n < spec.width && n < 255 && row[at + n] == row[at]) ++n;
+    while (at + n < format.width && n < 255 && row[at + n] == row[at]) ++n;
     return n;
   };
-  while (x < spec.width) {
+  while (x < format.width) {
     int n = run_at(x);
-    if (n >= 3 || spec.width - x < 3) {
+    if (n >= 3 || format.width - x < 3) {
       out.push_back(static_cast<std::uint8_t>(n));
       out.push_back(static_cast<std::uint8_t>(four ? row[x] << 4 | row[x] : row[x]));
       x += n;
       continue;
     }
     int end = x;
-    while (end < spec.width && end - x < 254 && run_at(end) < 3) ++end;
+    while (end < format.width && end - x < 254 && run_at(end) < 3) ++end;
     const int count = end - x;
     if (count < 3) {  // too short for a literal
       for (int i = 0; i < count; ++i) {
@@ -96,16 +96,16 @@ void RleRow(const BmpSpec& spec, const std::uint32_t* row, Bytes& out) {
 
 }  // namespace
 
-Bytes EncodePixels(const BmpSpec& spec, const std::vector<std::uint32_t>& values) {
+Bytes EncodePixels(const BmpFormat& format, const std::vector<std::uint32_t>& values) {
   Bytes out;
-  const bool rle = spec.compression == 1 || spec.compression == 2;
-  for (int i = 0; i < spec.height; ++i) {
-    const int y = spec.top_down ? i : spec.height - 1 - i;
-    const std::uint32_t* row = values.data() + static_cast<std::size_t>(y) * spec.width;
+  const bool rle = format.compression == 1 || format.compression == 2;
+  for (int i = 0; i < format.height; ++i) {
+    const int y = format.top_down ? i : format.height - 1 - i;
+    const std::uint32_t* row = values.data() + static_cast<std::size_t>(y) * format.width;
     if (rle) {
-      RleRow(spec, row, out);
+      RleRow(format, row, out);
     } else {
-      PackRow(spec, row, out);
+      PackRow(format, row, out);
     }
   }
   if (rle) {
@@ -115,12 +115,12 @@ Bytes EncodePixels(const BmpSpec& spec, const std::vector<std::uint32_t>& values
   return out;
 }
 
-Bytes BmpFile(const BmpSpec& spec, const Bytes& data) {
-  const bool core = spec.header_size == 12;
-  const bool masks_after = spec.compression == 3 && spec.header_size < 52;
+Bytes BmpFile(const BmpFormat& format, const Bytes& data) {
+  const bool core = format.header_size == 12;
+  const bool masks_after = format.compression == 3 && format.header_size < 52;
   const std::size_t entry = core ? 3 : 4;
   const std::size_t offset =
-      14 + spec.header_size + (masks_after ? 12 : 0) + spec.palette.size() * entry;
+      14 + format.header_size + (masks_after ? 12 : 0) + format.palette.size() * entry;
   Bytes out;
   out.push_back('B');
   out.push_back('M');
@@ -129,31 +129,31 @@ Bytes BmpFile(const BmpSpec& spec, const Bytes& data) {
   Append32(out, static_cast<std::uint32_t>(offset));
   if (core) {
     Append32(out, 12);
-    Append16(out, static_cast<std::uint32_t>(spec.width));
-    Append16(out, static_cast<std::uint32_t>(spec.height));
+    Append16(out, static_cast<std::uint32_t>(format.width));
+    Append16(out, static_cast<std::uint32_t>(format.height));
     Append16(out, 1);
-    Append16(out, static_cast<std::uint32_t>(spec.bits));
+    Append16(out, static_cast<std::uint32_t>(format.bits));
   } else {
-    Append32(out, static_cast<std::uint32_t>(spec.header_size));
-    Append32(out, static_cast<std::uint32_t>(spec.width));
-    Append32(out, static_cast<std::uint32_t>(spec.top_down ? -spec.height : spec.height));
+    Append32(out, static_cast<std::uint32_t>(format.header_size));
+    Append32(out, static_cast<std::uint32_t>(format.width));
+    Append32(out, static_cast<std::uint32_t>(format.top_down ? -format.height : format.height));
     Append16(out, 1);
-    Append16(out, static_cast<std::uint32_t>(spec.bits));
-    Append32(out, spec.compression);
+    Append16(out, static_cast<std::uint32_t>(format.bits));
+    Append32(out, format.compression);
     Append32(out, static_cast<std::uint32_t>(data.size()));
     Append32(out, 2835);
     Append32(out, 2835);
-    Append32(out, spec.colours_used);
+    Append32(out, format.colours_used);
     Append32(out, 0);
-    if (spec.header_size >= 52) {
-      for (std::uint32_t m : spec.masks) Append32(out, spec.compression == 3 ? m : 0);
+    if (format.header_size >= 52) {
+      for (std::uint32_t m : format.masks) Append32(out, format.compression == 3 ? m : 0);
     }
-    out.resize(14 + spec.header_size, 0);
+    out.resize(14 + format.header_size, 0);
     if (masks_after) {
-      for (std::uint32_t m : spec.masks) Append32(out, m);
+      for (std::uint32_t m : format.masks) Append32(out, m);
     }
   }
-  for (PixelWord c : spec.palette) {
+  for (PixelWord c : format.palette) {
     out.push_back(BlueOf(c));
     out.push_back(GreenOf(c));
     out.push_back(RedOf(c));
