@@ -47,6 +47,7 @@ void Engine::Convert(const Picture& source, const ConvertSettings& settings, Pic
   ClearWorkBuffers();
   // Rows run top to bottom: a row receives error terms from the row above.
   // They are quantised a few at a time; progress reports each row first.
+  static_assert(kPictureHeight % kMaxRowsInFlight == 0);
   for (int y = 0; y < kPictureHeight; y += kMaxRowsInFlight) {
     for (int k = 0; k < kMaxRowsInFlight; ++k) Report(progress, progressContext, y + k);
     QuantizeRows(settings.mode, settings.offsetRed, settings.offsetGreen, settings.offsetBlue, y,

@@ -58,6 +58,17 @@ std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour) {
                              static_cast<std::uint8_t>((pixels >> 16) & 0x0F),
                              static_cast<std::uint8_t>((pixels >> 8) & 0x0F),
                              static_cast<std::uint8_t>(pixels & 0x0F)};
+  if (p[0] == p[1] && p[1] == p[2] && p[2] == p[3]) {
+    // Four pixels of one colour, as in flat areas and the blanked border.
+    const unsigned c = p[0];
+    if (c == 0) return cellColour == 1 ? 0x2300 : 0x0000;  // case 4 : case 3
+    if (c != cellColour) return static_cast<std::uint16_t>(c << 12 | 0x55);
+    // The ranking begins with the colour and black; the next two places are
+    // the lowest other colours.
+    const unsigned upper = c == 1 ? 2 : 1;
+    const unsigned lower = c <= 2 ? 3 : 2;
+    return static_cast<std::uint16_t>((upper << 4 | lower) << 8 | 0xFF);
+  }
   // Each colour that occurs gets the sort key count * 16 + (15 - colour), a
   // larger key ranking first, at its first pixel; later pixels of the same
   // colour get key 0. Sorting the four keys then ranks the occurring colours.

@@ -27,19 +27,58 @@ inline int Clamp255(int v) {
 
 #if defined(__SSE2__)
 
-// Red, green and blue travel together in 16-bit lanes 0, 1 and 2.
-struct Planes {
-  std::uint8_t* r = nullptr;
-  std::uint8_t* g = nullptr;
-  std::uint8_t* b = nullptr;
-
-  __m128i Load(int i) const { return _mm_setr_epi16(r[i], g[i], b[i], 0, 0, 0, 0, 0); }
-  void Store(int i, __m128i v) const {
-    r[i] = static_cast<std::uint8_t>(_mm_extract_epi16(v, 0));
-    g[i] = static_cast<std::uint8_t>(_mm_extract_epi16(v, 1));
-    b[i] = static_cast<std::uint8_t>(_mm_extract_epi16(v, 2));
+// While rows are dithered they are held as wide rows: red, green and blue in
+// the 16-bit lanes 0, 1 and 2 of eight bytes a pixel, so that one load or
+// store moves a pixel's three channels.
+void Widen(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
+           std::uint64_t* wide) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int x = 0; x < kPictureWidth; x += 16) {
+    const __m128i red = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x));
+    const __m128i green = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+    const __m128i blue = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    for (int half = 0; half < 2; ++half) {
+      const __m128i r16 = half == 0 ? _mm_unpacklo_epi8(red, zero) : _mm_unpackhi_epi8(red, zero);
+      const __m128i g16 =
+          half == 0 ? _mm_unpacklo_epi8(green, zero) : _mm_unpackhi_epi8(green, zero);
+      const __m128i b16 = half == 0 ? _mm_unpacklo_epi8(blue, zero) : _mm_unpackhi_epi8(blue, zero);
+      const __m128i rgLow = _mm_unpacklo_epi16(r16, g16);  // r0 g0 r1 g1 r2 g2 r3 g3
+      const __m128i rgHigh = _mm_unpackhi_epi16(r16, g16);
+      const __m128i bLow = _mm_unpacklo_epi16(b16, zero);  // b0 0 b1 0 b2 0 b3 0
+      const __m128i bHigh = _mm_unpackhi_epi16(b16, zero);
+      auto* out = reinterpret_cast<__m128i*>(wide + x + 8 * half);
+      _mm_storeu_si128(out + 0, _mm_unpacklo_epi32(rgLow, bLow));  // r0 g0 b0 0 r1 g1 b1 0
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(rgLow, bLow));
+      _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(rgHigh, bHigh));
+      _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(rgHigh, bHigh));
+    }
   }
-};
+}
+
+void Narrow(const std::uint64_t* wide, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) {
+  for (int x = 0; x < kPictureWidth; x += 16) {
+    __m128i red[2], green[2], blue[2];
+    for (int half = 0; half < 2; ++half) {
+      const auto* in = reinterpret_cast<const __m128i*>(wide + x + 8 * half);
+      const __m128i p01 = _mm_loadu_si128(in + 0), p23 = _mm_loadu_si128(in + 1);
+      const __m128i p45 = _mm_loadu_si128(in + 2), p67 = _mm_loadu_si128(in + 3);
+      const __m128i a = _mm_unpacklo_epi16(p01, p23);  // r0 r2 g0 g2 b0 b2 0 0
+      const __m128i c = _mm_unpackhi_epi16(p01, p23);  // r1 r3 g1 g3 b1 b3 0 0
+      const __m128i d = _mm_unpacklo_epi16(p45, p67);
+      const __m128i e = _mm_unpackhi_epi16(p45, p67);
+      const __m128i rg0 = _mm_unpacklo_epi16(a, c);  // r0 r1 r2 r3 g0 g1 g2 g3
+      const __m128i b0 = _mm_unpackhi_epi16(a, c);   // b0 b1 b2 b3 0 0 0 0
+      const __m128i rg4 = _mm_unpacklo_epi16(d, e);
+      const __m128i b4 = _mm_unpackhi_epi16(d, e);
+      red[half] = _mm_unpacklo_epi64(rg0, rg4);
+      green[half] = _mm_unpackhi_epi64(rg0, rg4);
+      blue[half] = _mm_unpacklo_epi64(b0, b4);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r + x), _mm_packus_epi16(red[0], red[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), _mm_packus_epi16(green[0], green[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + x), _mm_packus_epi16(blue[0], blue[1]));
+  }
+}
 
 struct PaletteVectors {
   __m128i colour[16];
@@ -60,12 +99,20 @@ inline __m128i Clamp(__m128i v) {
   return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
 }
 
+inline __m128i LoadPixel(const std::uint64_t* row, int x) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
+}
+
+inline void StorePixel(std::uint64_t* row, int x, __m128i v) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), v);
+}
+
 // One row's diffusion, a pixel at a time. Between steps it keeps the term
 // for the pixel to its right and the partly summed values of the two pixels
 // below the current one, which are stored once their last term is in.
 struct RowDiffusion {
-  Planes row, below;
-  bool hasBelow = false;
+  std::uint64_t* row = nullptr;
+  std::uint64_t* below = nullptr;  // null on the picture's last row
   std::uint8_t* indices = nullptr;
   __m128i offsets = _mm_setzero_si128();
   __m128i toRight = _mm_setzero_si128();    // 7q of the pixel to the left
@@ -73,16 +120,16 @@ struct RowDiffusion {
   __m128i belowHere = _mm_setzero_si128();  // below this pixel
 
   void Start() {
-    if (hasBelow) belowHere = below.Load(0);
+    if (below != nullptr) belowHere = LoadPixel(below, 0);
   }
 
   void Step(int x, const PaletteVectors& palette) {
-    const __m128i p = Clamp(_mm_add_epi16(row.Load(x), toRight));
+    const __m128i p = Clamp(_mm_add_epi16(LoadPixel(row, x), toRight));
     const std::uint8_t index = detail::NearestIndex(
         _mm_extract_epi16(p, 0), _mm_extract_epi16(p, 1), _mm_extract_epi16(p, 2));
     indices[x] = index;
     const __m128i m = palette.colour[index];
-    row.Store(x, m);
+    StorePixel(row, x, m);
 
     const __m128i error = _mm_sub_epi16(Clamp(_mm_add_epi16(p, offsets)), m);
     // Truncating division by 16: round negative values toward zero first.
@@ -90,68 +137,77 @@ struct RowDiffusion {
         _mm_add_epi16(error, _mm_and_si128(_mm_srai_epi16(error, 15), _mm_set1_epi16(15))), 4);
     const __m128i q2 = _mm_add_epi16(q, q);
     toRight = _mm_sub_epi16(_mm_slli_epi16(q, 3), q);  // 7q
-    if (!hasBelow) return;
-    if (x > 0) below.Store(x - 1, Clamp(_mm_add_epi16(belowLeft, _mm_add_epi16(q2, q))));  // 3q
+    if (below == nullptr) return;
+    if (x > 0) StorePixel(below, x - 1, Clamp(_mm_add_epi16(belowLeft, _mm_add_epi16(q2, q))));
     belowLeft = Clamp(_mm_add_epi16(belowHere, _mm_add_epi16(_mm_add_epi16(q2, q2), q)));  // 5q
-    if (x + 1 < kPictureWidth) belowHere = Clamp(_mm_add_epi16(below.Load(x + 1), q));
+    if (x + 1 < kPictureWidth) belowHere = Clamp(_mm_add_epi16(LoadPixel(below, x + 1), q));
   }
 
   void Finish() {
-    if (hasBelow) below.Store(kPictureWidth - 1, belowLeft);
+    if (below != nullptr) StorePixel(below, kPictureWidth - 1, belowLeft);
   }
 };
 
-#endif
-
-}  // namespace
-
-#if defined(__SSE2__)
-
-namespace {
-
-RowDiffusion MakeRowDiffusion(Engine& engine, int row, int offsetRed, int offsetGreen,
-                              int offsetBlue) {
+// Dithers rows firstRow .. firstRow + count - 1 (count 1..kMaxRowsInFlight).
+// Pixel (x, y + 1) is complete once row y has passed x + 1, so each row runs
+// two pixels behind the one above it. The rows' chains of dependent steps are
+// independent of each other and overlap in the processor; every pixel still
+// receives its terms in the same order as row after row.
+void DiffuseRows(Engine& engine, int firstRow, int count, int offsetRed, int offsetGreen,
+                 int offsetBlue) {
   auto& planes = engine.SourcePlanes;
-  const int at = row * kPictureWidth;
-  const bool hasBelow = row + 1 < kPictureHeight;
-  const int below = hasBelow ? at + kPictureWidth : at;
+  auto& wide = engine.DiffusionRows;
+  // The rows themselves and the one below them, where it exists.
+  const int held = std::min(count + 1, kPictureHeight - firstRow);
+  for (int k = 0; k < held; ++k) {
+    const int at = (firstRow + k) * kPictureWidth;
+    Widen(&planes[0][at], &planes[1][at], &planes[2][at], &wide[k * kPictureWidth]);
+  }
   // Offsets beyond +-255 act like +-255 once clamped; keep them in 16 bits.
-  const auto lane = [](int v) { return static_cast<short>(v < -512 ? -512 : (v > 512 ? 512 : v)); };
-  return RowDiffusion{
-      {&planes[0][at], &planes[1][at], &planes[2][at]},
-      {&planes[0][below], &planes[1][below], &planes[2][below]},
-      hasBelow,
-      &engine.IndexMap[at],
-      _mm_setr_epi16(lane(offsetRed), lane(offsetGreen), lane(offsetBlue), 0, 0, 0, 0, 0)};
+  const auto lane = [](int v) { return static_cast<short>(std::clamp(v, -512, 512)); };
+  const __m128i offsets =
+      _mm_setr_epi16(lane(offsetRed), lane(offsetGreen), lane(offsetBlue), 0, 0, 0, 0, 0);
+  RowDiffusion rows[Engine::kMaxRowsInFlight];
+  for (int k = 0; k < count; ++k) {
+    rows[k].row = &wide[k * kPictureWidth];
+    rows[k].below = k + 1 < held ? &wide[(k + 1) * kPictureWidth] : nullptr;
+    rows[k].indices = &engine.IndexMap[(firstRow + k) * kPictureWidth];
+    rows[k].offsets = offsets;
+  }
+  const PaletteVectors& palette = Palette();
+  for (int t = 0; t < kPictureWidth + 2 * (count - 1); ++t) {
+    for (int k = 0; k < count; ++k) {
+      const int x = t - 2 * k;
+      if (x < 0 || x >= kPictureWidth) continue;
+      if (x == 0) rows[k].Start();
+      rows[k].Step(x, palette);
+      if (x == kPictureWidth - 1) rows[k].Finish();
+    }
+  }
+  for (int k = 0; k < held; ++k) {
+    const int at = (firstRow + k) * kPictureWidth;
+    Narrow(&wide[k * kPictureWidth], &planes[0][at], &planes[1][at], &planes[2][at]);
+  }
 }
 
-}  // namespace
+#else
+
+void AddClamped(std::uint8_t& target, int delta) {
+  target = static_cast<std::uint8_t>(Clamp255(target + delta));
+}
 
 #endif
+
+}  // namespace
 
 void Engine::QuantizeRows(int mode, int offsetRed, int offsetGreen, int offsetBlue, int firstRow,
                           int count) {
   const int end = std::min(firstRow + count, kPictureHeight);
 #if defined(__SSE2__)
-  if (mode == kModeFloydSteinberg && end - firstRow <= kMaxRowsInFlight) {
-    // Pixel (x, y + 1) is complete once row y has passed x + 1, so each row
-    // can run two pixels behind the one above it. The rows' chains of
-    // dependent steps are independent of each other and overlap in the
-    // processor; every pixel still receives its terms in the same order.
-    const PaletteVectors& palette = Palette();
-    RowDiffusion rows[kMaxRowsInFlight];
-    const int n = end - firstRow;
-    for (int k = 0; k < n; ++k) {
-      rows[k] = MakeRowDiffusion(*this, firstRow + k, offsetRed, offsetGreen, offsetBlue);
-    }
-    for (int t = 0; t < kPictureWidth + 2 * (n - 1); ++t) {
-      for (int k = 0; k < n; ++k) {
-        const int x = t - 2 * k;
-        if (x < 0 || x >= kPictureWidth) continue;
-        if (x == 0) rows[k].Start();
-        rows[k].Step(x, palette);
-        if (x == kPictureWidth - 1) rows[k].Finish();
-      }
+  if (mode == kModeFloydSteinberg) {
+    for (int y = firstRow; y < end; y += kMaxRowsInFlight) {
+      DiffuseRows(*this, y, std::min(kMaxRowsInFlight, end - y), offsetRed, offsetGreen,
+                  offsetBlue);
     }
     return;
   }
@@ -164,11 +220,7 @@ void Engine::QuantizeRow(int mode, int offsetRed, int offsetGreen, int offsetBlu
 
   if (mode == kModeFloydSteinberg) {
 #if defined(__SSE2__)
-    RowDiffusion diffusion = MakeRowDiffusion(*this, row, offsetRed, offsetGreen, offsetBlue);
-    const PaletteVectors& palette = Palette();
-    diffusion.Start();
-    for (int x = 0; x < kPictureWidth; ++x) diffusion.Step(x, palette);
-    diffusion.Finish();
+    DiffuseRows(*this, row, 1, offsetRed, offsetGreen, offsetBlue);
 #else
     const int offsets[3] = {offsetRed, offsetGreen, offsetBlue};
     const bool hasBelow = row + 1 < kPictureHeight;

@@ -171,8 +171,8 @@ struct Reference {
   }
 };
 
-// Row by row, and several rows at a time (groups of 1 to 4, the last one
-// running past the bottom), against the reference.
+// Row by row, and several rows at a time (groups of 1, 3, 8 and 11 rows, the
+// last one running past the bottom), against the reference.
 TEST(QuantizeWholePicture, MatchesTheLiteralTwoPassRule) {
   std::mt19937 random(1234);
   for (int mode : {kModeNearestColor, kModeFloydSteinberg}) {
@@ -198,8 +198,9 @@ TEST(QuantizeWholePicture, MatchesTheLiteralTwoPassRule) {
         ref.Row(mode, offsets, y);
         single->QuantizeRow(mode, offsets[0], offsets[1], offsets[2], y);
       }
-      for (int y = 0, count = 1; y < 200; y += count, count = count % 3 + 2) {
-        grouped->QuantizeRows(mode, offsets[0], offsets[1], offsets[2], y, count);
+      const int counts[] = {1, 8, 11, 3};
+      for (int y = 0, k = 0; y < 200; y += counts[k % 4], ++k) {
+        grouped->QuantizeRows(mode, offsets[0], offsets[1], offsets[2], y, counts[k % 4]);
       }
       for (const Engine* engine : {single.get(), grouped.get()}) {
         for (int i = 0; i < kPixelCount; ++i) {

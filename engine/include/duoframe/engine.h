@@ -70,6 +70,11 @@ struct Engine {
   Picture PreviewFrameA{};
   Picture PreviewFrameB{};
 
+  // Rows being dithered, red, green and blue as 16-bit lanes of eight bytes
+  // a pixel: the rows in flight and the one below them.
+  static constexpr int kMaxRowsInFlight = 8;
+  std::array<std::uint64_t, (kMaxRowsInFlight + 1) * kPictureWidth> DiffusionRows{};
+
   // Pipeline steps 2 to 12: copy `source` into the planes, blank the border,
   // quantise, choose the cell colours, split, build the IFLI image and render
   // the blended preview into `preview`. `progress` may be null.
@@ -83,9 +88,8 @@ struct Engine {
   PixelWord NearestPaletteColor(PixelWord pixel, int column, int rowOffset);
   void QuantizeRow(int mode, int offsetRed, int offsetGreen, int offsetBlue, int row);
   // Rows firstRow .. firstRow + count - 1 (those that exist): the same result
-  // as quantising them one after the other, faster for up to
-  // kMaxRowsInFlight rows.
-  static constexpr int kMaxRowsInFlight = 4;
+  // as quantising them one after the other, faster (dithered rows go through
+  // kMaxRowsInFlight at a time).
   void QuantizeRows(int mode, int offsetRed, int offsetGreen, int offsetBlue, int firstRow,
                     int count);
   std::uint8_t ChooseCellColor(int cellColumn, int cellRow) const;
