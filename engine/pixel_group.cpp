@@ -50,9 +50,12 @@ inline std::uint8_t NthAbsentColour(unsigned mask, int n) {
 
 // The group's colour ranking orders colours by count, highest first, equal
 // counts in ascending colour order; colours that no pixel has follow, lowest
-// number first. Only the first places matter, and at most four colours occur,
-// so the ranking is built from the occurring colours alone and the absent
-// ones are looked up only where a rule reaches them.
+// number first. A colour is eligible for a screen nibble when it is neither
+// black nor the cell colour. When the first two places are black and the cell
+// colour, the upper and lower colours are the third and fourth places;
+// otherwise they are the first two eligible colours that occur, 0 where there
+// is none. Only the occurring colours are ranked; the absent ones are looked
+// up only where that first rule reaches them.
 std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour) {
   const std::uint8_t p[4] = {static_cast<std::uint8_t>((pixels >> 24) & 0x0F),
                              static_cast<std::uint8_t>((pixels >> 16) & 0x0F),
@@ -61,7 +64,9 @@ std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour) {
   if (p[0] == p[1] && p[1] == p[2] && p[2] == p[3]) {
     // Four pixels of one colour, as in flat areas and the blanked border.
     const unsigned c = p[0];
-    if (c == 0) return cellColour == 1 ? 0x2300 : 0x0000;  // case 4 : case 3
+    // All black: with cell colour 1 the ranking 0, 1, 2, 3 gives the nibbles
+    // 2 and 3; otherwise colour 1 is eligible but absent, and both stay 0.
+    if (c == 0) return cellColour == 1 ? 0x2300 : 0x0000;
     if (c != cellColour) return static_cast<std::uint16_t>(c << 12 | 0x55);
     // The ranking begins with the colour and black; the next two places are
     // the lowest other colours.
@@ -89,38 +94,25 @@ std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour) {
   order(0, 2);
   order(1, 3);
   order(1, 2);
-  const int present = first[0] + first[1] + first[2] + first[3];
-  const unsigned mask = 1u << p[0] | 1u << p[1] | 1u << p[2] | 1u << p[3];
-  const auto rankedColour = [&](int n) -> std::uint8_t {
-    return n < present ? static_cast<std::uint8_t>(15 - (keys[n] & 0x0F))
-                       : NthAbsentColour(mask, n - present);
-  };
+  const int present = first[0] + first[1] + first[2] + first[3];  // 2 to 4 here
+  std::uint8_t ranked[4] = {};
+  for (int k = 0; k < present; ++k) ranked[k] = static_cast<std::uint8_t>(15 - (keys[k] & 0x0F));
   const auto eligible = [cellColour](std::uint8_t c) { return c != 0 && c != cellColour; };
-  // The next eligible colour after place n, if a pixel has it; else 0.
-  const auto nextEligible = [&](int n) -> std::uint8_t {
-    for (int k = n + 1; k < present; ++k) {
-      const std::uint8_t c = rankedColour(k);
-      if (eligible(c)) return c;
-    }
-    return 0;
-  };
 
   std::uint8_t upper = 0, lower = 0;
-  const std::uint8_t r0 = rankedColour(0);
-  const std::uint8_t r1 = rankedColour(1);
-  if (eligible(r0)) {
-    upper = r0;
-    lower = nextEligible(0);
-  } else if (eligible(r1)) {
-    if (present > 1) {
-      upper = r1;
-      lower = nextEligible(1);
-    }
+  if (!eligible(ranked[0]) && !eligible(ranked[1])) {
+    // Black and the cell colour lead the ranking: the next two places fill
+    // the nibbles, whether or not any pixel has them.
+    const unsigned mask = 1u << p[0] | 1u << p[1] | 1u << p[2] | 1u << p[3];
+    upper = present > 2 ? ranked[2] : NthAbsentColour(mask, 0);
+    lower = present > 3 ? ranked[3] : NthAbsentColour(mask, 3 - present);
   } else {
-    // The first two places are black and the cell colour: the next two places
-    // fill the nibbles, whether or not any pixel has them.
-    upper = rankedColour(2);
-    lower = rankedColour(3);
+    // The first two eligible colours that occur, in ranking order; 0 where
+    // there is none.
+    int found = 0;
+    for (int k = 0; k < present && found < 2; ++k) {
+      if (eligible(ranked[k])) (found++ == 0 ? upper : lower) = ranked[k];
+    }
   }
 
   unsigned bitmap = 0;

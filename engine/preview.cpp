@@ -10,16 +10,19 @@ namespace duoframe {
 // 0 of the next row, and entry 0 of frame B is never written. The preview is
 // the channel-wise mean of the two, truncated.
 void Engine::RenderPreview(Picture& preview) {
-  for (int m = 0; m < kPixelCount / 2; ++m) {
-    const int e = 2 * m;
-    const int o = e + 1;
-    const PixelWord even = ReadSourcePixel(e, 0);
-    const PixelWord odd = ReadSourcePixel(o, 0);
+  const auto& [red, green, blue] = SourcePlanes;
+  const auto word = [&](int i) { return MakePixel(red[i], green[i], blue[i]); };
+  for (int e = 0; e < kPixelCount; e += 2) {
+    const PixelWord even = word(e);
     PreviewFrameA[e] = even;
     PreviewFrameA[e + 1] = even;
-    PreviewFrameB[o] = odd;
-    if (o + 1 < kPixelCount) PreviewFrameB[o + 1] = odd;
   }
+  for (int o = 1; o < kPixelCount - 1; o += 2) {
+    const PixelWord odd = word(o);
+    PreviewFrameB[o] = odd;
+    PreviewFrameB[o + 1] = odd;
+  }
+  PreviewFrameB[kPixelCount - 1] = word(kPixelCount - 1);
   for (int i = 0; i < kPixelCount; ++i) {
     const PixelWord a = PreviewFrameA[i];
     const PixelWord b = PreviewFrameB[i];
