@@ -10,8 +10,10 @@ namespace duoframe {
 // 0 of the next row, and entry 0 of frame B is never written. The preview is
 // the channel-wise mean of the two, truncated.
 void Engine::RenderPreview(Picture& preview) {
-  const auto& [red, green, blue] = SourcePlanes;
-  const auto word = [&](int i) { return MakePixel(red[i], green[i], blue[i]); };
+  const auto& planes = SourcePlanes;
+  const auto word = [&planes](int i) {
+    return MakePixel(planes[0][i], planes[1][i], planes[2][i]);
+  };
   for (int e = 0; e < kPixelCount; e += 2) {
     const PixelWord even = word(e);
     PreviewFrameA[e] = even;
