@@ -35,15 +35,16 @@ void BM_Convert(benchmark::State& state) {
   const auto picture = PhotoLike();
   auto engine = std::make_unique<duoframe::Engine>();
   auto preview = std::make_unique<duoframe::Picture>();
-  const duoframe::ConvertSettings settings{static_cast<int>(state.range(0)), 10, -5, 0};
+  const duoframe::ConvertSettings settings{static_cast<duoframe::ConversionMode>(state.range(0)),
+                                           10, -5, 0};
   for (auto _ : state) {
     engine->Convert(*picture, settings, *preview);
     benchmark::DoNotOptimize(engine->IfliImage.data());
   }
 }
 BENCHMARK(BM_Convert)
-    ->Arg(duoframe::kModeNearestColor)
-    ->Arg(duoframe::kModeFloydSteinberg)
+    ->Arg(static_cast<int>(duoframe::ConversionMode::NearestColor))
+    ->Arg(static_cast<int>(duoframe::ConversionMode::FloydSteinberg))
     ->Unit(benchmark::kMicrosecond);
 
 // The group encoder alone, over the groups of a dithered conversion.
@@ -51,7 +52,7 @@ void BM_EncodePixelGroup(benchmark::State& state) {
   const auto picture = PhotoLike();
   auto engine = std::make_unique<duoframe::Engine>();
   auto preview = std::make_unique<duoframe::Picture>();
-  engine->Convert(*picture, {duoframe::kModeFloydSteinberg, 0, 0, 0}, *preview);
+  engine->Convert(*picture, {duoframe::ConversionMode::FloydSteinberg, 0, 0, 0}, *preview);
   for (auto _ : state) {
     unsigned sum = 0;
     for (int i = 0; i < duoframe::kFramePixelCount; i += 4) {

@@ -99,9 +99,9 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
       return {};
     case Key::kDither:
       if (value == "fs") {
-        o.settings.mode = kModeFloydSteinberg;
+        o.settings.mode = ConversionMode::FloydSteinberg;
       } else if (value == "none") {
-        o.settings.mode = kModeNearestColor;
+        o.settings.mode = ConversionMode::NearestColor;
       } else {
         return "option --dither: '" + value + "' is neither fs nor none";
       }

@@ -45,13 +45,17 @@ void Engine::Convert(const Picture& source, const ConvertSettings& settings, Pic
                      ProgressFn progress, void* progressContext) {
   CopySource(source);
   ClearWorkBuffers();
+  // Until the two-frame planner lands, the interlace mode quantises like
+  // nearest colour.
+  ConvertSettings rowSettings = settings;
+  if (rowSettings.mode == ConversionMode::Interlace)
+    rowSettings.mode = ConversionMode::NearestColor;
   // Rows run top to bottom: a row receives error terms from the row above.
   // They are quantised a few at a time; progress reports each row first.
   static_assert(kPictureHeight % kMaxRowsInFlight == 0);
   for (int y = 0; y < kPictureHeight; y += kMaxRowsInFlight) {
     for (int k = 0; k < kMaxRowsInFlight; ++k) Report(progress, progressContext, y + k);
-    QuantizeRows(settings.mode, settings.offsetRed, settings.offsetGreen, settings.offsetBlue, y,
-                 kMaxRowsInFlight);
+    QuantizeRows(rowSettings, y, kMaxRowsInFlight);
   }
   Report(progress, progressContext, 0);
   for (int cy = 0; cy < kCellRows; ++cy) {

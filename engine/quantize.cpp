@@ -200,25 +200,27 @@ void AddClamped(std::uint8_t& target, int delta) {
 
 }  // namespace
 
-void Engine::QuantizeRows(int mode, int offsetRed, int offsetGreen, int offsetBlue, int firstRow,
-                          int count) {
+void Engine::QuantizeRows(const ConvertSettings& settings, int firstRow, int count) {
   const int end = std::min(firstRow + count, kPictureHeight);
 #if defined(__SSE2__)
-  if (mode == kModeFloydSteinberg) {
+  if (settings.mode == ConversionMode::FloydSteinberg) {
     for (int y = firstRow; y < end; y += kMaxRowsInFlight) {
-      DiffuseRows(*this, y, std::min(kMaxRowsInFlight, end - y), offsetRed, offsetGreen,
-                  offsetBlue);
+      DiffuseRows(*this, y, std::min(kMaxRowsInFlight, end - y), settings.offsetRed,
+                  settings.offsetGreen, settings.offsetBlue);
     }
     return;
   }
 #endif
-  for (int y = firstRow; y < end; ++y) QuantizeRow(mode, offsetRed, offsetGreen, offsetBlue, y);
+  for (int y = firstRow; y < end; ++y) QuantizeRow(settings, y);
 }
 
-void Engine::QuantizeRow(int mode, int offsetRed, int offsetGreen, int offsetBlue, int row) {
+void Engine::QuantizeRow(const ConvertSettings& settings, int row) {
+  const int offsetRed = settings.offsetRed;
+  const int offsetGreen = settings.offsetGreen;
+  const int offsetBlue = settings.offsetBlue;
   const int rowOffset = row * kPictureWidth;
 
-  if (mode == kModeFloydSteinberg) {
+  if (settings.mode == ConversionMode::FloydSteinberg) {
 #if defined(__SSE2__)
     DiffuseRows(*this, row, 1, offsetRed, offsetGreen, offsetBlue);
 #else

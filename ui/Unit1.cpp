@@ -349,7 +349,8 @@ void TForm1::Button1Click(QObject*) {
   settings.offsetRed = TrackBar1->value();
   settings.offsetGreen = TrackBar2->value();
   settings.offsetBlue = TrackBar3->value();
-  settings.mode = RadioButton1->isChecked() ? kModeFloydSteinberg : kModeNearestColor;
+  settings.mode =
+      RadioButton1->isChecked() ? ConversionMode::FloydSteinberg : ConversionMode::NearestColor;
   {
     ProgressDisplay progress(ProgressBar1);
     ConversionEngine->Convert(*SourceBitmap, settings, *PreviewBitmap, &ProgressDisplay::Report,

@@ -117,38 +117,38 @@ TEST_P(OutputBytesTest, FilesHoldTheEngineResult) {
   EXPECT_FALSE(fs::exists(At("out.file.prg")));
 }
 
-ConvertSettings Settings(int mode, int red, int green, int blue) {
+ConvertSettings Settings(ConversionMode mode, int red, int green, int blue) {
   return ConvertSettings{mode, red, green, blue};
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, OutputBytesTest,
-                         ::testing::Values(OutputCase{"Defaults",
-                                                      {},
-                                                      Settings(kModeFloydSteinberg, 0, 0, 0),
-                                                      false,
-                                                      330,
-                                                      210,
-                                                      "preview.png",
-                                                      "picture.png"},
-                                           OutputCase{"RawNearestWithOffsets",
-                                                      {"-f", "raw", "-d", "none", "--red", "40",
-                                                       "--green", "-30", "--blue", "15"},
-                                                      Settings(kModeNearestColor, 40, -30, 15),
-                                                      true,
-                                                      100,
-                                                      50,
-                                                      "preview.bmp",
-                                                      "picture.bmp"},
-                                           OutputCase{"ExplicitPrgDitheredLongForms",
-                                                      {"--format=prg", "--dither=fs", "--red=-100",
-                                                       "--blue=100", "--jobs=1", "-q"},
-                                                      Settings(kModeFloydSteinberg, -100, 0, 100),
-                                                      false,
-                                                      320,
-                                                      200,
-                                                      "PREVIEW.BMP",
-                                                      "picture.png"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Options, OutputBytesTest,
+    ::testing::Values(
+        OutputCase{"Defaults",
+                   {},
+                   Settings(ConversionMode::FloydSteinberg, 0, 0, 0),
+                   false,
+                   330,
+                   210,
+                   "preview.png",
+                   "picture.png"},
+        OutputCase{"RawNearestWithOffsets",
+                   {"-f", "raw", "-d", "none", "--red", "40", "--green", "-30", "--blue", "15"},
+                   Settings(ConversionMode::NearestColor, 40, -30, 15),
+                   true,
+                   100,
+                   50,
+                   "preview.bmp",
+                   "picture.bmp"},
+        OutputCase{"ExplicitPrgDitheredLongForms",
+                   {"--format=prg", "--dither=fs", "--red=-100", "--blue=100", "--jobs=1", "-q"},
+                   Settings(ConversionMode::FloydSteinberg, -100, 0, 100),
+                   false,
+                   320,
+                   200,
+                   "PREVIEW.BMP",
+                   "picture.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Where the files go -----------------------------------------------------
 

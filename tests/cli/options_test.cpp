@@ -17,7 +17,7 @@ TEST(ParseOptions, DefaultsWithOnlyInputs) {
   ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
   EXPECT_EQ(r.options.inputs, (std::vector<std::string>{"a.bmp", "b.bmp"}));
   EXPECT_EQ(r.options.format, OutputFormat::kExecutable);
-  EXPECT_EQ(r.options.settings.mode, kModeFloydSteinberg);
+  EXPECT_EQ(r.options.settings.mode, ConversionMode::FloydSteinberg);
   EXPECT_EQ(r.options.settings.offsetRed, 0);
   EXPECT_EQ(r.options.jobs, 0);
   EXPECT_FALSE(r.options.quiet);
@@ -41,7 +41,7 @@ TEST(ParseOptions, EveryOptionInEverySpelling) {
     ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
     EXPECT_EQ(r.options.outputPath, "out");
     EXPECT_EQ(r.options.format, OutputFormat::kRaw);
-    EXPECT_EQ(r.options.settings.mode, kModeNearestColor);
+    EXPECT_EQ(r.options.settings.mode, ConversionMode::NearestColor);
     EXPECT_EQ(r.options.settings.offsetRed, -100);
     EXPECT_EQ(r.options.settings.offsetGreen, 7);
     EXPECT_EQ(r.options.settings.offsetBlue, 100);
@@ -58,7 +58,7 @@ TEST(ParseOptions, LaterValueWinsAndDoubleDashEndsOptions) {
       Parse({"-f", "raw", "-f", "prg", "-d", "none", "--dither", "fs", "--", "-q", "-"});
   ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
   EXPECT_EQ(r.options.format, OutputFormat::kExecutable);
-  EXPECT_EQ(r.options.settings.mode, kModeFloydSteinberg);
+  EXPECT_EQ(r.options.settings.mode, ConversionMode::FloydSteinberg);
   EXPECT_FALSE(r.options.quiet);
   EXPECT_EQ(r.options.inputs, (std::vector<std::string>{"-q", "-"}));
 }

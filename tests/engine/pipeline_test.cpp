@@ -39,7 +39,7 @@ TEST(Convert, ReportsProgressPositionsInOrder) {
 }
 
 TEST(Convert, WhitePictureKeepsTheBlankedBorderBlack) {
-  for (int mode : {kModeNearestColor, kModeFloydSteinberg}) {
+  for (ConversionMode mode : {ConversionMode::NearestColor, ConversionMode::FloydSteinberg}) {
     auto engine = std::make_unique<Engine>();
     auto white = std::make_unique<Picture>();
     white->fill(0xFFFFFF);
@@ -58,15 +58,15 @@ TEST(Convert, NearestModeOffsetsColourTheBorder) {
   auto engine = std::make_unique<Engine>();
   auto black = std::make_unique<Picture>();
   auto preview = std::make_unique<Picture>();
-  engine->Convert(*black, {kModeNearestColor, 100, 100, 100}, *preview);
+  engine->Convert(*black, {ConversionMode::NearestColor, 100, 100, 100}, *preview);
   EXPECT_EQ(engine->IndexMap[0], 11);
-  engine->Convert(*black, {kModeNearestColor, 100, 0, 0}, *preview);
+  engine->Convert(*black, {ConversionMode::NearestColor, 100, 0, 0}, *preview);
   EXPECT_EQ(engine->IndexMap[0], 9);
 }
 
 TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
   const auto picture = PhotoLike();
-  for (int mode : {kModeNearestColor, kModeFloydSteinberg}) {
+  for (ConversionMode mode : {ConversionMode::NearestColor, ConversionMode::FloydSteinberg}) {
     const ConvertSettings settings{mode, 20, -35, 60};
     auto engine = std::make_unique<Engine>();
     auto preview = std::make_unique<Picture>();
@@ -77,7 +77,11 @@ TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
     // Another conversion in between must leave no trace.
     auto other = std::make_unique<Picture>();
     other->fill(0x123456);
-    engine->Convert(*other, {1 - mode, -100, 100, 0}, *preview);
+    engine->Convert(*other,
+                    {mode == ConversionMode::NearestColor ? ConversionMode::FloydSteinberg
+                                                          : ConversionMode::NearestColor,
+                     -100, 100, 0},
+                    *preview);
     engine->Convert(*picture, settings, *preview);
     EXPECT_EQ(engine->IfliImage, first);
     EXPECT_EQ(*preview, firstPreview);

@@ -19,9 +19,10 @@ inline constexpr int kCellColumns = 40;
 inline constexpr int kCellRows = 25;
 inline constexpr int kCellCount = kCellColumns * kCellRows;
 
-// Mode values as the window reads them: 1 = Floyd-Steinberg, 0 = nearest colour.
-inline constexpr int kModeNearestColor = 0;
-inline constexpr int kModeFloydSteinberg = 1;
+// How the picture is reduced to C64 colours. NearestColor and FloydSteinberg
+// work row by row on one frame's colours; Interlace plans both frames
+// together for the blend that the eye sees.
+enum class ConversionMode { NearestColor, FloydSteinberg, Interlace };
 
 struct PaletteEntry {
   std::uint8_t index, red, green, blue;
@@ -51,12 +52,18 @@ std::uint8_t PickSubstitute(std::uint8_t pixelColour, std::uint8_t upper, std::u
 // rows), 0. `context` is passed through unchanged.
 using ProgressFn = void (*)(void* context, int position);
 
+inline constexpr int kDefaultFlickerWeight = 0;
+inline constexpr int kMaxFlickerWeight = 100;
+
 // Conversion settings as the window or the command line reads them.
 struct ConvertSettings {
-  int mode = kModeFloydSteinberg;  // kModeFloydSteinberg or kModeNearestColor
-  int offsetRed = 0;               // -100..100
+  ConversionMode mode = ConversionMode::FloydSteinberg;
+  int offsetRed = 0;  // -100..100
   int offsetGreen = 0;
   int offsetBlue = 0;
+  // Interlace only: how much a brightness difference between the two frames
+  // at the same place costs (0 = no penalty).
+  int flickerWeight = kDefaultFlickerWeight;
 };
 
 struct Engine {
@@ -86,12 +93,11 @@ struct Engine {
   void ClearWorkBuffers();
   PixelWord ReadSourcePixel(int column, int rowOffset) const;
   PixelWord NearestPaletteColor(PixelWord pixel, int column, int rowOffset);
-  void QuantizeRow(int mode, int offsetRed, int offsetGreen, int offsetBlue, int row);
+  void QuantizeRow(const ConvertSettings& settings, int row);
   // Rows firstRow .. firstRow + count - 1 (those that exist): the same result
   // as quantising them one after the other, faster (dithered rows go through
   // kMaxRowsInFlight at a time).
-  void QuantizeRows(int mode, int offsetRed, int offsetGreen, int offsetBlue, int firstRow,
-                    int count);
+  void QuantizeRows(const ConvertSettings& settings, int firstRow, int count);
   std::uint8_t ChooseCellColor(int cellColumn, int cellRow) const;
   void SplitFrames();
   void BuildIfliImage();
