@@ -124,6 +124,7 @@ Status ReadLayout(const ByteSource& source, Layout& layout) {
     }
   }
   for (int i = 0; i < 3; ++i) out.channels[i] = MakeChannel(masks[i]);
+  const std::uint64_t headers_end = position;
 
   if (bits <= 8) {
     const std::uint32_t full = 1u << bits;
@@ -143,9 +144,12 @@ Status ReadLayout(const ByteSource& source, Layout& layout) {
     position += colours_used * entry_size;
   }
 
-  // The file header says where the pixels start; an offset that points back
-  // into the headers cannot be right, so the pixels then follow the table.
-  out.data_offset = std::max(declared_data_offset, position);
+  // The file header says where the pixels start, also when the colour table
+  // holds fewer entries than the header implies (the entries read past its
+  // end are then pixel bytes, which no pixel of a correct file indexes). An
+  // offset that points back into the headers cannot be right; the pixels then
+  // follow the table.
+  out.data_offset = declared_data_offset >= headers_end ? declared_data_offset : position;
   layout = out;
   return Status::kOk;
 }

@@ -19,8 +19,9 @@
 //   to 255 (a 5-bit 16 becomes 132, a 6-bit 32 becomes 130).
 // - A colour table holds the number of entries the header gives (all 2, 16 or
 //   256 when it gives 0 or more than that); an index past the table is black.
-// - The pixel data starts where the file header says, unless that points back
-//   into the headers or the colour table; then it follows them.
+// - The pixel data starts where the file header says, also inside a colour
+//   table shorter than the header implies, unless that points back into the
+//   headers or the colour masks; then it follows the table.
 // - Width 0 or height 0 is an empty picture (all white). A negative width is
 //   not valid. Run-length data stored top-down (negative height) is decoded
 //   top-down; runs past the end of a row are cut off there.

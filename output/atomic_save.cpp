@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 #include <system_error>
@@ -53,15 +54,44 @@ int ReadLink(const std::string& name, std::string& link) {
   }
 }
 
+enum class FolderKind { kOther, kDescriptors, kOwnDescriptors };
+
+// Whether `folder` is a process's descriptor folder, /proc/<pid>/fd or
+// /proc/<pid>/task/<tid>/fd (also when reached through /proc/self,
+// /proc/thread-self or /dev/fd), and whether that process is this one.
+FolderKind KindOfFolder(const std::string& folder) {
+  char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+  if (real == nullptr) return FolderKind::kOther;
+  const std::string name = real;
+  free(real);
+  if (!name.starts_with("/proc/") || !name.ends_with("/fd")) return FolderKind::kOther;
+  const std::string pid = name.substr(6, name.find('/', 6) - 6);
+  return pid == std::to_string(getpid()) ? FolderKind::kOwnDescriptors : FolderKind::kDescriptors;
+}
+
+// A descriptor link's number ("1" -> 1); -1 when the name is not a number.
+int DescriptorNumber(const std::string& base) {
+  if (base.empty() || base.size() > 9 || base.find_first_not_of("0123456789") != std::string::npos)
+    return -1;
+  return std::stoi(base);
+}
+
 // The file that the bytes finally go to.
 struct Target {
   std::string name;  // the path with its symbolic links followed
   bool exists = false;
   struct stat status {};
+  // The path leads through a link in a process's descriptor folder
+  // (/dev/stdout, /proc/self/fd/N): the file is open elsewhere, and may be
+  // open for appending, so it is written in place, never replaced.
+  bool throughDescriptor = false;
+  int ownDescriptor = -1;  // that descriptor, when it is one of this process's
 };
 
 // Follows symbolic links from `path`; the last name need not exist (a link
-// may point to a file yet to be made). Returns 0 or an errno value.
+// may point to a file yet to be made). A descriptor link ends the walk: what
+// it names (a pipe, a socket, a file being appended to) is not a path to
+// follow. Returns 0 or an errno value.
 int ResolveTarget(const std::string& path, Target& target) {
   std::string name = path;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
@@ -73,6 +103,14 @@ int ResolveTarget(const std::string& path, Target& target) {
     }
     if (!S_ISLNK(status.st_mode)) {
       target = Target{name, true, status};
+      return 0;
+    }
+    if (const FolderKind kind = KindOfFolder(FolderOf(name)); kind != FolderKind::kOther) {
+      target = Target{path, true, {}, true};
+      if (stat(path.c_str(), &target.status) != 0) return errno;
+      const int number = DescriptorNumber(BaseOf(name));
+      if (kind == FolderKind::kOwnDescriptors && number >= 0 && fcntl(number, F_GETFD) >= 0)
+        target.ownDescriptor = number;
       return 0;
     }
     std::string link;
@@ -128,11 +166,17 @@ void SyncFolder(const std::string& target_name) {
   close(fd);
 }
 
-// A device or a pipe: no temporary file, no rename. A reader that goes away
-// gives an error, not SIGPIPE.
-bool WriteInPlace(const std::string& path, const std::string& name,
+// A device, a pipe or a file open elsewhere: no temporary file, no rename.
+// One of this process's own descriptors is written through a copy of it, so
+// that its position and its append mode hold; any other target is opened
+// through the path as given, a regular file (one that another process holds
+// open) for appending. A reader that goes away gives an error, not SIGPIPE.
+bool WriteInPlace(const std::string& path, const Target& target,
                   std::initializer_list<ByteSpan> parts, std::string& error) {
-  const int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int flags =
+      O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(target.status.st_mode) ? O_APPEND : 0);
+  const int fd = target.ownDescriptor >= 0 ? fcntl(target.ownDescriptor, F_DUPFD_CLOEXEC, 0)
+                                           : open(path.c_str(), flags);
   if (fd < 0) {
     error = Message(kCannotCreate, path, errno);
     return false;
@@ -175,8 +219,8 @@ bool SaveFileAtomically(const std::string& path, std::initializer_list<ByteSpan>
     error = Message(kCannotCreate, path, err);
     return false;
   }
-  if (target.exists && !S_ISREG(target.status.st_mode)) {
-    return WriteInPlace(path, target.name, parts, error);
+  if (target.throughDescriptor || (target.exists && !S_ISREG(target.status.st_mode))) {
+    return WriteInPlace(path, target, parts, error);
   }
   // A file the user may not write stays as it is, as it would when opened for
   // writing.

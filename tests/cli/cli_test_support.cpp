@@ -82,7 +82,10 @@ std::optional<Picture> ReadPng(const std::string& path) {
   return picture;
 }
 
-RunResult RunConvert(const std::vector<std::string>& args, const std::string& workingFolder,
+namespace {
+
+// Runs the program args[0] with `args` (argv[0] included) in `workingFolder`.
+RunResult RunProgram(const std::vector<std::string>& args, const std::string& workingFolder,
                      bool stderrTerminal) {
   const std::string outPath = workingFolder + "/.stdout";
   const std::string errPath = workingFolder + "/.stderr";
@@ -91,8 +94,6 @@ RunResult RunConvert(const std::vector<std::string>& args, const std::string& wo
     throw std::runtime_error("openpty failed");
 
   std::vector<char*> argv;
-  std::string program = DUOFRAME_CONVERT;
-  argv.push_back(program.data());
   std::vector<std::string> copies(args);
   for (auto& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -106,6 +107,7 @@ RunResult RunConvert(const std::vector<std::string>& args, const std::string& wo
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     if (master >= 0) ::close(master);
+    ::setenv("CONVERT", DUOFRAME_CONVERT, 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -128,6 +130,19 @@ RunResult RunConvert(const std::vector<std::string>& args, const std::string& wo
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
   return result;
+}
+
+}  // namespace
+
+RunResult RunConvert(const std::vector<std::string>& args, const std::string& workingFolder,
+                     bool stderrTerminal) {
+  std::vector<std::string> argv = {DUOFRAME_CONVERT};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, workingFolder, stderrTerminal);
+}
+
+RunResult RunShell(const std::string& script, const std::string& workingFolder) {
+  return RunProgram({"/bin/sh", "-c", script}, workingFolder, false);
 }
 
 }  // namespace duoframe::cli_test

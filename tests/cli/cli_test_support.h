@@ -40,4 +40,8 @@ struct RunResult {
 RunResult RunConvert(const std::vector<std::string>& args, const std::string& workingFolder,
                      bool stderrTerminal = false);
 
+// Runs a /bin/sh script in `workingFolder`, with $CONVERT naming the built
+// converter: for pipes and redirections as a shell makes them.
+RunResult RunShell(const std::string& script, const std::string& workingFolder);
+
 }  // namespace duoframe::cli_test

@@ -273,6 +273,25 @@ TEST_F(ConvertTest, WriteFailuresNameTheFileAndTheReason) {
     EXPECT_TRUE(path == "in.bmp" || path == "out.prg") << path;
 }
 
+// Standard output as a shell hands it over: appended to, or a real pipe.
+TEST_F(ConvertTest, StandardOutputIsWrittenAsTheShellOpenedIt) {
+  Input("in.bmp");
+  const auto expected = Reference(At("in.bmp"), ConvertSettings{});
+  RunResult r = RunShell(
+      "printf 'old\\n' > log.txt && \"$CONVERT\" in.bmp -o /dev/stdout >> log.txt &&"
+      " \"$CONVERT\" in.bmp -o /proc/self/fd/1 >> log.txt",
+      folder_.path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Bytes log = {'o', 'l', 'd', '\n'};
+  for (int i = 0; i < 2; ++i)
+    log.insert(log.end(), expected->executable.begin(), expected->executable.end());
+  EXPECT_EQ(ReadBytes(At("log.txt")), log);
+
+  r = RunShell("\"$CONVERT\" in.bmp -o in.prg -p /dev/stdout | cat > piped.png", folder_.path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadPng(At("piped.png")), expected->preview);
+}
+
 TEST_F(ConvertTest, OutputReplacesAnExistingFileWhole) {
   Input("in.bmp");
   WriteBytes(At("in.prg"), Bytes(100000, 0xEE));

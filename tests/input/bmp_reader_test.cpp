@@ -269,6 +269,38 @@ TEST(Decoding, DataOffsetHonouredWhenTheDataStartsLater) {
   EXPECT_EQ(p[1], 0x040506u);
 }
 
+// A colour table shorter than the header implies, with the file header's
+// data offset right after it: the pixels start at that offset, not after the
+// full table (which would move the picture 12 to 16 pixels left).
+TEST(Decoding, ShortColourTableWithTheRightDataOffset) {
+  struct Case {
+    const char* name;
+    int header_size;
+    std::uint32_t colours_used;
+  };
+  const Case cases[] = {{"core header, no colour count", 12, 0},
+                        {"info header claiming 256 colours", 40, 256},
+                        {"info header, no colour count", 40, 0}};
+  for (const Case& c : cases) {
+    BmpFormat format{.width = 40,
+                     .height = 24,
+                     .bits = 8,
+                     .header_size = c.header_size,
+                     .palette = Palette(16),
+                     .colours_used = c.colours_used};
+    std::vector<std::uint32_t> values;
+    for (int i = 0; i < format.width * format.height; ++i) values.push_back(i * 7 % 16);
+    const Picture p = LoadBytes(BmpFor(format, values));
+    for (int y = 0; y < format.height; ++y) {
+      for (int x = 0; x < format.width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * format.width + x;
+        ASSERT_EQ(p[static_cast<std::size_t>(y) * kPictureWidth + x], format.palette[values[i]])
+            << c.name << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(Decoding, EmptyFileAndEmptyPicturesLoadAllWhite) {
   Picture white;
   white.fill(kWhite);

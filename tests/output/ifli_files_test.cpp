@@ -318,6 +318,48 @@ TEST(BothFiles, PipeIsWrittenInPlace) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe"});
 }
 
+// The names a shell's redirection reaches the program by.
+const char* const kDescriptorFolders[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"};
+
+TEST(BothFiles, DescriptorOfARealPipeIsWrittenInPlace) {
+  for (const char* folder : kDescriptorFolders) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_GT(fcntl(ends[1], F_SETPIPE_SZ, 1 << 16), 0) << "the file must fit in the pipe";
+    std::string error;
+    EXPECT_TRUE(WriteExecutableFile(folder + std::to_string(ends[1]), PatternImage(), error))
+        << folder << ": " << error;
+    close(ends[1]);
+    std::vector<std::uint8_t> received(1 << 16);
+    const ssize_t got = read(ends[0], received.data(), received.size());
+    close(ends[0]);
+    received.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    EXPECT_EQ(received, ExecutableBytes(PatternImage())) << folder;
+  }
+}
+
+TEST(BothFiles, DescriptorOpenForAppendingIsAppendedTo) {
+  for (const char* folder : kDescriptorFolders) {
+    ScratchFolder scratch;
+    const fs::path log = scratch / "log.txt";
+    const std::vector<std::uint8_t> old{'o', 'l', 'd', '\n'};
+    WriteBytes(log, old);
+    const int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string error;
+    EXPECT_TRUE(WriteRawFile(folder + std::to_string(fd), PatternImage(), error)) << error;
+    EXPECT_TRUE(WriteRawFile(folder + std::to_string(fd), PatternImage(), error)) << error;
+    close(fd);
+    const auto image = RawBytes(PatternImage());
+    std::vector<std::uint8_t> expected = old;
+    expected.resize(old.size() + 2 * image.size());
+    std::copy(image.begin(), image.end(), expected.begin() + old.size());
+    std::copy(image.begin(), image.end(), expected.end() - image.size());
+    EXPECT_EQ(ReadBytes(log), expected) << folder;
+    EXPECT_EQ(scratch.Names(), std::vector<std::string>{"log.txt"}) << folder;
+  }
+}
+
 TEST(BothFiles, PipeClosedByItsReaderIsAnErrorNotASignal) {
   ScratchFolder folder;
   const fs::path pipe = folder / "pipe";

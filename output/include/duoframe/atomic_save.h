@@ -17,8 +17,11 @@ using ByteSpan = std::span<const std::uint8_t>;
 // renamed over the target only when complete. A new file gets the permission
 // bits 0666 less the umask, a replaced file keeps its own. A symbolic link is
 // followed and the file it points to is replaced; the link stays. An existing
-// target that is not a regular file (a device such as /dev/null, a pipe) is
-// written in place.
+// target that is not a regular file (a device such as /dev/null, a pipe, a
+// terminal) is written in place, and so is whatever a descriptor link names
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N): this process's own descriptor
+// is written at its position and in its mode (a shell's ">> log" appends),
+// another process's file through the path, a regular file appended to.
 //
 // On failure returns false with `error` naming `path` and the system's reason
 // ("Cannot create file /x/picture.prg: No such file or directory"); the
