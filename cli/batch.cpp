@@ -9,9 +9,9 @@
 #include <system_error>
 #include <thread>
 
-#include "duoframe/bmp_reader.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/message.h"
+#include "load_input.h"
 #include "picture_files.h"
 
 namespace duoframe::cli {
@@ -20,12 +20,18 @@ namespace {
 // Serialises the error lines and the progress line of all workers.
 class Reporter {
  public:
-  Reporter(std::FILE* out, std::size_t total, bool showProgress)
-      : out_(out), total_(total), showProgress_(showProgress) {}
+  Reporter(std::FILE* out, std::size_t total, const BatchOptions& options)
+      : out_(out), total_(total), showProgress_(options.showProgress), list_(options.listWritten) {}
 
-  void Finished(const ConversionJob& job, const std::string& error) {
+  void Finished(const ConversionJob& job, const std::string& error,
+                const std::vector<std::string>& written) {
     std::lock_guard lock(mutex_);
     ++done_;
+    if (list_ != nullptr && !written.empty()) {
+      if (showProgress_) std::fputs("\r\033[K", out_);
+      for (const auto& name : written) std::fprintf(list_, "%s\n", name.c_str());
+      std::fflush(list_);
+    }
     if (!error.empty()) {
       ++failures_;
       if (showProgress_) std::fputs("\r\033[K", out_);
@@ -40,11 +46,17 @@ class Reporter {
 
   int Failures() const { return static_cast<int>(failures_); }
 
+  void Summary() {
+    std::fprintf(out_, "%zu converted, %zu failed\n", done_ - failures_, failures_);
+    std::fflush(out_);
+  }
+
  private:
   std::mutex mutex_;
   std::FILE* out_;
   std::size_t total_;
   bool showProgress_;
+  std::FILE* list_;
   std::size_t done_ = 0;
   std::size_t failures_ = 0;
 };
@@ -52,23 +64,38 @@ class Reporter {
 }  // namespace
 
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
-                       const ConvertSettings& settings, Workspace& workspace) {
+                       const ConvertSettings& settings, Workspace& workspace,
+                       std::vector<std::string>& written) {
+  // Standard output goes through its descriptor link, which the save writes
+  // in place, at the descriptor's position and in its mode.
+  auto target = [](const std::string& path) {
+    return path == kStandardStream ? std::string("/dev/stdout") : path;
+  };
+  auto done = [&](const std::string& path) {
+    if (path != kStandardStream) written.push_back(path);
+  };
   std::string error;
-  if (!LoadBmpFile(job.input, workspace.source, error)) return error;
+  if (!LoadInput(job.input, workspace.source, error)) return error;
   workspace.engine.Convert(workspace.source, settings, workspace.preview);
-  const bool written = format == OutputFormat::kRaw
-                           ? WriteRawFile(job.output, workspace.engine.IfliImage, error)
-                           : WriteExecutableFile(job.output, workspace.engine.IfliImage, error);
-  if (!written) return error;
-  if (!job.preview.empty() && !WritePictureFile(job.preview, workspace.preview, error))
+  const IfliImageBytes& image = workspace.engine.IfliImage;
+  if (!(format == OutputFormat::kRaw ? WriteRawFile(target(job.output), image, error)
+                                     : WriteExecutableFile(target(job.output), image, error)))
     return error;
-  if (!job.picture.empty() && !WritePictureFile(job.picture, workspace.source, error)) return error;
+  done(job.output);
+  if (!job.preview.empty()) {
+    if (!WritePictureFile(target(job.preview), workspace.preview, error)) return error;
+    done(job.preview);
+  }
+  if (!job.picture.empty()) {
+    if (!WritePictureFile(target(job.picture), workspace.source, error)) return error;
+    done(job.picture);
+  }
   return {};
 }
 
 int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& options,
                    std::FILE* errors) {
-  Reporter reporter(errors, jobs.size(), options.showProgress);
+  Reporter reporter(errors, jobs.size(), options);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     std::unique_ptr<Workspace> workspace;
@@ -79,12 +106,13 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
     }
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
       std::string error;
+      std::vector<std::string> written;
       try {
-        error = ConvertOne(jobs[i], options.format, options.settings, *workspace);
+        error = ConvertOne(jobs[i], options.format, options.settings, *workspace, written);
       } catch (const std::exception& e) {  // out of memory on the way: this input fails
         error = e.what();
       }
-      reporter.Finished(jobs[i], error);
+      reporter.Finished(jobs[i], error, written);
     }
   };
 
@@ -102,7 +130,8 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
   }
   // Left over only when no worker could get its workspace.
   for (std::size_t i = next++; i < jobs.size(); i = next++)
-    reporter.Finished(jobs[i], "Out of memory");
+    reporter.Finished(jobs[i], "Out of memory", {});
+  if (options.showSummary) reporter.Summary();
   return reporter.Failures();
 }
 

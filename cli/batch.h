@@ -21,18 +21,22 @@ struct Workspace {
 };
 
 // Reads, converts and writes one input: the output file, then the preview,
-// then the picture. Returns the failing step's message as the reader or
-// writer gave it (no full stop added), or an empty string on success. Each
-// file is written all-or-nothing; files of earlier steps stay when a later
-// one fails.
+// then the picture; "-" reads standard input or writes standard output.
+// Returns the failing step's message as the reader or writer gave it (no
+// full stop added), or an empty string on success. Each file is written
+// all-or-nothing; files of earlier steps stay when a later one fails.
+// `written` receives the names of the files written (standard output is none).
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
-                       const ConvertSettings& settings, Workspace& workspace);
+                       const ConvertSettings& settings, Workspace& workspace,
+                       std::vector<std::string>& written);
 
 struct BatchOptions {
   OutputFormat format = OutputFormat::kExecutable;
   ConvertSettings settings;
-  int threads = 1;            // at most this many workers, never more than jobs
-  bool showProgress = false;  // a "done/total" line, redrawn in place
+  int threads = 1;                   // at most this many workers, never more than jobs
+  bool showProgress = false;         // a "done/total" line, redrawn in place
+  bool showSummary = false;          // "N converted, M failed" at the end
+  std::FILE* listWritten = nullptr;  // where to list each file written; null: nowhere
 };
 
 // Converts every job; reports each failure on `errors` as one line

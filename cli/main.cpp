@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -31,17 +32,30 @@ int UsageError(const std::string& reason) {
   return kExitUsage;
 }
 
+// Writes the text of --help or --version; a full or closed standard output
+// is a failure to report, not a silent success.
+int PrintText(const std::string& text) {
+  errno = 0;
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (written) return kExitConverted;
+  const int err = errno != 0 ? errno : EIO;
+  std::clearerr(stdout);
+  std::fprintf(stderr, "duoframe-convert: %s\n",
+               duoframe::WithFullStop("Cannot write to standard output: " +
+                                      std::generic_category().message(err))
+                   .c_str());
+  return kExitFailed;
+}
+
 int Run(int argc, char** argv) {
   using namespace duoframe::cli;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ParseResult parsed = ParseOptions(args);
   switch (parsed.action) {
     case CliAction::kHelp:
-      std::fputs(UsageText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? kExitConverted : kExitFailed;
+      return PrintText(UsageText());
     case CliAction::kVersion:
-      std::puts("duoframe-convert " DUOFRAME_VERSION);
-      return std::fflush(stdout) == 0 ? kExitConverted : kExitFailed;
+      return PrintText("duoframe-convert " DUOFRAME_VERSION "\n");
     case CliAction::kUsageError:
       return UsageError(parsed.error);
     case CliAction::kConvert:
@@ -69,6 +83,15 @@ int Run(int argc, char** argv) {
   batch.threads =
       options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
   batch.showProgress = !options.quiet && plan.jobs.size() > 1 && ::isatty(STDERR_FILENO) == 1;
+  batch.showSummary = !options.quiet && plan.jobs.size() > 1;
+  if (options.verbose) {
+    // The list goes to standard output unless a picture does.
+    bool toStandardOutput = false;
+    for (const auto& job : plan.jobs)
+      for (const std::string* path : {&job.output, &job.preview, &job.picture})
+        toStandardOutput = toStandardOutput || *path == kStandardStream;
+    batch.listWritten = toStandardOutput ? stderr : stdout;
+  }
   const int failures = RunConversions(plan.jobs, batch, stderr);
   return failures == 0 ? kExitConverted : kExitFailed;
 }

@@ -18,6 +18,7 @@ enum class Key {
   kPicture,
   kJobs,
   kQuiet,
+  kVerbose,
   kHelp,
   kVersion
 };
@@ -30,12 +31,13 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {'o', "output", Key::kOutput, true},   {'f', "format", Key::kFormat, true},
-    {'d', "dither", Key::kDither, true},   {0, "red", Key::kRed, true},
-    {0, "green", Key::kGreen, true},       {0, "blue", Key::kBlue, true},
-    {'p', "preview", Key::kPreview, true}, {0, "picture", Key::kPicture, true},
-    {'j', "jobs", Key::kJobs, true},       {'q', "quiet", Key::kQuiet, false},
-    {'h', "help", Key::kHelp, false},      {'V', "version", Key::kVersion, false},
+    {'o', "output", Key::kOutput, true},    {'f', "format", Key::kFormat, true},
+    {'d', "dither", Key::kDither, true},    {0, "red", Key::kRed, true},
+    {0, "green", Key::kGreen, true},        {0, "blue", Key::kBlue, true},
+    {'p', "preview", Key::kPreview, true},  {0, "picture", Key::kPicture, true},
+    {'j', "jobs", Key::kJobs, true},        {'q', "quiet", Key::kQuiet, false},
+    {'v', "verbose", Key::kVerbose, false}, {'h', "help", Key::kHelp, false},
+    {'V', "version", Key::kVersion, false},
 };
 
 const OptionSpec* FindShort(char c) {
@@ -113,9 +115,12 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
     case Key::kBlue:
       return ranged(-100, 100, o.settings.offsetBlue);
     case Key::kJobs:
-      return ranged(1, kMaxJobs, o.jobs);
+      return ranged(0, kMaxJobs, o.jobs);
     case Key::kQuiet:
       o.quiet = true;
+      return {};
+    case Key::kVerbose:
+      o.verbose = true;
       return {};
     case Key::kHelp:
       result.action = CliAction::kHelp;
@@ -204,31 +209,59 @@ std::string UsageText() {
 Converts BMP pictures into C64 IFLI pictures: a C64 program that shows the
 picture after LOAD and RUN, or the raw IFLI data.
 
-  -o, --output PATH     output file; with several inputs, a folder (created if
-                        missing). Default: beside each input, its extension
-                        replaced by .prg (.ifli with --format raw)
+Options:
+  -o, --output PATH     output file, or "-" for standard output; with several
+                        inputs, a folder (an existing one, or a name ending
+                        in "/", which is created). Default: beside each input,
+                        its extension replaced by .prg (.ifli with --format raw)
   -f, --format prg|raw  C64 executable (default) or raw IFLI data
   -d, --dither fs|none  Floyd-Steinberg (default) or nearest colour
       --red N, --green N, --blue N
                         channel offsets, -100..100 (default 0)
-  -p, --preview PATH    also write the blended preview, PNG (BMP when PATH ends
-                        in .bmp); a folder with several inputs
+  -p, --preview PATH    also write the blended preview: PNG, or BMP when PATH
+                        ends in .bmp; "-" for standard output (PNG); a folder
+                        with several inputs
       --picture PATH    also write the 320x200 picture as loaded (after
                         cropping or extending), PNG or BMP likewise
-  -j, --jobs N          conversions in parallel, 1..256 (default: the number
-                        of cores)
-  -q, --quiet           no progress output
+  -j, --jobs N          conversions in parallel, 0..256 (default 0: one per
+                        core)
+  -q, --quiet           no progress output and no summary line
+  -v, --verbose         list every file written, one per line, on standard
+                        output (on standard error when a picture goes there)
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
+Messages:
+  Each failure is reported on standard error as "INPUT: MESSAGE", with the
+  system's reason where there is one ("pic.bmp: Cannot open file pic.bmp: No
+  such file or directory."). After two or more inputs, without -q, one
+  summary line follows ("40 converted, 1 failed"); on a terminal a progress
+  count is shown while converting.
+
+Exit status:
+  0 when every input was converted, 1 when any failed (or --help or --version
+  could not be written), 2 for a usage error.
+
+Files:
+An INPUT of "-" reads the picture from standard input; it is then the only
+input, and -o is needed. "-" for -o, -p or --picture writes to standard output
+(one picture only). Standard output, a pipe, a terminal or a device is written
+in place, and a file behind /dev/stdout or /dev/fd/N at its position and in
+its mode ("-o /dev/stdout >> log" appends); any other existing file is
+replaced only once the new one is complete.
+
 A PATH that ends in "/" or names an existing folder is a folder even with a
 single input. In a folder, each file is named after its input, extension
-replaced (.prg, .ifli, or .png for previews and pictures). Files are replaced
-only once complete. Output paths that would overwrite an input, or that two
-inputs would share, are refused before anything is converted.
+replaced (.prg, .ifli, or .png for previews and pictures). Previews and
+pictures are written as PNG (.png) or BMP (.bmp); another extension is a usage
+error. Output paths that would overwrite an input, or that two inputs would
+share, are refused before anything is converted.
 
-Exit status: 0 when every input was converted, 1 when any failed (each failure
-reported as "INPUT: MESSAGE"), 2 for a usage error.
+Examples:
+  $ duoframe-convert pic.bmp
+  $ duoframe-convert -f raw -o pic.ifli pic.bmp
+  $ duoframe-convert -j 0 -o out/ -p previews/ *.bmp
+  $ duoframe-convert - -o - < pic.bmp > pic.prg
 )";
 }
 

@@ -24,8 +24,13 @@ struct CliOptions {
   ConvertSettings settings;
   int jobs = 0;  // 0: one per core
   bool quiet = false;
-  std::vector<std::string> inputs;
+  bool verbose = false;             // list every file written
+  std::vector<std::string> inputs;  // "-": standard input
 };
+
+// The name that stands for standard input (as an input) and standard output
+// (as -o, -p or --picture).
+inline constexpr const char* kStandardStream = "-";
 
 enum class CliAction { kConvert, kHelp, kVersion, kUsageError };
 

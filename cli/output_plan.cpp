@@ -13,10 +13,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsFolderPath(const std::string& path, std::size_t inputCount) {
-  if (inputCount > 1 || path.ends_with('/')) return true;
+bool IsFolderPath(const std::string& path) {
+  if (path.ends_with('/')) return true;
   std::error_code ec;
   return fs::is_directory(path, ec);
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
 }
 
 std::string InFolder(const std::string& folder, const std::string& input, const char* extension) {
@@ -28,6 +34,7 @@ std::string InFolder(const std::string& folder, const std::string& input, const 
 // Identity of a path: the device and inode of an existing file (so links to
 // one file compare equal), else its normalised absolute path.
 std::string Identity(const std::string& path) {
+  if (path == kStandardStream) return "<standard output>";
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0)
     return std::string("#")
@@ -40,19 +47,38 @@ std::string Identity(const std::string& path) {
   return p.string();
 }
 
+// A preview or picture file name the writers know: .png, .bmp, or none.
+bool WritablePictureName(const std::string& path) {
+  const std::string extension = Lower(fs::path(path).extension().string());
+  return extension.empty() || extension == ".png" || extension == ".bmp";
+}
+
 // Resolves one of -o / -p / --picture for every input; returns an error.
 std::string Place(const std::string& given, const char* folderExtension,
                   const std::vector<std::string>& inputs, std::vector<std::string>& targets,
-                  std::vector<std::string>& foldersToMake, const char* option) {
-  if (!IsFolderPath(given, inputs.size())) {
+                  std::vector<std::string>& foldersToMake, const char* option, bool isPicture) {
+  const std::string prefix = std::string("option ") + option + ": ";
+  if (given == kStandardStream) {
+    if (inputs.size() > 1) return prefix + "standard output (-) takes one picture only";
+    targets.assign(1, given);
+    return {};
+  }
+  if (!IsFolderPath(given)) {
+    std::error_code ec;
+    if (inputs.size() > 1) {
+      if (fs::exists(given, ec)) return prefix + given + " is not a folder";
+      return prefix + given +
+             " is not a folder; several inputs need an existing folder or a name ending in /";
+    }
+    if (isPicture && !WritablePictureName(given))
+      return prefix + "cannot write " + fs::path(given).extension().string() +
+             " files; pictures are written as PNG (.png) or BMP (.bmp)";
     targets.assign(inputs.size(), given);
     return {};
   }
   std::error_code ec;
   const fs::file_status status = fs::status(given, ec);
-  if (fs::exists(status) && !fs::is_directory(status))
-    return std::string("option ").append(option).append(": ").append(given).append(
-        " is not a folder");
+  if (fs::exists(status) && !fs::is_directory(status)) return prefix + given + " is not a folder";
   if (!fs::exists(status)) foldersToMake.push_back(given);
   targets.clear();
   for (const auto& input : inputs) targets.push_back(InFolder(given, input, folderExtension));
@@ -62,11 +88,7 @@ std::string Place(const std::string& given, const char* folderExtension,
 }  // namespace
 
 bool HasBmpExtension(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return tail == ".bmp";
+  return path.size() >= 4 && Lower(path.substr(path.size() - 4)) == ".bmp";
 }
 
 ConversionPlan PlanConversions(const CliOptions& options) {
@@ -74,24 +96,36 @@ ConversionPlan PlanConversions(const CliOptions& options) {
   const auto& inputs = options.inputs;
   const char* outputExtension = options.format == OutputFormat::kRaw ? ".ifli" : ".prg";
 
+  const bool readsStandardInput =
+      std::find(inputs.begin(), inputs.end(), kStandardStream) != inputs.end();
+  if (readsStandardInput && inputs.size() > 1) {
+    plan.error = "standard input (-) takes one picture only";
+    return plan;
+  }
+  if (readsStandardInput && options.outputPath.empty()) {
+    plan.error = "a picture from standard input (-) needs -o";
+    return plan;
+  }
+
   std::vector<std::string> outputs, previews, pictures;
   if (options.outputPath.empty()) {
     for (const auto& input : inputs)
       outputs.push_back(fs::path(input).replace_extension(outputExtension).string());
   } else {
-    plan.error =
-        Place(options.outputPath, outputExtension, inputs, outputs, plan.foldersToMake, "--output");
+    plan.error = Place(options.outputPath, outputExtension, inputs, outputs, plan.foldersToMake,
+                       "--output", false);
   }
   if (plan.error.empty() && !options.previewPath.empty())
     plan.error =
-        Place(options.previewPath, ".png", inputs, previews, plan.foldersToMake, "--preview");
+        Place(options.previewPath, ".png", inputs, previews, plan.foldersToMake, "--preview", true);
   if (plan.error.empty() && !options.picturePath.empty())
     plan.error =
-        Place(options.picturePath, ".png", inputs, pictures, plan.foldersToMake, "--picture");
+        Place(options.picturePath, ".png", inputs, pictures, plan.foldersToMake, "--picture", true);
   if (!plan.error.empty()) return plan;
 
   std::map<std::string, std::string> inputIds;  // identity -> input
-  for (const auto& input : inputs) inputIds.emplace(Identity(input), input);
+  for (const auto& input : inputs)
+    inputIds.emplace(input == kStandardStream ? "<standard input>" : Identity(input), input);
   std::map<std::string, std::size_t> written;  // identity -> index of the input writing it
   auto claim = [&](const std::string& path, std::size_t index) -> std::string {
     if (path.empty()) return {};

@@ -22,12 +22,14 @@ struct ConversionPlan {
   std::string error;                       // a usage error, one line; empty when none
 };
 
-// A path names a folder when several inputs share it, when it ends in "/",
-// or when it is an existing folder.
-// In a folder, a file takes its input's name with the extension replaced.
+// A path names a folder when it ends in "/" or is an existing folder; several
+// inputs need a folder. In a folder, a file takes its input's name with the
+// extension replaced. "-" is standard input or output, for one picture only.
 // Refused (error set, no jobs): an output that is an input file (also through
-// a link), two outputs that are the same file, and a folder path that is an
-// existing non-folder. Reads the file system but changes nothing.
+// a link), two outputs that are the same file, a folder path that is an
+// existing non-folder, a file path for several inputs, a preview or picture
+// name with an extension other than .png or .bmp, standard input among
+// several inputs or without -o. Reads the file system but changes nothing.
 ConversionPlan PlanConversions(const CliOptions& options);
 
 // True when the path ends in ".bmp", in any letter case.

@@ -199,12 +199,13 @@ TEST_F(ConvertTest, SeveralInputsGoIntoCreatedFolders) {
   const std::vector<std::string> inputs = {"a/one.bmp", "b/two.bmp", "three.bmp", "four.bmp"};
   for (std::size_t i = 0; i < inputs.size(); ++i)
     Input(inputs[i], 300 + static_cast<int>(i) * 20, 180 + static_cast<int>(i) * 10);
-  std::vector<std::string> args = {"-o",        "out/deep", "-p", "previews",
-                                   "--picture", "pictures", "-j", "3"};
+  fs::create_directory(At("previews"));
+  std::vector<std::string> args = {"-o",        "out/deep/", "-p", "previews",
+                                   "--picture", "pictures/", "-j", "3"};
   args.insert(args.end(), inputs.begin(), inputs.end());
   const RunResult r = Run(args);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "4 converted, 0 failed\n");
 
   for (const auto& input : inputs) {
     const std::string stem = fs::path(input).stem().string();
@@ -225,12 +226,14 @@ TEST_F(ConvertTest, BadInputsAreReportedAndTheOthersConverted) {
   WriteBytes(At("notbmp.bmp"),
              {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D',
               'R',  0,   0,   0,   1,    0,    0,    0,    1, 8, 2, 0,  0,   0});
-  const std::vector<std::string> inputs = {"good1.bmp", "missing.bmp", "short.bmp", "notbmp.bmp",
-                                           "good2.bmp"};
+  fs::create_directory(At("folder.bmp"));
+  const std::vector<std::string> inputs = {"good1.bmp",  "missing.bmp", "short.bmp",
+                                           "notbmp.bmp", "folder.bmp",  "good2.bmp"};
   const std::vector<std::string> expectedErrors = {
-      "missing.bmp: Cannot open file missing.bmp.",
+      "missing.bmp: Cannot open file missing.bmp: No such file or directory.",
       "short.bmp: Stream read error.",
       "notbmp.bmp: Bitmap image is not valid.",
+      "folder.bmp: Cannot open file folder.bmp: Is a directory.",
   };
   for (const char* jobs : {"1", "4"}) {
     std::vector<std::string> args = {"-j", jobs};
@@ -239,6 +242,9 @@ TEST_F(ConvertTest, BadInputsAreReportedAndTheOthersConverted) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     std::vector<std::string> errors = Lines(r.err);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "2 converted, 4 failed");
+    errors.pop_back();
     if (std::string(jobs) != "1") {  // in parallel, any order
       std::sort(errors.begin(), errors.end());
       std::vector<std::string> sorted = expectedErrors;
@@ -346,7 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--green", "ten", "in.bmp"},
                   "option --green: 'ten' is not a whole number"},
         UsageCase{"NoInput", {"-q"}, "no input file given"},
-        UsageCase{"JobsZero", {"-j", "0", "in.bmp"}, "option --jobs: 0 is out of range 1..256"},
+        UsageCase{
+            "JobsNegative", {"-j", "-1", "in.bmp"}, "option --jobs: -1 is out of range 0..256"},
         UsageCase{"OutputIsInput",
                   {"-o", "in.bmp", "in.bmp"},
                   "output in.bmp would overwrite the input in.bmp"},
@@ -363,16 +370,34 @@ INSTANTIATE_TEST_SUITE_P(
                   {"in.bmp", "in.dib"},
                   "in.bmp and in.dib would both write in.prg"},
         UsageCase{"SameBaseNameInFolder",
-                  {"-o", "out", "a/in.bmp", "b/in.bmp"},
+                  {"-o", "out/", "a/in.bmp", "b/in.bmp"},
                   "a/in.bmp and b/in.bmp would both write out/in.prg"},
         UsageCase{
             "InputGivenTwice", {"in.bmp", "in.bmp"}, "in.bmp and in.bmp would both write in.prg"},
         UsageCase{"OutputAndPreviewSameFile",
-                  {"-o", "x.prg", "-p", "x.prg", "in.bmp"},
-                  "in.bmp would write x.prg twice"},
+                  {"-o", "x.png", "-p", "x.png", "in.bmp"},
+                  "in.bmp would write x.png twice"},
         UsageCase{"FolderIsAFile",
                   {"-o", "file.txt", "in.bmp", "in.dib"},
-                  "option --output: file.txt is not a folder"}),
+                  "option --output: file.txt is not a folder"},
+        UsageCase{"SeveralInputsIntoOneFile",
+                  {"-o", "out.prg", "in.bmp", "in.dib"},
+                  "option --output: out.prg is not a folder; several inputs need an existing "
+                  "folder or a name ending in /"},
+        UsageCase{"PreviewInAFormatNotWritten",
+                  {"-p", "preview.jpg", "in.bmp"},
+                  "option --preview: cannot write .jpg files; pictures are written as PNG (.png) "
+                  "or BMP (.bmp)"},
+        UsageCase{"StandardOutputForSeveralInputs",
+                  {"-p", "-", "in.bmp", "in.dib"},
+                  "option --preview: standard output (-) takes one picture only"},
+        UsageCase{"StandardInputAmongOthers",
+                  {"-o", "out/", "-", "in.bmp"},
+                  "standard input (-) takes one picture only"},
+        UsageCase{
+            "StandardInputWithoutOutput", {"-"}, "a picture from standard input (-) needs -o"},
+        UsageCase{
+            "StandardOutputTwice", {"-o", "-", "-p", "-", "in.bmp"}, "in.bmp would write - twice"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Help, version, progress ------------------------------------------------
@@ -381,8 +406,9 @@ TEST_F(ConvertTest, HelpAndVersionGoToStandardOutput) {
   RunResult r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.out.starts_with("Usage: duoframe-convert [OPTIONS] INPUT.bmp...\n")) << r.out;
-  for (const char* option : {"--output", "--format", "--dither", "--red", "--green", "--blue",
-                             "--preview", "--picture", "--jobs", "--quiet", "--help", "--version"})
+  for (const char* option :
+       {"--output", "--format", "--dither", "--red", "--green", "--blue", "--preview", "--picture",
+        "--jobs", "--quiet", "--verbose", "--help", "--version"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   EXPECT_EQ(r.err, "");
 
@@ -390,6 +416,57 @@ TEST_F(ConvertTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, std::string("duoframe-convert ") + DUOFRAME_VERSION + "\n");
   EXPECT_EQ(r.err, "");
+}
+
+TEST_F(ConvertTest, HelpAndVersionIntoAFullOrClosedOutputFail) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"\"$CONVERT\" --help > /dev/full", "No space left on device"},
+      {"\"$CONVERT\" --version > /dev/full", "No space left on device"},
+      {"\"$CONVERT\" --help >&-", "Bad file descriptor"},
+      {"\"$CONVERT\" -V >&-", "Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunShell(c.script, folder_.path());
+    EXPECT_EQ(r.exitCode, 1) << c.script;
+    EXPECT_EQ(r.err, std::string("duoframe-convert: Cannot write to standard output: ") +
+                         c.message + ".\n")
+        << c.script;
+  }
+}
+
+TEST_F(ConvertTest, VerboseListsEveryFileWritten) {
+  Input("a.bmp");
+  Input("b.bmp");
+  RunResult r = Run({"-v", "-j", "1", "-p", "shots/", "a.bmp", "b.bmp", "none.bmp"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "a.prg\nshots/a.png\nb.prg\nshots/b.png\n");
+  EXPECT_EQ(Lines(r.err).back(), "2 converted, 1 failed");
+
+  // With a picture on standard output the list goes to standard error.
+  r = Run({"-v", "-q", "-o", "a.raw", "-p", "-", "a.bmp"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "a.raw\n");
+}
+
+// "-" for standard input and output, as in a pipeline.
+TEST_F(ConvertTest, DashIsStandardInputAndOutput) {
+  Input("in.bmp");
+  const auto expected = Reference(At("in.bmp"), ConvertSettings{});
+  RunResult r = RunShell("\"$CONVERT\" - -o - < in.bmp > out.prg", folder_.path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(At("out.prg")), expected->executable);
+
+  ASSERT_EQ(Run({"-o", "in.prg", "-p", "expected.png", "in.bmp"}).exitCode, 0);
+  r = RunShell("\"$CONVERT\" -o in.prg -p - in.bmp | cmp - expected.png", folder_.path());
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+
+  r = RunShell("printf 'BM' | \"$CONVERT\" -o out.prg -", folder_.path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "-: Stream read error.\n");
 }
 
 struct ProgressCase {
@@ -415,12 +492,16 @@ TEST_P(ProgressTest, OnlyWithSeveralInputsOnATerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgressTest,
-    ::testing::Values(ProgressCase{"TwoInputs", {"-j", "1", "a.bmp", "b.bmp"}, 0, "\r1/2\r2/2\r\n"},
+    ::testing::Values(ProgressCase{"TwoInputs",
+                                   {"-j", "1", "a.bmp", "b.bmp"},
+                                   0,
+                                   "\r1/2\r2/2\r\n2 converted, 0 failed\r\n"},
                       ProgressCase{"WithAFailure",
                                    {"-j", "1", "a.bmp", "none.bmp", "b.bmp"},
                                    1,
-                                   "\r1/3\r\033[Knone.bmp: Cannot open file none.bmp.\r\n"
-                                   "\r2/3\r3/3\r\n"},
+                                   "\r1/3\r\033[Knone.bmp: Cannot open file none.bmp: No such "
+                                   "file or directory.\r\n"
+                                   "\r2/3\r3/3\r\n2 converted, 1 failed\r\n"},
                       ProgressCase{"Quiet", {"-q", "a.bmp", "b.bmp"}, 0, ""},
                       ProgressCase{"OneInput", {"a.bmp"}, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });

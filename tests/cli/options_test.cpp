@@ -21,6 +21,7 @@ TEST(ParseOptions, DefaultsWithOnlyInputs) {
   EXPECT_EQ(r.options.settings.offsetRed, 0);
   EXPECT_EQ(r.options.jobs, 0);
   EXPECT_FALSE(r.options.quiet);
+  EXPECT_FALSE(r.options.verbose);
   EXPECT_TRUE(r.options.outputPath.empty());
   EXPECT_TRUE(r.options.previewPath.empty());
   EXPECT_TRUE(r.options.picturePath.empty());
@@ -28,14 +29,14 @@ TEST(ParseOptions, DefaultsWithOnlyInputs) {
 
 TEST(ParseOptions, EveryOptionInEverySpelling) {
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {"-o",        "out",     "-f", "raw",    "-d",  "none",  "--red",
-            "-100",      "--green", "+7", "--blue", "100", "-p",    "pre.png",
-            "--picture", "pic.bmp", "-j", "3",      "-q",  "in.bmp"},
+           {"-o",        "out",     "-f", "raw",    "-d",  "none", "--red",
+            "-100",      "--green", "+7", "--blue", "100", "-p",   "pre.png",
+            "--picture", "pic.bmp", "-j", "3",      "-q",  "-v",   "in.bmp"},
            {"--output=out", "--format=raw", "--dither=none", "--red=-100", "--green=7",
             "--blue=100", "--preview=pre.png", "--picture=pic.bmp", "--jobs=3", "--quiet",
-            "in.bmp"},
+            "--verbose", "in.bmp"},
            {"in.bmp", "-oout", "-fraw", "-dnone", "--red", "-100", "--green", "7", "--blue", "100",
-            "-ppre.png", "--picture", "pic.bmp", "-qj3"},
+            "-ppre.png", "--picture", "pic.bmp", "-vqj3"},
        }) {
     const ParseResult r = Parse(args);
     ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
@@ -49,6 +50,7 @@ TEST(ParseOptions, EveryOptionInEverySpelling) {
     EXPECT_EQ(r.options.picturePath, "pic.bmp");
     EXPECT_EQ(r.options.jobs, 3);
     EXPECT_TRUE(r.options.quiet);
+    EXPECT_TRUE(r.options.verbose);
     EXPECT_EQ(r.options.inputs, std::vector<std::string>{"in.bmp"});
   }
 }
@@ -95,8 +97,8 @@ TEST(ParseOptions, UsageErrors) {
       {{"--red", "", "a.bmp"}, "option --red: '' is not a whole number"},
       {{"--red", "99999999999999999999", "a.bmp"},
        "option --red: '99999999999999999999' is not a whole number"},
-      {{"-j", "0", "a.bmp"}, "option --jobs: 0 is out of range 1..256"},
-      {{"-j", "257", "a.bmp"}, "option --jobs: 257 is out of range 1..256"},
+      {{"-j", "-1", "a.bmp"}, "option --jobs: -1 is out of range 0..256"},
+      {{"-j", "257", "a.bmp"}, "option --jobs: 257 is out of range 0..256"},
       {{"-f", "png", "a.bmp"}, "option --format: 'png' is neither prg nor raw"},
       {{"-d", "FS", "a.bmp"}, "option --dither: 'FS' is neither fs nor none"},
   };
