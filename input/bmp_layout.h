@@ -31,4 +31,12 @@ struct Layout {
   std::uint64_t data_offset = 0;         // where the pixel data starts in the file
 };
 
+// Where decoded pixels go: the top-left `width` x `height` pixels of the
+// picture, row-major, row 0 at the top.
+struct Window {
+  PixelWord* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
 }  // namespace duoframe::bmp

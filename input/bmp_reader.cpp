@@ -35,13 +35,18 @@
 // Bounds: only the stored rows that cover the top-left 320x200 of an
 // uncompressed picture are read, each only as far as the window's columns; a
 // run-length stream is read once, front to back. Memory is the 320x200 result
-// and fixed buffers, whatever the header claims.
+// and fixed buffers, whatever the header claims. The whole-picture reader
+// (bmp_whole.h) uses the same decoders with the picture itself as the window,
+// after checking its size against a pixel limit.
 
 #include "duoframe/bmp_reader.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "bmp_header.h"
+#include "bmp_whole.h"
 #include "byte_source.h"
 #include "rle_pixels.h"
 #include "uncompressed_pixels.h"
@@ -53,11 +58,12 @@ constexpr PixelWord kWhite = 0x00FFFFFF;
 constexpr const char* kStreamReadError = "Stream read error";
 constexpr const char* kNotValid = "Bitmap image is not valid";
 
-bool Load(const bmp::ByteSource& source, Picture& picture, std::string& error) {
-  auto result = std::make_unique<Picture>();
-  result->fill(kWhite);
+// Reads the headers and decodes the pixels into a white window that
+// `makeWindow` provides once it knows the picture's size (it may refuse).
+template <typename MakeWindow>
+bool Decode(const bmp::ByteSource& source, MakeWindow makeWindow, std::string& error) {
+  bmp::Layout layout;
   if (source.size > 0) {
-    bmp::Layout layout;
     switch (bmp::ReadLayout(source, layout)) {
       case bmp::Status::kOk:
         break;
@@ -68,16 +74,47 @@ bool Load(const bmp::ByteSource& source, Picture& picture, std::string& error) {
         error = kNotValid;
         return false;
     }
-    const bool run_length =
-        layout.encoding == bmp::Encoding::kRle8 || layout.encoding == bmp::Encoding::kRle4;
-    const bool read = run_length ? bmp::ReadRlePixels(source, layout, *result)
-                                 : bmp::ReadUncompressedPixels(source, layout, *result);
-    if (!read) {
-      error = kStreamReadError;
+  }
+  bmp::Window window;
+  if (!makeWindow(layout.width, layout.height, window, error)) return false;
+  std::fill_n(window.pixels, static_cast<std::size_t>(window.width) * window.height, kWhite);
+  if (source.size == 0) return true;
+  const bool run_length =
+      layout.encoding == bmp::Encoding::kRle8 || layout.encoding == bmp::Encoding::kRle4;
+  const bool read = run_length ? bmp::ReadRlePixels(source, layout, window)
+                               : bmp::ReadUncompressedPixels(source, layout, window);
+  if (!read) error = kStreamReadError;
+  return read;
+}
+
+bool Load(const bmp::ByteSource& source, Picture& picture, std::string& error) {
+  auto result = std::make_unique<Picture>();
+  const auto cornerWindow = [&](std::int64_t, std::int64_t, bmp::Window& window, std::string&) {
+    window = {result->data(), kPictureWidth, kPictureHeight};
+    return true;
+  };
+  if (!Decode(source, cornerWindow, error)) return false;
+  picture = *result;
+  return true;
+}
+
+bool LoadWhole(const bmp::ByteSource& source, std::int64_t maxPixels, WholeBmp& picture,
+               std::string& error) {
+  WholeBmp result;
+  const auto wholeWindow = [&](std::int64_t width, std::int64_t height, bmp::Window& window,
+                               std::string& reason) {
+    if (width * height > maxPixels) {
+      reason = PixelLimitMessage(width, height, maxPixels);
       return false;
     }
-  }
-  picture = *result;
+    result.width = static_cast<int>(width);
+    result.height = static_cast<int>(height);
+    result.pixels.resize(static_cast<std::size_t>(width * height));
+    window = {result.pixels.data(), result.width, result.height};
+    return true;
+  };
+  if (!Decode(source, wholeWindow, error)) return false;
+  picture = std::move(result);
   return true;
 }
 
@@ -95,6 +132,22 @@ bool LoadBmpFile(const std::string& path, Picture& picture, std::string& error) 
     return false;
   }
   return Load(source, picture, error);
+}
+
+bool LoadWholeBmpBytes(std::span<const std::uint8_t> bytes, std::int64_t maxPixels,
+                       WholeBmp& picture, std::string& error) {
+  return LoadWhole(bmp::MemorySource(bytes), maxPixels, picture, error);
+}
+
+bool LoadWholeBmpFile(const std::string& path, std::int64_t maxPixels, WholeBmp& picture,
+                      std::string& error) {
+  bmp::OpenFile file;
+  bmp::ByteSource source;
+  if (!bmp::OpenFileSource(path, file, source)) {
+    error = "Cannot open file " + path;
+    return false;
+  }
+  return LoadWhole(source, maxPixels, picture, error);
 }
 
 }  // namespace duoframe

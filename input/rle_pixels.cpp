@@ -45,20 +45,20 @@ struct Stream {
 
 }  // namespace
 
-bool ReadRlePixels(const ByteSource& source, const Layout& layout, Picture& picture) {
+bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window& window) {
   const bool four_bit = layout.encoding == Encoding::kRle4;
-  const std::int64_t visible_width = std::min<std::int64_t>(layout.width, kPictureWidth);
+  const std::int64_t visible_width = std::min<std::int64_t>(layout.width, window.width);
   // Rows in stored order; a top-down file is done once it passes the window.
   const std::int64_t rows =
-      layout.top_down ? std::min<std::int64_t>(layout.height, kPictureHeight) : layout.height;
+      layout.top_down ? std::min<std::int64_t>(layout.height, window.height) : layout.height;
   std::int64_t x = 0;
   std::int64_t row = 0;
 
   // Paints n pixels from the current position; index(i) gives the i-th.
   auto paint = [&](std::int64_t n, auto index) {
     const std::int64_t y = layout.top_down ? row : layout.height - 1 - row;
-    if (y >= 0 && y < kPictureHeight && x < visible_width) {
-      PixelWord* line = picture.data() + y * kPictureWidth;
+    if (y >= 0 && y < window.height && x < visible_width) {
+      PixelWord* line = window.pixels + y * window.width;
       const std::int64_t end = std::min(x + n, visible_width);
       for (std::int64_t at = x; at < end; ++at) line[at] = layout.palette[index(at - x)];
     }

@@ -1,14 +1,15 @@
 #include "uncompressed_pixels.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "pixel_row.h"
 
 namespace duoframe::bmp {
 
-bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, Picture& picture) {
-  const int width = static_cast<int>(std::min<std::int64_t>(layout.width, kPictureWidth));
-  const int height = static_cast<int>(std::min<std::int64_t>(layout.height, kPictureHeight));
+bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, const Window& window) {
+  const int width = static_cast<int>(std::min<std::int64_t>(layout.width, window.width));
+  const int height = static_cast<int>(std::min<std::int64_t>(layout.height, window.height));
   if (width == 0 || height == 0 || layout.data_offset >= source.size) return true;
 
   const std::uint64_t bits = static_cast<std::uint64_t>(layout.bits_per_pixel);
@@ -16,7 +17,10 @@ bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, Pict
   const std::uint64_t stride = (static_cast<std::uint64_t>(layout.width) * bits + 31) / 32 * 4;
   const std::uint64_t data_size = source.size - layout.data_offset;
   const std::size_t needed = (static_cast<std::size_t>(width) * bits + 7) / 8;
-  std::uint8_t row[kPictureWidth * 4];
+  // The 320x200 window's rows fit on the stack; a wider window's go on the heap.
+  std::uint8_t narrow[kPictureWidth * 4];
+  std::vector<std::uint8_t> wide(needed > sizeof narrow ? needed : 0);
+  std::uint8_t* const row = wide.empty() ? narrow : wide.data();
 
   for (int y = 0; y < height; ++y) {
     const std::uint64_t stored_row = layout.top_down
@@ -30,7 +34,7 @@ bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, Pict
     // Only whole pixels are decoded; a row cut short keeps the rest white.
     const int available = static_cast<int>(std::min<std::uint64_t>(count * 8 / bits, width));
     DecodePixelRow(layout, row, available,
-                   picture.data() + static_cast<std::size_t>(y) * kPictureWidth);
+                   window.pixels + static_cast<std::size_t>(y) * window.width);
   }
   return true;
 }

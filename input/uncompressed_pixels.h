@@ -1,5 +1,5 @@
 #pragma once
-// Reads the pixels of an uncompressed picture that fall in the 320x200 window.
+// Reads the pixels of an uncompressed picture that fall in a window.
 
 #include "bmp_layout.h"
 #include "byte_source.h"
@@ -7,8 +7,8 @@
 namespace duoframe::bmp {
 
 // Reads, row by row, only the stored bytes that cover the window and decodes
-// them into `picture`; pixels the file does not supply keep their value.
+// them into `window`; pixels the file does not supply keep their value.
 // Returns false on an I/O error.
-bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, Picture& picture);
+bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, const Window& window);
 
 }  // namespace duoframe::bmp

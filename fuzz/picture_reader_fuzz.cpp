@@ -1,0 +1,33 @@
+// libFuzzer target: any bytes through the picture reader (libvips formats and
+// BMP alike) and every framing. A load must either succeed, giving a picture
+// whose samples match its size, or fail with a one-line message, leaving the
+// picture untouched.
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "duoframe/framing.h"
+#include "duoframe/source_picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace duoframe;
+  static SourcePicture source;
+  static Picture picture;
+  source.width = -1;
+  std::string error;
+  // A lower pixel limit than the programs' keeps each input's memory small.
+  const LoadRequest request{.corner = true, .whole = true, .maxPixels = 4'000'000};
+  if (!LoadSourcePictureBytes(std::span(data, size), request, source, error)) {
+    if (error.empty() || error.find('\n') != std::string::npos || source.width != -1) std::abort();
+    return 0;
+  }
+  if (source.samples.size() !=
+      static_cast<std::size_t>(source.sampleWidth) * source.sampleHeight * 3)
+    std::abort();
+  for (Framing framing : {Framing::TopLeft, Framing::Fit, Framing::Fill, Framing::Stretch}) {
+    FramePicture(source, {framing, PixelAspect::Pal, 30, 70}, picture);
+  }
+  return 0;
+}

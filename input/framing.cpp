@@ -1,0 +1,83 @@
+#include "duoframe/framing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "resample.h"
+
+namespace duoframe {
+namespace {
+
+constexpr PixelWord kBlack = 0x00000000;
+
+// Where the scaled picture lands on one axis of the screen.
+AxisMap Centred(double scaledSize, int screenSize) {
+  // Fit: whole pixels, centred, so the edge is sharp.
+  const int size = std::clamp(static_cast<int>(std::lround(scaledSize)), 1, screenSize);
+  return {(screenSize - size) / 2, size, static_cast<double>(size), 0.0};
+}
+
+AxisMap Cropped(double scaledSize, int screenSize, double percent) {
+  const double slack = std::max(0.0, scaledSize - screenSize);
+  return {0, screenSize, std::max(scaledSize, static_cast<double>(screenSize)),
+          slack * std::clamp(percent, 0.0, 100.0) / 100.0};
+}
+
+}  // namespace
+
+double PixelAspectRatio(PixelAspect aspect) {
+  switch (aspect) {
+    case PixelAspect::Pal:
+      return 0.9365;
+    case PixelAspect::Ntsc:
+      return 0.75;
+    case PixelAspect::Square:
+      return 1.0;
+  }
+  return 1.0;
+}
+
+LoadRequest RequestFor(const FramingSettings& settings) {
+  LoadRequest request;
+  request.corner = settings.framing == Framing::TopLeft;
+  request.whole = !request.corner;
+  return request;
+}
+
+void FramePicture(const SourcePicture& source, const FramingSettings& settings, Picture& picture) {
+  if (settings.framing == Framing::TopLeft) {
+    picture = source.corner;
+    return;
+  }
+  picture.fill(kBlack);
+  if (source.width <= 0 || source.height <= 0) return;
+  // Scale in screen-row units per picture pixel; a screen column is `aspect`
+  // of a row wide, so the picture spans width * scale / aspect columns.
+  const double aspect = PixelAspectRatio(settings.aspect);
+  const double across = kPictureWidth * aspect / source.width;
+  const double down = static_cast<double>(kPictureHeight) / source.height;
+  AxisMap columns;
+  AxisMap rows;
+  switch (settings.framing) {
+    case Framing::Fit: {
+      const double scale = std::min(across, down);
+      columns = Centred(source.width * scale / aspect, kPictureWidth);
+      rows = Centred(source.height * scale, kPictureHeight);
+      break;
+    }
+    case Framing::Fill: {
+      const double scale = std::max(across, down);
+      columns = Cropped(source.width * scale / aspect, kPictureWidth, settings.cropX);
+      rows = Cropped(source.height * scale, kPictureHeight, settings.cropY);
+      break;
+    }
+    case Framing::Stretch:
+    case Framing::TopLeft:
+      columns = {0, kPictureWidth, kPictureWidth, 0.0};
+      rows = {0, kPictureHeight, kPictureHeight, 0.0};
+      break;
+  }
+  Resample(source.samples, source.sampleWidth, source.sampleHeight, columns, rows, picture);
+}
+
+}  // namespace duoframe

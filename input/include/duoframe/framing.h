@@ -1,0 +1,42 @@
+#pragma once
+// How a source picture becomes the 320x200 picture the engine converts.
+//
+// - TopLeft: the picture's own top-left 320x200, white where it does not
+//   reach (a BMP converts as it always has).
+// - Fit: the whole picture scaled to fit inside the screen, centred, the rest
+//   black.
+// - Fill: scaled to cover the screen; the 320x200 crop window is placed at
+//   cropX, cropY percent of the slack (50, 50: centred).
+// - Stretch: scaled to exactly 320x200.
+//
+// The scaled framings respect the shape of a C64 pixel on the chosen screen:
+// on PAL a hires pixel is 0.9365 as wide as it is tall, so 320x200 pixels
+// show an area of 1.50:1; on NTSC 0.75; square treats them as square.
+// Resampling is Lanczos-3 (widened when reducing, so it also smooths),
+// computed in linear light in floating point and rounded once to 8 bits.
+
+#include "duoframe/picture.h"
+#include "duoframe/source_picture.h"
+
+namespace duoframe {
+
+enum class Framing { TopLeft, Fit, Fill, Stretch };
+enum class PixelAspect { Pal, Ntsc, Square };
+
+struct FramingSettings {
+  Framing framing = Framing::TopLeft;
+  PixelAspect aspect = PixelAspect::Pal;
+  double cropX = 50.0;  // percent, 0..100; Fill only
+  double cropY = 50.0;
+};
+
+// Width of a C64 hires pixel relative to its height.
+double PixelAspectRatio(PixelAspect aspect);
+
+// What a load must keep for these settings.
+LoadRequest RequestFor(const FramingSettings& settings);
+
+// Frames `source` (loaded with at least RequestFor(settings)) into `picture`.
+void FramePicture(const SourcePicture& source, const FramingSettings& settings, Picture& picture);
+
+}  // namespace duoframe

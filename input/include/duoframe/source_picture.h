@@ -1,0 +1,66 @@
+#pragma once
+// Any picture file in: BMP through our own reader, every other format the
+// system's libvips reads (PNG, JPEG, GIF, TIFF, WebP, HEIF/AVIF where
+// present), told apart by content, never by name.
+//
+// A load keeps what the framings (framing.h) need: the top-left 320x200 at
+// the picture's own pixels, and the whole picture, reduced on load where it is
+// large but never below the size any scaled framing draws it at. The picture
+// is upright (EXIF orientation applied), in sRGB (an ICC profile converted),
+// with any alpha flattened onto black and only its first page or frame.
+//
+// Errors are one line without a full stop: a BMP file fails with the BMP
+// reader's messages ("Cannot open file <path>", "Stream read error", "Bitmap
+// image is not valid"), as does a file that no reader recognises; a
+// recognised picture that cannot be decoded (corrupt, truncated, over the
+// pixel limit) fails with "Cannot read picture: <reason>". On failure the
+// output is untouched. libvips starts with the first file that needs it.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "duoframe/picture.h"
+
+namespace duoframe {
+
+// Pictures with more pixels are refused before their pixels are decoded.
+inline constexpr std::int64_t kMaxSourcePixels = 200'000'000;
+
+struct SourcePicture {
+  int width = 0;  // the picture's own size, upright
+  int height = 0;
+  // The top-left 320x200, white where the picture does not reach; for a BMP
+  // file exactly what LoadBmpFile gives. Filled when the load asks for it.
+  Picture corner{};
+  // The whole picture, sampleWidth x sampleHeight (its own size or reduced by
+  // a whole factor), 16-bit sRGB, red, green, blue per pixel, row 0 at the
+  // top. Filled when the load asks for it.
+  int sampleWidth = 0;
+  int sampleHeight = 0;
+  std::vector<std::uint16_t> samples;
+};
+
+struct LoadRequest {
+  bool corner = true;  // for the top-left framing
+  bool whole = true;   // for the scaled framings
+  std::int64_t maxPixels = kMaxSourcePixels;
+};
+
+bool LoadSourcePicture(const std::string& path, const LoadRequest& request, SourcePicture& picture,
+                       std::string& error);
+
+// The same over bytes in memory (tests, fuzzing).
+bool LoadSourcePictureBytes(std::span<const std::uint8_t> bytes, const LoadRequest& request,
+                            SourcePicture& picture, std::string& error);
+
+// "Cannot read picture: <width>x<height> pixels, more than the limit of <N> megapixels"
+std::string PixelLimitMessage(std::int64_t width, std::int64_t height, std::int64_t maxPixels);
+
+// The reduction a load may apply to the whole picture of this upright size:
+// the largest factor that still leaves at least the size any scaled framing,
+// at any pixel proportion, draws it at (1 when it is drawn enlarged).
+double LargestReduction(int width, int height);
+
+}  // namespace duoframe

@@ -1,0 +1,210 @@
+// Pictures of every format through the one reader: what each keeps, and how
+// bad files fail.
+
+#include "duoframe/source_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "bmp_writer.h"
+#include "duoframe/bmp_reader.h"
+#include "picture_writer.h"
+#include "scratch_folder.h"
+
+namespace duoframe {
+namespace {
+
+constexpr PixelWord kWhite = 0x00FFFFFF;
+
+int Distance(PixelWord a, PixelWord b) {
+  return std::max({std::abs(RedOf(a) - RedOf(b)), std::abs(GreenOf(a) - GreenOf(b)),
+                   std::abs(BlueOf(a) - BlueOf(b))});
+}
+
+// Four quadrants: red, green / blue, yellow.
+std::uint32_t Quadrant(int x, int y, int width, int height) {
+  const bool right = x >= width / 2;
+  const bool bottom = y >= height / 2;
+  return bottom ? (right ? 0xFFFF00 : 0x0000FF) : (right ? 0x00FF00 : 0xFF0000);
+}
+
+test::TestPicture Quadrants(int width, int height) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(Quadrant(x, y, width, height));
+  return test::RgbPicture(width, height, pixels);
+}
+
+SourcePicture Load(const test::Bytes& bytes, LoadRequest request = {}) {
+  SourcePicture picture;
+  std::string error;
+  EXPECT_TRUE(LoadSourcePictureBytes(bytes, request, picture, error)) << error;
+  return picture;
+}
+
+TEST(SourcePicture, PngKeepsItsPixelsInTheCornerAndTheWhole) {
+  std::vector<std::uint32_t> pixels;
+  for (int i = 0; i < 100 * 50; ++i)
+    pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
+  const SourcePicture picture =
+      Load(test::EncodeTestPicture(test::RgbPicture(100, 50, pixels), ".png"));
+  EXPECT_EQ(picture.width, 100);
+  EXPECT_EQ(picture.height, 50);
+  ASSERT_EQ(picture.sampleWidth, 100);
+  ASSERT_EQ(picture.sampleHeight, 50);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const PixelWord expected = x < 100 && y < 50 ? pixels[y * 100 + x] : kWhite;
+      ASSERT_EQ(picture.corner[y * kPictureWidth + x], expected) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(picture.samples[(49 * 100 + 99) * 3], RedOf(pixels.back()) * 257);
+}
+
+TEST(SourcePicture, BmpCornerIsExactlyTheBmpReaders) {
+  test::BmpFormat format{.width = 400, .height = 300, .bits = 24};
+  std::vector<std::uint32_t> values;
+  for (int i = 0; i < 400 * 300; ++i)
+    values.push_back(static_cast<std::uint32_t>(i * 7919) & 0xFFFFFF);
+  const test::Bytes file = test::BmpFor(format, values);
+  Picture expected;
+  std::string error;
+  ASSERT_TRUE(LoadBmpBytes(file, expected, error));
+  const SourcePicture picture = Load(file);
+  EXPECT_EQ(picture.corner, expected);
+  EXPECT_EQ(picture.width, 400);
+  EXPECT_EQ(picture.height, 300);
+  EXPECT_EQ(picture.sampleWidth, 400);  // no reduction below twice the framed size
+}
+
+TEST(SourcePicture, ExifOrientationIsApplied) {
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    test::TestPicture stored = Quadrants(64, 48);
+    stored.orientation = orientation;
+    const test::Bytes jpeg = test::EncodeTestPicture(stored, ".jpg[Q=98]");
+    const SourcePicture picture = Load(jpeg);
+    EXPECT_EQ(picture.width, 64);
+    EXPECT_EQ(picture.height, 48);
+    for (auto [x, y] : {std::pair{5, 5}, {58, 5}, {5, 42}, {58, 42}}) {
+      EXPECT_LE(Distance(picture.corner[y * kPictureWidth + x], Quadrant(x, y, 64, 48)), 12)
+          << x << "," << y;
+      const std::uint16_t* s = picture.samples.data() + (y * 64 + x) * 3;
+      EXPECT_LE(Distance(MakePixel(s[0] >> 8, s[1] >> 8, s[2] >> 8), Quadrant(x, y, 64, 48)), 12);
+    }
+  }
+}
+
+TEST(SourcePicture, AlphaIsFlattenedOntoBlack) {
+  test::TestPicture picture{2, 1, 4, {255, 0, 0, 255, 255, 255, 255, 0}, {}, 1};
+  const SourcePicture loaded = Load(test::EncodeTestPicture(picture, ".png"));
+  EXPECT_EQ(loaded.corner[0], 0xFF0000u);
+  EXPECT_EQ(loaded.corner[1], 0x000000u);
+}
+
+TEST(SourcePicture, SixteenBitSamplesKeepTheirDepth) {
+  test::TestPicture picture{2, 1, 3, {}, {0x1234, 0x5678, 0x9ABC, 0xFFFF, 0x0080, 0x0000}, 1};
+  const SourcePicture loaded = Load(test::EncodeTestPicture(picture, ".png"));
+  EXPECT_EQ(loaded.samples, picture.samples16);
+  EXPECT_EQ(loaded.corner[0], MakePixel(0x12, 0x56, 0x9A));
+}
+
+TEST(SourcePicture, GreyBecomesRgb) {
+  test::TestPicture picture{1, 1, 1, {77}, {}, 1};
+  EXPECT_EQ(Load(test::EncodeTestPicture(picture, ".png")).corner[0], MakePixel(77, 77, 77));
+}
+
+TEST(SourcePicture, OtherFormatsLoadToo) {
+  for (const char* suffix : {".gif", ".webp[lossless]", ".tif"}) {
+    SCOPED_TRACE(suffix);
+    const SourcePicture loaded = Load(test::EncodeTestPicture(Quadrants(40, 20), suffix));
+    EXPECT_EQ(loaded.width, 40);
+    EXPECT_LE(Distance(loaded.corner[0], 0xFF0000), 8);
+  }
+}
+
+TEST(SourcePicture, LargePicturesAreReducedOnLoadButNotBelowTheFramedSize) {
+  const test::Bytes jpeg = test::EncodeTestPicture(Quadrants(3200, 2000), ".jpg");
+  const SourcePicture picture = Load(jpeg, {.corner = false, .whole = true});
+  EXPECT_EQ(picture.width, 3200);
+  EXPECT_EQ(picture.height, 2000);
+  // Fill at NTSC proportions draws it at 427 columns and 200 rows.
+  EXPECT_LT(picture.sampleWidth, 1600);
+  EXPECT_GE(picture.sampleWidth, 427);
+  EXPECT_GE(picture.sampleHeight, 200);
+  EXPECT_EQ(picture.samples.size(),
+            static_cast<std::size_t>(picture.sampleWidth) * picture.sampleHeight * 3);
+}
+
+struct BadFile {
+  const char* name;
+  test::Bytes bytes;
+  const char* message;  // the start of the error
+};
+
+TEST(SourcePicture, BadFilesFailWithOneLineAndChangeNothing) {
+  const test::Bytes png = test::EncodeTestPicture(Quadrants(64, 64), ".png");
+  const test::Bytes jpeg = test::EncodeTestPicture(Quadrants(64, 64), ".jpg");
+  test::Bytes corruptPng = png;
+  for (std::size_t i = 60; i < corruptPng.size() - 20; ++i) corruptPng[i] ^= 0x5A;
+  test::Bytes corruptJpeg = jpeg;
+  for (std::size_t i = jpeg.size() / 2; i < jpeg.size() - 2; ++i) corruptJpeg[i] = 0xFF;
+  const std::vector<BadFile> cases = {
+      {"truncated PNG", test::Bytes(png.begin(), png.begin() + png.size() / 2),
+       "Cannot read picture: "},
+      {"corrupt PNG", corruptPng, "Cannot read picture: "},
+      {"truncated JPEG", test::Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2),
+       "Cannot read picture: "},
+      {"corrupt JPEG", corruptJpeg, "Cannot read picture: "},
+      {"text",
+       test::Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'},
+       "Bitmap image is not valid"},
+      {"five bytes", test::Bytes{'B', 'M', 1, 2, 3}, "Stream read error"},
+  };
+  for (const BadFile& bad : cases) {
+    for (LoadRequest request : {LoadRequest{}, LoadRequest{.corner = true, .whole = false},
+                                LoadRequest{.corner = false, .whole = true}}) {
+      SCOPED_TRACE(bad.name);
+      SourcePicture picture;
+      picture.width = 7;
+      std::string error;
+      EXPECT_FALSE(LoadSourcePictureBytes(bad.bytes, request, picture, error));
+      EXPECT_EQ(error.rfind(bad.message, 0), 0u) << error;
+      EXPECT_GT(error.size(), std::string(bad.message).size() - 1);
+      EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+      EXPECT_EQ(picture.width, 7);
+    }
+  }
+}
+
+TEST(SourcePicture, PicturesOverThePixelLimitAreRefusedBeforeDecoding) {
+  const test::Bytes png = test::EncodeTestPicture(Quadrants(101, 100), ".png");
+  test::BmpFormat format{.width = 101, .height = 100, .bits = 24};
+  const test::Bytes bmp = test::BmpFor(format, std::vector<std::uint32_t>(101 * 100, 0));
+  for (const test::Bytes& file : {png, bmp}) {
+    SourcePicture picture;
+    std::string error;
+    EXPECT_FALSE(LoadSourcePictureBytes(file, {.maxPixels = 10000}, picture, error));
+    EXPECT_EQ(error, "Cannot read picture: 101x100 pixels, more than the limit of 10000 pixels");
+  }
+  SourcePicture picture;
+  std::string error;
+  EXPECT_TRUE(LoadSourcePictureBytes(png, {.maxPixels = 10100}, picture, error)) << error;
+}
+
+TEST(SourcePicture, FilesAreReadByContentAndMissingFilesNamed) {
+  test::ScratchFolder folder;
+  const std::string path = (folder / "photo.bmp").string();
+  test::WriteFile(path, test::EncodeTestPicture(Quadrants(40, 20), ".png"));
+  SourcePicture picture;
+  std::string error;
+  ASSERT_TRUE(LoadSourcePicture(path, {}, picture, error)) << error;
+  EXPECT_EQ(picture.corner[0], 0xFF0000u);
+  const std::string missing = (folder / "missing.png").string();
+  EXPECT_FALSE(LoadSourcePicture(missing, {}, picture, error));
+  EXPECT_EQ(error, "Cannot open file " + missing);
+}
+
+}  // namespace
+}  // namespace duoframe
