@@ -64,8 +64,8 @@ class Reporter {
 }  // namespace
 
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
-                       const ConvertSettings& settings, Workspace& workspace,
-                       std::vector<std::string>& written) {
+                       const ConvertSettings& settings, const FramingSettings& framing,
+                       Workspace& workspace, std::vector<std::string>& written) {
   // Standard output goes through its descriptor link, which the save writes
   // in place, at the descriptor's position and in its mode.
   auto target = [](const std::string& path) {
@@ -75,7 +75,7 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
     if (path != kStandardStream) written.push_back(path);
   };
   std::string error;
-  if (!LoadInput(job.input, workspace.source, error)) return error;
+  if (!LoadInput(job.input, framing, workspace.original, workspace.source, error)) return error;
   workspace.engine.Convert(workspace.source, settings, workspace.preview);
   const IfliImageBytes& image = workspace.engine.IfliImage;
   if (!(format == OutputFormat::kRaw ? WriteRawFile(target(job.output), image, error)
@@ -108,7 +108,8 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
       std::string error;
       std::vector<std::string> written;
       try {
-        error = ConvertOne(jobs[i], options.format, options.settings, *workspace, written);
+        error = ConvertOne(jobs[i], options.format, options.settings, options.framing, *workspace,
+                           written);
       } catch (const std::exception& e) {  // out of memory on the way: this input fails
         error = e.what();
       }

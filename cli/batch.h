@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "duoframe/engine.h"
+#include "duoframe/framing.h"
 #include "duoframe/picture.h"
+#include "duoframe/source_picture.h"
 #include "options.h"
 #include "output_plan.h"
 
@@ -16,23 +18,25 @@ namespace duoframe::cli {
 // What one worker converts with; allocate it on the heap (about 1.4 MB).
 struct Workspace {
   Engine engine;
-  Picture source{};
+  SourcePicture original;  // the input as read, before framing
+  Picture source{};        // framed
   Picture preview{};
 };
 
-// Reads, converts and writes one input: the output file, then the preview,
+// Reads, frames, converts and writes one input: the output file, then the preview,
 // then the picture; "-" reads standard input or writes standard output.
 // Returns the failing step's message as the reader or writer gave it (no
 // full stop added), or an empty string on success. Each file is written
 // all-or-nothing; files of earlier steps stay when a later one fails.
 // `written` receives the names of the files written (standard output is none).
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
-                       const ConvertSettings& settings, Workspace& workspace,
-                       std::vector<std::string>& written);
+                       const ConvertSettings& settings, const FramingSettings& framing,
+                       Workspace& workspace, std::vector<std::string>& written);
 
 struct BatchOptions {
   OutputFormat format = OutputFormat::kExecutable;
   ConvertSettings settings;
+  FramingSettings framing;
   int threads = 1;                   // at most this many workers, never more than jobs
   bool showProgress = false;         // a "done/total" line, redrawn in place
   bool showSummary = false;          // "N converted, M failed" at the end

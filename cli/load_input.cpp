@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "duoframe/bmp_reader.h"
+#include "duoframe/source_picture.h"
 #include "options.h"
 
 namespace duoframe::cli {
@@ -38,7 +38,7 @@ std::string OpenFailureReason(const std::string& path) {
   return {};
 }
 
-bool LoadStandardInput(Picture& picture, std::string& error) {
+bool LoadStandardInput(const LoadRequest& request, SourcePicture& picture, std::string& error) {
   std::vector<std::uint8_t> bytes;
   std::uint8_t buffer[1 << 16];
   for (;;) {
@@ -55,14 +55,21 @@ bool LoadStandardInput(Picture& picture, std::string& error) {
     }
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
-  return LoadBmpBytes(bytes, picture, error);
+  return LoadSourcePictureBytes(bytes, request, picture, error);
 }
 
 }  // namespace
 
-bool LoadInput(const std::string& input, Picture& picture, std::string& error) {
-  if (input == kStandardStream) return LoadStandardInput(picture, error);
-  if (LoadBmpFile(input, picture, error)) return true;
+bool LoadInput(const std::string& input, const FramingSettings& framing, SourcePicture& original,
+               Picture& picture, std::string& error) {
+  const LoadRequest request = RequestFor(framing);
+  const bool loaded = input == kStandardStream ? LoadStandardInput(request, original, error)
+                                               : LoadSourcePicture(input, request, original, error);
+  if (loaded) {
+    FramePicture(original, framing, picture);
+    return true;
+  }
+  if (input == kStandardStream) return false;
   if (error == "Cannot open file " + input) {
     if (const std::string reason = OpenFailureReason(input); !reason.empty())
       error += ": " + reason;

@@ -1,16 +1,21 @@
 #pragma once
-// Reading one input for the converter: a file, or standard input ("-"), with
-// the system's reason added when a file cannot be opened.
+// Reading one input for the converter: a file, or standard input ("-"), in
+// any picture format, framed to 320x200, with the system's reason added when
+// a file cannot be opened.
 
 #include <string>
 
+#include "duoframe/framing.h"
 #include "duoframe/picture.h"
+#include "duoframe/source_picture.h"
 
 namespace duoframe::cli {
 
-// Loads `input` as the desktop program's reader does; on failure `error` is
+// Loads `input` as the desktop program's reader does into `original` (only
+// what `framing` needs) and frames it into `picture`; on failure `error` is
 // the reader's message, and where the file cannot be opened it goes on with
 // the reason ("Cannot open file pic.bmp: No such file or directory").
-bool LoadInput(const std::string& input, Picture& picture, std::string& error);
+bool LoadInput(const std::string& input, const FramingSettings& framing, SourcePicture& original,
+               Picture& picture, std::string& error);
 
 }  // namespace duoframe::cli

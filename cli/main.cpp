@@ -1,4 +1,4 @@
-// duoframe-convert: converts BMP pictures into C64 IFLI pictures from the
+// duoframe-convert: converts pictures into C64 IFLI pictures from the
 // command line, with the same reader, engine and writers as the desktop
 // program.
 
@@ -80,6 +80,7 @@ int Run(int argc, char** argv) {
   BatchOptions batch;
   batch.format = options.format;
   batch.settings = options.settings;
+  batch.framing = options.framing;
   batch.threads =
       options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
   batch.showProgress = !options.quiet && plan.jobs.size() > 1 && ::isatty(STDERR_FILENO) == 1;

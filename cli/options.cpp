@@ -17,6 +17,9 @@ enum class Key {
   kPreview,
   kPicture,
   kJobs,
+  kFrame,
+  kAspect,
+  kCropAt,
   kQuiet,
   kVerbose,
   kHelp,
@@ -37,8 +40,38 @@ constexpr OptionSpec kOptions[] = {
     {'p', "preview", Key::kPreview, true},  {0, "picture", Key::kPicture, true},
     {'j', "jobs", Key::kJobs, true},        {'q', "quiet", Key::kQuiet, false},
     {'v', "verbose", Key::kVerbose, false}, {'h', "help", Key::kHelp, false},
-    {'V', "version", Key::kVersion, false},
+    {'V', "version", Key::kVersion, false}, {0, "frame", Key::kFrame, true},
+    {0, "aspect", Key::kAspect, true},      {0, "crop-at", Key::kCropAt, true},
 };
+
+struct FramingName {
+  std::string_view name;
+  Framing framing;
+};
+constexpr FramingName kFramings[] = {{"top-left", Framing::TopLeft},
+                                     {"fit", Framing::Fit},
+                                     {"fill", Framing::Fill},
+                                     {"stretch", Framing::Stretch}};
+
+struct AspectName {
+  std::string_view name;
+  PixelAspect aspect;
+};
+constexpr AspectName kAspects[] = {
+    {"pal", PixelAspect::Pal}, {"ntsc", PixelAspect::Ntsc}, {"square", PixelAspect::Square}};
+
+// "X%,Y%": two numbers 0..100, each with an optional "%".
+bool ParseCropAt(std::string_view text, double& x, double& y) {
+  const auto number = [](std::string_view part, double& value) {
+    if (part.ends_with('%')) part.remove_suffix(1);
+    const char* end = part.data() + part.size();
+    auto [ptr, ec] = std::from_chars(part.data(), end, value);
+    return !part.empty() && ec == std::errc() && ptr == end && value >= 0 && value <= 100;
+  };
+  const auto comma = text.find(',');
+  return comma != std::string_view::npos && number(text.substr(0, comma), x) &&
+         number(text.substr(comma + 1), y);
+}
 
 const OptionSpec* FindShort(char c) {
   for (const auto& entry : kOptions)
@@ -116,6 +149,26 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
       return ranged(-100, 100, o.settings.offsetBlue);
     case Key::kJobs:
       return ranged(0, kMaxJobs, o.jobs);
+    case Key::kFrame:
+      for (const auto& [name, framing] : kFramings) {
+        if (value == name) {
+          o.framing.framing = framing;
+          return {};
+        }
+      }
+      return "option --frame: '" + value + "' is not one of top-left, fit, fill, stretch";
+    case Key::kAspect:
+      for (const auto& [name, aspect] : kAspects) {
+        if (value == name) {
+          o.framing.aspect = aspect;
+          return {};
+        }
+      }
+      return "option --aspect: '" + value + "' is not one of pal, ntsc, square";
+    case Key::kCropAt:
+      if (!ParseCropAt(value, o.framing.cropX, o.framing.cropY))
+        return "option --crop-at: '" + value + "' is not X%,Y% with X and Y in 0..100";
+      return {};
     case Key::kQuiet:
       o.quiet = true;
       return {};
@@ -205,9 +258,10 @@ ParseResult ParseOptions(std::span<const std::string> args) {
 }
 
 std::string UsageText() {
-  return R"(Usage: duoframe-convert [OPTIONS] INPUT.bmp...
-Converts BMP pictures into C64 IFLI pictures: a C64 program that shows the
-picture after LOAD and RUN, or the raw IFLI data.
+  return R"(Usage: duoframe-convert [OPTIONS] INPUT...
+Converts pictures (BMP, PNG, JPEG, GIF, TIFF, WebP, HEIF/AVIF) into C64 IFLI
+pictures: a C64 program that shows the picture after LOAD and RUN, or the raw
+IFLI data.
 
 Options:
   -o, --output PATH     output file, or "-" for standard output; with several
@@ -221,8 +275,20 @@ Options:
   -p, --preview PATH    also write the blended preview: PNG, or BMP when PATH
                         ends in .bmp; "-" for standard output (PNG); a folder
                         with several inputs
-      --picture PATH    also write the 320x200 picture as loaded (after
-                        cropping or extending), PNG or BMP likewise
+      --frame top-left|fit|fill|stretch
+                        how the picture becomes 320x200: its own top-left
+                        320x200, white where it does not reach (default);
+                        the whole picture scaled to fit, centred on black;
+                        scaled to cover the screen and cropped; or scaled to
+                        exactly 320x200
+      --aspect pal|ntsc|square
+                        pixel proportions for fit, fill and stretch: a C64
+                        pixel is 0.9365 as wide as tall on PAL (default),
+                        0.75 on NTSC, or square
+      --crop-at X%,Y%   where fill's crop window sits: 0%,0% top-left,
+                        50%,50% centred (default), 100%,100% bottom-right
+      --picture PATH    also write the 320x200 picture as framed, PNG or BMP
+                        likewise
   -j, --jobs N          conversions in parallel, 0..256 (default 0: one per
                         core)
   -q, --quiet           no progress output and no summary line
@@ -230,6 +296,14 @@ Options:
                         output (on standard error when a picture goes there)
   -h, --help            show this help and exit
   -V, --version         show the version and exit
+
+Pictures:
+  The format is told by content, not by name; BMP files are read by
+  Duoframe's own reader, the others through libvips. A picture is turned
+  upright by its EXIF orientation, converted to sRGB by its ICC profile, and
+  its transparency is shown on black; only the first page or frame is read.
+  Pictures over 200 megapixels are refused. A picture that cannot be decoded
+  is reported as "pic.png: Cannot read picture: REASON.".
 
 Messages:
   Each failure is reported on standard error as "INPUT: MESSAGE", with the
@@ -261,6 +335,7 @@ Examples:
   $ duoframe-convert pic.bmp
   $ duoframe-convert -f raw -o pic.ifli pic.bmp
   $ duoframe-convert -j 0 -o out/ -p previews/ *.bmp
+  $ duoframe-convert --frame fill --crop-at 50%,30% photo.jpg
   $ duoframe-convert - -o - < pic.bmp > pic.prg
 )";
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "duoframe/engine.h"
+#include "duoframe/framing.h"
 
 namespace duoframe::cli {
 
@@ -22,6 +23,7 @@ struct CliOptions {
   std::string picturePath;  // empty: no picture
   OutputFormat format = OutputFormat::kExecutable;
   ConvertSettings settings;
+  FramingSettings framing;
   int jobs = 0;  // 0: one per core
   bool quiet = false;
   bool verbose = false;             // list every file written

@@ -14,7 +14,10 @@
 #include "cli_test_support.h"
 #include "duoframe/bmp_reader.h"
 #include "duoframe/engine.h"
+#include "duoframe/framing.h"
 #include "duoframe/ifli_files.h"
+#include "duoframe/source_picture.h"
+#include "picture_writer.h"
 
 namespace duoframe::cli_test {
 namespace {
@@ -232,7 +235,7 @@ TEST_F(ConvertTest, BadInputsAreReportedAndTheOthersConverted) {
   const std::vector<std::string> expectedErrors = {
       "missing.bmp: Cannot open file missing.bmp: No such file or directory.",
       "short.bmp: Stream read error.",
-      "notbmp.bmp: Bitmap image is not valid.",
+      "notbmp.bmp: Cannot read picture: not enough data.",  // a PNG cut short
       "folder.bmp: Cannot open file folder.bmp: Is a directory.",
   };
   for (const char* jobs : {"1", "4"}) {
@@ -405,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConvertTest, HelpAndVersionGoToStandardOutput) {
   RunResult r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(r.out.starts_with("Usage: duoframe-convert [OPTIONS] INPUT.bmp...\n")) << r.out;
+  EXPECT_TRUE(r.out.starts_with("Usage: duoframe-convert [OPTIONS] INPUT...\n")) << r.out;
   for (const char* option :
        {"--output", "--format", "--dither", "--red", "--green", "--blue", "--preview", "--picture",
         "--jobs", "--quiet", "--verbose", "--help", "--version"})
@@ -467,6 +470,67 @@ TEST_F(ConvertTest, DashIsStandardInputAndOutput) {
   r = RunShell("printf 'BM' | \"$CONVERT\" -o out.prg -", folder_.path());
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "-: Stream read error.\n");
+}
+
+// --- Pictures of every format, framed -------------------------------------
+
+TEST_F(ConvertTest, PicturesOfAnyFormatAreFramedAsAsked) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 700; ++x) pixels.push_back(Pattern(x, y));
+  const test::TestPicture picture = test::RgbPicture(700, 300, pixels);
+  test::WriteFile(At("photo.jpg"), test::EncodeTestPicture(picture, ".jpg"));
+  test::WriteFile(At("drawing.png"), test::EncodeTestPicture(picture, ".png"));
+  struct Case {
+    const char* input;
+    std::vector<std::string> options;
+    FramingSettings framing;
+  };
+  const Case cases[] = {
+      {"photo.jpg", {}, {}},
+      {"photo.jpg",
+       {"--frame", "fill", "--crop-at", "10%,90%"},
+       {Framing::Fill, PixelAspect::Pal, 10, 90}},
+      {"drawing.png", {"--frame", "fit", "--aspect", "ntsc"}, {Framing::Fit, PixelAspect::Ntsc}},
+      {"drawing.png",
+       {"--frame=stretch", "--aspect=square"},
+       {Framing::Stretch, PixelAspect::Square}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "default" : c.options[1]);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-o", "out.prg", "--picture", "framed.png", c.input});
+    const RunResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    SourcePicture source;
+    std::string error;
+    ASSERT_TRUE(LoadSourcePicture(At(c.input), {}, source, error)) << error;
+    auto framed = std::make_unique<Picture>();
+    FramePicture(source, c.framing, *framed);
+    EXPECT_EQ(ReadPng(At("framed.png")), *framed);
+    auto engine = std::make_unique<Engine>();
+    auto preview = std::make_unique<Picture>();
+    engine->Convert(*framed, ConvertSettings{}, *preview);
+    const Bytes prg = *ReadBytes(At("out.prg"));
+    EXPECT_TRUE(std::equal(engine->IfliImage.begin(), engine->IfliImage.end(),
+                           prg.begin() + kExecutableHeaderSize));
+  }
+}
+
+TEST_F(ConvertTest, UndecodablePicturesFailWithOneLineAndWriteNothing) {
+  const test::Bytes png = test::EncodeTestPicture(
+      test::RgbPicture(64, 64, std::vector<std::uint32_t>(4096, 0x336699)), ".png");
+  WriteBytes(At("cut.png"), Bytes(png.begin(), png.begin() + png.size() / 2));
+  for (const char* frame : {"top-left", "fill"}) {
+    const RunResult r = Run({"--frame", frame, "-p", "p.png", "cut.png"});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_TRUE(lines[0].starts_with("cut.png: Cannot read picture: ")) << r.err;
+    EXPECT_GT(lines[0].size(), std::string("cut.png: Cannot read picture: .").size());
+    EXPECT_FALSE(fs::exists(At("cut.prg")));
+    EXPECT_FALSE(fs::exists(At("p.png")));
+  }
 }
 
 struct ProgressCase {

@@ -55,6 +55,25 @@ TEST(ParseOptions, EveryOptionInEverySpelling) {
   }
 }
 
+TEST(ParseOptions, FramingDefaultsAndChoices) {
+  const FramingSettings defaults = Parse({"a.bmp"}).options.framing;
+  EXPECT_EQ(defaults.framing, Framing::TopLeft);
+  EXPECT_EQ(defaults.aspect, PixelAspect::Pal);
+  EXPECT_EQ(defaults.cropX, 50);
+  EXPECT_EQ(defaults.cropY, 50);
+  const ParseResult r =
+      Parse({"--frame", "fill", "--aspect=ntsc", "--crop-at", "12.5%,100", "a.png"});
+  ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
+  EXPECT_EQ(r.options.framing.framing, Framing::Fill);
+  EXPECT_EQ(r.options.framing.aspect, PixelAspect::Ntsc);
+  EXPECT_EQ(r.options.framing.cropX, 12.5);
+  EXPECT_EQ(r.options.framing.cropY, 100);
+  EXPECT_EQ(Parse({"--frame=fit", "a"}).options.framing.framing, Framing::Fit);
+  EXPECT_EQ(Parse({"--frame=stretch", "a"}).options.framing.framing, Framing::Stretch);
+  EXPECT_EQ(Parse({"--frame=top-left", "a"}).options.framing.framing, Framing::TopLeft);
+  EXPECT_EQ(Parse({"--aspect=square", "a"}).options.framing.aspect, PixelAspect::Square);
+}
+
 TEST(ParseOptions, LaterValueWinsAndDoubleDashEndsOptions) {
   const ParseResult r =
       Parse({"-f", "raw", "-f", "prg", "-d", "none", "--dither", "fs", "--", "-q", "-"});
@@ -101,6 +120,15 @@ TEST(ParseOptions, UsageErrors) {
       {{"-j", "257", "a.bmp"}, "option --jobs: 257 is out of range 0..256"},
       {{"-f", "png", "a.bmp"}, "option --format: 'png' is neither prg nor raw"},
       {{"-d", "FS", "a.bmp"}, "option --dither: 'FS' is neither fs nor none"},
+      {{"--frame", "crop", "a.bmp"},
+       "option --frame: 'crop' is not one of top-left, fit, fill, stretch"},
+      {{"--aspect", "PAL", "a.bmp"}, "option --aspect: 'PAL' is not one of pal, ntsc, square"},
+      {{"--crop-at", "50%", "a.bmp"},
+       "option --crop-at: '50%' is not X%,Y% with X and Y in 0..100"},
+      {{"--crop-at", "101%,0%", "a.bmp"},
+       "option --crop-at: '101%,0%' is not X%,Y% with X and Y in 0..100"},
+      {{"--crop-at", "10%,-1", "a.bmp"},
+       "option --crop-at: '10%,-1' is not X%,Y% with X and Y in 0..100"},
   };
   for (const auto& c : cases) {
     const ParseResult r = Parse(c.args);
