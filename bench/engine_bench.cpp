@@ -36,7 +36,7 @@ void BM_Convert(benchmark::State& state) {
   auto engine = std::make_unique<duoframe::Engine>();
   auto preview = std::make_unique<duoframe::Picture>();
   const duoframe::ConvertSettings settings{static_cast<duoframe::ConversionMode>(state.range(0)),
-                                           10, -5, 0};
+                                           10, -5, 0, duoframe::kDefaultFlickerWeight};
   for (auto _ : state) {
     engine->Convert(*picture, settings, *preview);
     benchmark::DoNotOptimize(engine->IfliImage.data());
@@ -45,6 +45,7 @@ void BM_Convert(benchmark::State& state) {
 BENCHMARK(BM_Convert)
     ->Arg(static_cast<int>(duoframe::ConversionMode::NearestColor))
     ->Arg(static_cast<int>(duoframe::ConversionMode::FloydSteinberg))
+    ->Arg(static_cast<int>(duoframe::ConversionMode::Interlace))
     ->Unit(benchmark::kMicrosecond);
 
 // The group encoder alone, over the groups of a dithered conversion.

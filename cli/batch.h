@@ -15,7 +15,8 @@
 
 namespace duoframe::cli {
 
-// What one worker converts with; allocate it on the heap (about 1.4 MB).
+// What one worker converts with; allocate it on the heap (about 1.4 MB, and
+// the engine allocates about 6 MB more for the interlace mode).
 struct Workspace {
   Engine engine;
   SourcePicture original;  // the input as read, before framing

@@ -14,6 +14,7 @@ enum class Key {
   kRed,
   kGreen,
   kBlue,
+  kFlicker,
   kPreview,
   kPicture,
   kJobs,
@@ -34,14 +35,15 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {'o', "output", Key::kOutput, true},    {'f', "format", Key::kFormat, true},
-    {'d', "dither", Key::kDither, true},    {0, "red", Key::kRed, true},
-    {0, "green", Key::kGreen, true},        {0, "blue", Key::kBlue, true},
-    {'p', "preview", Key::kPreview, true},  {0, "picture", Key::kPicture, true},
-    {'j', "jobs", Key::kJobs, true},        {'q', "quiet", Key::kQuiet, false},
-    {'v', "verbose", Key::kVerbose, false}, {'h', "help", Key::kHelp, false},
-    {'V', "version", Key::kVersion, false}, {0, "frame", Key::kFrame, true},
-    {0, "aspect", Key::kAspect, true},      {0, "crop-at", Key::kCropAt, true},
+    {'o', "output", Key::kOutput, true}, {'f', "format", Key::kFormat, true},
+    {'d', "dither", Key::kDither, true}, {0, "red", Key::kRed, true},
+    {0, "green", Key::kGreen, true},     {0, "blue", Key::kBlue, true},
+    {0, "flicker", Key::kFlicker, true}, {'p', "preview", Key::kPreview, true},
+    {0, "picture", Key::kPicture, true}, {'j', "jobs", Key::kJobs, true},
+    {'q', "quiet", Key::kQuiet, false},  {'v', "verbose", Key::kVerbose, false},
+    {'h', "help", Key::kHelp, false},    {'V', "version", Key::kVersion, false},
+    {0, "frame", Key::kFrame, true},     {0, "aspect", Key::kAspect, true},
+    {0, "crop-at", Key::kCropAt, true},
 };
 
 struct FramingName {
@@ -137,8 +139,10 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
         o.settings.mode = ConversionMode::FloydSteinberg;
       } else if (value == "none") {
         o.settings.mode = ConversionMode::NearestColor;
+      } else if (value == "interlace") {
+        o.settings.mode = ConversionMode::Interlace;
       } else {
-        return "option --dither: '" + value + "' is neither fs nor none";
+        return "option --dither: '" + value + "' is not one of fs, none, interlace";
       }
       return {};
     case Key::kRed:
@@ -147,6 +151,8 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
       return ranged(-100, 100, o.settings.offsetGreen);
     case Key::kBlue:
       return ranged(-100, 100, o.settings.offsetBlue);
+    case Key::kFlicker:
+      return ranged(0, kMaxFlickerWeight, o.settings.flickerWeight);
     case Key::kJobs:
       return ranged(0, kMaxJobs, o.jobs);
     case Key::kFrame:
@@ -258,7 +264,7 @@ ParseResult ParseOptions(std::span<const std::string> args) {
 }
 
 std::string UsageText() {
-  return R"(Usage: duoframe-convert [OPTIONS] INPUT...
+  return std::string(R"(Usage: duoframe-convert [OPTIONS] INPUT...
 Converts pictures (BMP, PNG, JPEG, GIF, TIFF, WebP, HEIF/AVIF) into C64 IFLI
 pictures: a C64 program that shows the picture after LOAD and RUN, or the raw
 IFLI data.
@@ -269,9 +275,15 @@ Options:
                         in "/", which is created). Default: beside each input,
                         its extension replaced by .prg (.ifli with --format raw)
   -f, --format prg|raw  C64 executable (default) or raw IFLI data
-  -d, --dither fs|none  Floyd-Steinberg (default) or nearest colour
+  -d, --dither fs|none|interlace
+                        Floyd-Steinberg (default), nearest colour, or
+                        interlace: both frames planned together for the
+                        picture the eye sees, with little flicker
       --red N, --green N, --blue N
                         channel offsets, -100..100 (default 0)
+      --flicker N       interlace only: how much brightness differences
+                        between the two frames cost, 0..100 (default )" +
+                     std::to_string(kDefaultFlickerWeight) + R"(; 0 = none)
   -p, --preview PATH    also write the blended preview: PNG, or BMP when PATH
                         ends in .bmp; "-" for standard output (PNG); a folder
                         with several inputs
@@ -337,7 +349,7 @@ Examples:
   $ duoframe-convert -j 0 -o out/ -p previews/ *.bmp
   $ duoframe-convert --frame fill --crop-at 50%,30% photo.jpg
   $ duoframe-convert - -o - < pic.bmp > pic.prg
-)";
+)");
 }
 
 }  // namespace duoframe::cli

@@ -13,8 +13,9 @@ namespace duoframe::cli {
 
 enum class OutputFormat { kExecutable, kRaw };
 
-// Upper bound of --jobs: every worker holds its own engine (close to a
-// megabyte), so an unbounded count could exhaust memory.
+// Upper bound of --jobs: every worker holds its own engine (about 7 MB with
+// the interlace mode's working memory), so an unbounded count could exhaust
+// memory. Workers are never more than inputs.
 inline constexpr int kMaxJobs = 256;
 
 struct CliOptions {

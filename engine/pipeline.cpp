@@ -2,6 +2,7 @@
 // preview.
 
 #include "duoframe/engine.h"
+#include "interlace_planner.h"
 
 namespace duoframe {
 
@@ -12,6 +13,9 @@ inline void Report(ProgressFn progress, void* context, int position) {
 }
 
 }  // namespace
+
+Engine::Engine() : Planner(std::make_unique<InterlacePlanner>()) {}
+Engine::~Engine() = default;
 
 void Engine::CopySource(const Picture& source) {
   for (int i = 0; i < kPixelCount; ++i) {
@@ -45,17 +49,17 @@ void Engine::Convert(const Picture& source, const ConvertSettings& settings, Pic
                      ProgressFn progress, void* progressContext) {
   CopySource(source);
   ClearWorkBuffers();
-  // Until the two-frame planner lands, the interlace mode quantises like
-  // nearest colour.
-  ConvertSettings rowSettings = settings;
-  if (rowSettings.mode == ConversionMode::Interlace)
-    rowSettings.mode = ConversionMode::NearestColor;
+  if (settings.mode == ConversionMode::Interlace) {
+    PlanInterlace(*this, *Planner, settings, progress, progressContext);
+    RenderPreview(preview);
+    return;
+  }
   // Rows run top to bottom: a row receives error terms from the row above.
   // They are quantised a few at a time; progress reports each row first.
   static_assert(kPictureHeight % kMaxRowsInFlight == 0);
   for (int y = 0; y < kPictureHeight; y += kMaxRowsInFlight) {
     for (int k = 0; k < kMaxRowsInFlight; ++k) Report(progress, progressContext, y + k);
-    QuantizeRows(rowSettings, y, kMaxRowsInFlight);
+    QuantizeRows(settings, y, kMaxRowsInFlight);
   }
   Report(progress, progressContext, 0);
   for (int cy = 0; cy < kCellRows; ++cy) {

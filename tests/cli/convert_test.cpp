@@ -120,8 +120,9 @@ TEST_P(OutputBytesTest, FilesHoldTheEngineResult) {
   EXPECT_FALSE(fs::exists(At("out.file.prg")));
 }
 
-ConvertSettings Settings(ConversionMode mode, int red, int green, int blue) {
-  return ConvertSettings{mode, red, green, blue};
+ConvertSettings Settings(ConversionMode mode, int red, int green, int blue,
+                         int flickerWeight = kDefaultFlickerWeight) {
+  return ConvertSettings{mode, red, green, blue, flickerWeight};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
                    320,
                    200,
                    "PREVIEW.BMP",
+                   "picture.png"},
+        OutputCase{"RawInterlaceWithFlickerWeight",
+                   {"-f", "raw", "-d", "interlace", "--flicker", "60", "--green", "20"},
+                   Settings(ConversionMode::Interlace, 0, 20, 0, 60),
+                   true,
+                   320,
+                   200,
+                   "preview.png",
                    "picture.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -410,8 +419,8 @@ TEST_F(ConvertTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.out.starts_with("Usage: duoframe-convert [OPTIONS] INPUT...\n")) << r.out;
   for (const char* option :
-       {"--output", "--format", "--dither", "--red", "--green", "--blue", "--preview", "--picture",
-        "--jobs", "--quiet", "--verbose", "--help", "--version"})
+       {"--output", "--format", "--dither", "interlace", "--red", "--green", "--blue", "--flicker",
+        "--preview", "--picture", "--jobs", "--quiet", "--verbose", "--help", "--version"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   EXPECT_EQ(r.err, "");
 

@@ -84,6 +84,17 @@ TEST(ParseOptions, LaterValueWinsAndDoubleDashEndsOptions) {
   EXPECT_EQ(r.options.inputs, (std::vector<std::string>{"-q", "-"}));
 }
 
+TEST(ParseOptions, InterlaceModeAndFlickerWeight) {
+  ParseResult r = Parse({"-d", "interlace", "--flicker", "0", "a.bmp"});
+  ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
+  EXPECT_EQ(r.options.settings.mode, ConversionMode::Interlace);
+  EXPECT_EQ(r.options.settings.flickerWeight, 0);
+  r = Parse({"--dither=interlace", "--flicker=100", "a.bmp"});
+  EXPECT_EQ(r.options.settings.flickerWeight, kMaxFlickerWeight);
+  EXPECT_EQ(Parse({"-d", "interlace", "a.bmp"}).options.settings.flickerWeight,
+            kDefaultFlickerWeight);
+}
+
 TEST(ParseOptions, HelpAndVersionNeedNoInput) {
   EXPECT_EQ(Parse({"-h"}).action, CliAction::kHelp);
   EXPECT_EQ(Parse({"--help", "--bogus"}).action, CliAction::kHelp);
@@ -119,7 +130,9 @@ TEST(ParseOptions, UsageErrors) {
       {{"-j", "-1", "a.bmp"}, "option --jobs: -1 is out of range 0..256"},
       {{"-j", "257", "a.bmp"}, "option --jobs: 257 is out of range 0..256"},
       {{"-f", "png", "a.bmp"}, "option --format: 'png' is neither prg nor raw"},
-      {{"-d", "FS", "a.bmp"}, "option --dither: 'FS' is neither fs nor none"},
+      {{"-d", "FS", "a.bmp"}, "option --dither: 'FS' is not one of fs, none, interlace"},
+      {{"--flicker", "101", "a.bmp"}, "option --flicker: 101 is out of range 0..100"},
+      {{"--flicker", "-1", "a.bmp"}, "option --flicker: -1 is out of range 0..100"},
       {{"--frame", "crop", "a.bmp"},
        "option --frame: 'crop' is not one of top-left, fit, fill, stretch"},
       {{"--aspect", "PAL", "a.bmp"}, "option --aspect: 'PAL' is not one of pal, ntsc, square"},

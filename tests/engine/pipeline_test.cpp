@@ -4,38 +4,30 @@
 #include <vector>
 
 #include "duoframe/engine.h"
+#include "photo_like.h"
 
 namespace duoframe {
 namespace {
 
-std::unique_ptr<Picture> PhotoLike() {
-  auto picture = std::make_unique<Picture>();
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const unsigned noise = (x * 73 + y * 151) % 29;
-      (*picture)[y * 320 + x] = MakePixel((x * 255 / 319 + noise) & 0xFF, (y * 255 / 199) & 0xFF,
-                                          ((x + y) * 255 / 518 + noise) & 0xFF);
-    }
-  }
-  return picture;
-}
-
 TEST(Convert, ReportsProgressPositionsInOrder) {
   auto engine = std::make_unique<Engine>();
   auto preview = std::make_unique<Picture>();
-  std::vector<int> positions;
-  engine->Convert(
-      *PhotoLike(), {}, *preview,
-      [](void* context, int position) {
-        static_cast<std::vector<int>*>(context)->push_back(position);
-      },
-      &positions);
   std::vector<int> expected;
   for (int y = 0; y < 200; ++y) expected.push_back(y);
   expected.push_back(0);
   for (int cy = 0; cy < 25; ++cy) expected.push_back(cy * 4);
   expected.push_back(0);
-  EXPECT_EQ(positions, expected);
+  for (ConversionMode mode :
+       {ConversionMode::NearestColor, ConversionMode::FloydSteinberg, ConversionMode::Interlace}) {
+    std::vector<int> positions;
+    engine->Convert(
+        *PhotoLike(), {mode}, *preview,
+        [](void* context, int position) {
+          static_cast<std::vector<int>*>(context)->push_back(position);
+        },
+        &positions);
+    EXPECT_EQ(positions, expected) << static_cast<int>(mode);
+  }
 }
 
 TEST(Convert, WhitePictureKeepsTheBlankedBorderBlack) {

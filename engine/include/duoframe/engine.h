@@ -2,12 +2,16 @@
 // The conversion engine: turns a 320x200 picture into an IFLI image (two
 // multicolour FLI frames, even and odd columns) and a blended preview.
 //
-// All working buffers are fixed-size members of `Engine`. Create one engine
-// (on the heap: it is close to a megabyte) and keep it for the whole run; a
-// conversion allocates nothing. Integer arithmetic only.
+// All working buffers are fixed-size members of `Engine`, or allocated when
+// the engine is created (the interlace mode's). Create one engine (on the
+// heap: it is close to a megabyte, plus about 6 MB for the interlace mode) and
+// keep it for the whole run; a conversion allocates nothing. Nearest colour
+// and Floyd-Steinberg use integer arithmetic only; the interlace mode works
+// in floating point, with the same result on every run.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "duoframe/picture.h"
 
@@ -52,7 +56,10 @@ std::uint8_t PickSubstitute(std::uint8_t pixelColour, std::uint8_t upper, std::u
 // rows), 0. `context` is passed through unchanged.
 using ProgressFn = void (*)(void* context, int position);
 
-inline constexpr int kDefaultFlickerWeight = 0;
+// The flicker weight: 0 = no penalty; the default keeps flicker at about a
+// third of Floyd-Steinberg's on photos while staying close to the best
+// picture.
+inline constexpr int kDefaultFlickerWeight = 5;
 inline constexpr int kMaxFlickerWeight = 100;
 
 // Conversion settings as the window or the command line reads them.
@@ -66,7 +73,14 @@ struct ConvertSettings {
   int flickerWeight = kDefaultFlickerWeight;
 };
 
+struct InterlacePlanner;
+
 struct Engine {
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
   // Working buffers; zero at start, kept until the next conversion.
   std::array<std::array<std::uint8_t, kPixelCount>, 3> SourcePlanes{};  // red, green, blue
   std::array<std::uint8_t, kPixelCount> IndexMap{};
@@ -81,6 +95,10 @@ struct Engine {
   // a pixel: the rows in flight and the one below them.
   static constexpr int kMaxRowsInFlight = 8;
   std::array<std::uint64_t, (kMaxRowsInFlight + 1) * kPictureWidth> DiffusionRows{};
+
+  // Working memory of the interlace mode (about 6 MB), allocated with the
+  // engine.
+  std::unique_ptr<InterlacePlanner> Planner;
 
   // Pipeline steps 2 to 12: copy `source` into the planes, blank the border,
   // quantise, choose the cell colours, split, build the IFLI image and render

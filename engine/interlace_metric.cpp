@@ -1,0 +1,178 @@
+// What the interlace planner measures: linear light, the blur the eye
+// applies, and the perceptual weight of a colour error at each pixel.
+
+#include <algorithm>
+#include <cmath>
+
+#include "interlace_planner.h"
+
+namespace duoframe::interlace {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double DecodeSrgb(double v) {
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+// linear RGB -> XYZ (D65), rows X, Y, Z.
+constexpr double kRgbToXyz[3][3] = {{0.4124564, 0.3575761, 0.1804375},
+                                    {0.2126729, 0.7151522, 0.0721750},
+                                    {0.0193339, 0.1191920, 0.9503041}};
+constexpr double kWhite[3] = {0.95047, 1.0, 1.08883};
+
+// CIELAB's f and its derivative.
+constexpr double kDelta = 6.0 / 29.0;
+double LabF(double t) {
+  return t > kDelta * kDelta * kDelta ? std::cbrt(t) : t / (3 * kDelta * kDelta) + 4.0 / 29.0;
+}
+double LabFSlope(double t, double f) {
+  return t > kDelta * kDelta * kDelta ? 1.0 / (3 * f * f) : 1.0 / (3 * kDelta * kDelta);
+}
+
+}  // namespace
+
+const Tables& GetTables() {
+  static const Tables tables = [] {
+    Tables t{};
+    for (int v = 0; v < 256; ++v) t.linear[v] = static_cast<float>(DecodeSrgb(v / 255.0));
+    for (int c = 0; c < 16; ++c) {
+      const PaletteEntry& e = C64Palette[c];
+      t.palette[c][0] = t.linear[e.red];
+      t.palette[c][1] = t.linear[e.green];
+      t.palette[c][2] = t.linear[e.blue];
+      t.luminance[c] = Luminance(t.palette[c][0], t.palette[c][1], t.palette[c][2]);
+    }
+    double lab[16][3];
+    for (int c = 0; c < 16; ++c) {
+      double f[3];
+      for (int i = 0; i < 3; ++i) {
+        double xyz = 0;
+        for (int k = 0; k < 3; ++k) xyz += kRgbToXyz[i][k] * t.palette[c][k];
+        f[i] = LabF(xyz / kWhite[i]);
+      }
+      lab[c][0] = 116 * f[1] - 16;
+      lab[c][1] = 500 * (f[0] - f[1]);
+      lab[c][2] = 200 * (f[1] - f[2]);
+    }
+    for (int a = 0; a < 16; ++a) {
+      for (int b = 0; b < 16; ++b) {
+        const double dl = lab[a][0] - lab[b][0], da = lab[a][1] - lab[b][1],
+                     db = lab[a][2] - lab[b][2];
+        t.distance[a][b] = static_cast<float>(std::sqrt(dl * dl + da * da + db * db));
+      }
+    }
+    // Gaussian, sigma 1, seven taps, normalised.
+    double sum = 0;
+    for (int i = -3; i <= 3; ++i) sum += std::exp(-0.5 * i * i);
+    for (int i = -3; i <= 3; ++i) t.gauss[i + 3] = static_cast<float>(std::exp(-0.5 * i * i) / sum);
+    // A frame pixel covers two hires columns, each at half weight in the blend.
+    const auto g = [&t](int i) { return i >= -3 && i <= 3 ? t.gauss[i + 3] : 0.0f; };
+    for (int j = 0; j < kKernelWidth; ++j) t.columnKernel[j] = 0.5f * (g(j - 3) + g(j - 4));
+    for (int r = 0; r < kKernelHeight; ++r) {
+      for (int j = 0; j < kKernelWidth; ++j) t.kernel[r][j] = t.gauss[r] * t.columnKernel[j];
+    }
+    // Overlap of two kernels, by hires column and row distance.
+    for (int d = 0; d < kKernelWidth; ++d) {
+      double s = 0;
+      for (int j = 0; j + d < kKernelWidth; ++j) s += t.columnKernel[j] * t.columnKernel[j + d];
+      t.columnOverlap[d] = static_cast<float>(s);
+    }
+    for (int d = 0; d < kKernelHeight; ++d) {
+      double s = 0;
+      for (int r = 0; r + d < kKernelHeight; ++r) s += t.gauss[r] * t.gauss[r + d];
+      t.rowOverlap[d] = static_cast<float>(s);
+    }
+    t.kernelEnergy = t.columnOverlap[0] * t.rowOverlap[0];
+    return t;
+  }();
+  return tables;
+}
+
+void Blur(const InterlacePlanner::Plane& source, InterlacePlanner::Plane& pass,
+          InterlacePlanner::Plane& result) {
+  constexpr int kStride = InterlacePlanner::kStride;
+  const float* g = GetTables().gauss.data();
+  for (int r = 0; r < InterlacePlanner::kPlaneRows; ++r) {
+    const float* in = &source[r * kStride];
+    float* out = &pass[r * kStride];
+    for (int c = 3; c < kStride - 3; ++c) {
+      float s = 0;
+      for (int k = 0; k < 7; ++k) s += g[k] * in[c + k - 3];
+      out[c] = s;
+    }
+  }
+  for (int r = 3; r < InterlacePlanner::kPlaneRows - 3; ++r) {
+    float* out = &result[r * kStride];
+    for (int c = 3; c < kStride - 3; ++c) out[c] = 0;
+    for (int k = 0; k < 7; ++k) {
+      const float* in = &pass[(r + k - 3) * kStride];
+      for (int c = 3; c < kStride - 3; ++c) out[c] += g[k] * in[c];
+    }
+  }
+}
+
+// CIEDE2000 linearised at the colour (r, g, b): the matrix M with
+// dE^2 ~ d^T M d for a small linear-RGB difference d. Lightness, chroma and
+// hue differences carry the formula's weights SL, SC and SH; the rotation
+// term for blues is left out.
+std::array<float, 6> PerceptualWeight(float red, float green, float blue) {
+  const double rgb[3] = {red, green, blue};
+  double f[3], slope[3];
+  for (int i = 0; i < 3; ++i) {
+    double xyz = 0;
+    for (int k = 0; k < 3; ++k) xyz += kRgbToXyz[i][k] * rgb[k];
+    const double t = std::max(0.0, xyz / kWhite[i]);
+    f[i] = LabF(t);
+    slope[i] = LabFSlope(t, f[i]) / kWhite[i];
+  }
+  const double lightness = 116 * f[1] - 16;
+  const double a = 500 * (f[0] - f[1]), b = 200 * (f[1] - f[2]);
+  const double chroma = std::sqrt(a * a + b * b);
+  const double c7 = std::pow(chroma, 7);
+  const double aScale = 1 + 0.5 * (1 - std::sqrt(c7 / (c7 + 6103515625.0)));  // 25^7
+  const double a2 = a * aScale;
+  const double chroma2 = std::sqrt(a2 * a2 + b * b);
+
+  // Rows of d(L, a', b)/d(linear RGB).
+  double jac[3][3];
+  for (int k = 0; k < 3; ++k) {
+    const double dfx = slope[0] * kRgbToXyz[0][k];
+    const double dfy = slope[1] * kRgbToXyz[1][k];
+    const double dfz = slope[2] * kRgbToXyz[2][k];
+    jac[0][k] = 116 * dfy;
+    jac[1][k] = 500 * (dfx - dfy) * aScale;
+    jac[2][k] = 200 * (dfy - dfz);
+  }
+  const double l50 = (lightness - 50) * (lightness - 50);
+  const double sl = 1 + 0.015 * l50 / std::sqrt(20 + l50);
+  const double sc = 1 + 0.045 * chroma2;
+  double cosH = 1, sinH = 0;
+  if (chroma2 > 1e-6) cosH = a2 / chroma2, sinH = b / chroma2;
+  const double h = std::atan2(sinH, cosH);
+  const double deg = kPi / 180;
+  const double tt = 1 - 0.17 * std::cos(h - 30 * deg) + 0.24 * std::cos(2 * h) +
+                    0.32 * std::cos(3 * h + 6 * deg) - 0.20 * std::cos(4 * h - 63 * deg);
+  const double sh = 1 + 0.015 * chroma2 * tt;
+
+  // dE^2 = (dL/SL)^2 + (radial/SC)^2 + (tangential/SH)^2.
+  double rows[3][3];
+  for (int k = 0; k < 3; ++k) {
+    rows[0][k] = jac[0][k] / sl;
+    rows[1][k] = (cosH * jac[1][k] + sinH * jac[2][k]) / sc;
+    rows[2][k] = (-sinH * jac[1][k] + cosH * jac[2][k]) / sh;
+  }
+  std::array<float, 6> m{};
+  int n = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i; j < 3; ++j) {
+      double s = 0;
+      for (int k = 0; k < 3; ++k) s += rows[k][i] * rows[k][j];
+      m[n++] = static_cast<float>(s);
+    }
+  }
+  return m;
+}
+
+}  // namespace duoframe::interlace

@@ -1,0 +1,69 @@
+// The interlace planner's result: the IFLI image built from the planned
+// colours, and the engine's maps filled to match.
+
+#include "interlace_planner.h"
+
+namespace duoframe::interlace {
+
+namespace {
+
+constexpr int kFrameBOffset = 0x4000;
+constexpr int kBitmapOffset = 0x2000;
+constexpr int kColourRamOffset = 0x8000;
+
+// Bit pair showing `colour`: black 00, the cell colour 11, the upper screen
+// colour 01, the lower 10. The planner only uses colours the group offers.
+inline unsigned BitPair(std::uint8_t colour, std::uint8_t upper, std::uint8_t lower,
+                        std::uint8_t cell) {
+  if (colour == 0) return 0;
+  if (colour == cell) return 3;
+  if (colour == upper) return 1;
+  return colour == lower ? 2 : 0;
+}
+
+}  // namespace
+
+void WriteResult(Engine& engine, const InterlacePlanner& p, ProgressFn progress,
+                 void* progressContext) {
+  for (int cy = 0; cy < kCellRows; ++cy) {
+    if (progress != nullptr) progress(progressContext, cy * 4);
+    for (int cx = 0; cx < kCellColumns; ++cx) {
+      const int cellIndex = cy * kCellColumns + cx;
+      const std::uint8_t cell = p.cellColour[cellIndex];
+      engine.CellColorMap[cellIndex] = cell;
+      engine.IfliImage[kColourRamOffset + cellIndex] = cell;
+      for (int l = 0; l < 8; ++l) {
+        const int y = 8 * cy + l;
+        const int screen = 0x400 * l + kCellColumns * cy + cx;
+        const int bitmap = kBitmapOffset + 320 * cy + 8 * cx + l;
+        for (int frame = 0; frame < 2; ++frame) {
+          const int g = GroupIndex(frame, 4 * cx, y);
+          const std::uint8_t upper = p.upper[g], lower = p.lower[g];
+          unsigned bits = 0;
+          for (int i = 0; i < 4; ++i) {
+            const std::uint8_t colour = p.colour[PixelIndex(frame, 4 * cx + i, y)];
+            bits = bits << 2 | BitPair(colour, upper, lower, cell);
+          }
+          const int base = frame == 0 ? 0 : kFrameBOffset;
+          engine.IfliImage[base + screen] = static_cast<std::uint8_t>(upper << 4 | lower);
+          engine.IfliImage[base + bitmap] = static_cast<std::uint8_t>(bits);
+        }
+      }
+    }
+  }
+  if (progress != nullptr) progress(progressContext, 0);
+  for (int k = 0; k < kFramePixelCount; ++k) {
+    engine.FrameMapA[k] = p.colour[k];
+    engine.FrameMapB[k] = p.colour[kFramePixelCount + k];
+    engine.IndexMap[2 * k] = engine.FrameMapA[k];
+    engine.IndexMap[2 * k + 1] = engine.FrameMapB[k];
+  }
+  for (int i = 0; i < kPixelCount; ++i) {
+    const PaletteEntry& e = C64Palette[engine.IndexMap[i]];
+    engine.SourcePlanes[0][i] = e.red;
+    engine.SourcePlanes[1][i] = e.green;
+    engine.SourcePlanes[2][i] = e.blue;
+  }
+}
+
+}  // namespace duoframe::interlace

@@ -1,0 +1,319 @@
+// The interlace planner's local search.
+//
+// The cost is the sum, over the measured area, of E^T M E (E the blurred
+// colour error of the blend in linear light, M the perceptual weight) plus
+// lambda times the sum of D^2 (D the blurred luminance difference between the
+// frames). A change of one frame pixel by the colour difference d moves E by
+// d times a fixed kernel k around it, so the change of the cost follows from
+// two sums over that kernel, kept up to date as changes are made:
+//   dCost = 2 d.sum(k M E) + d^T M d sum(k^2)
+//         + lambda (4 s Y(d) sum(k D) + 4 Y(d)^2 sum(k^2)),  s = +1 (A), -1 (B).
+// Changing several pixels by the same d adds the kernels' overlaps to the
+// quadratic terms.
+
+#include <cmath>
+
+#include "interlace_planner.h"
+
+namespace duoframe::interlace {
+
+namespace {
+
+constexpr float kFlickerScale = 0.1f;  // lambda per unit of the flicker weight
+constexpr float kMinimumGain = 1e-4f;  // smaller improvements are not taken
+
+struct Gradient {
+  float colour[3];
+  float flicker;
+};
+
+struct LocalSearch {
+  InterlacePlanner& p;
+  const Tables& t;
+  float lambda;
+
+  int KernelOrigin(int frame, int x, int y) const { return PlaneIndex(2 * x + frame - 3, y - 3); }
+
+  Gradient GradientAt(int frame, int x, int y) const {
+    const int origin = KernelOrigin(frame, x, y);
+    float g0 = 0, g1 = 0, g2 = 0, gd = 0;
+    for (int r = 0; r < kKernelHeight; ++r) {
+      const int row = origin + r * InterlacePlanner::kStride;
+      const float* e0 = &p.weightedError[0][row];
+      const float* e1 = &p.weightedError[1][row];
+      const float* e2 = &p.weightedError[2][row];
+      const float* fd = &p.flickerError[row];
+      const float* k = t.kernel[r].data();
+      for (int j = 0; j < kKernelWidth; ++j) {
+        g0 += k[j] * e0[j];
+        g1 += k[j] * e1[j];
+        g2 += k[j] * e2[j];
+        gd += k[j] * fd[j];
+      }
+    }
+    return {{g0, g1, g2}, gd};
+  }
+
+  void Weight(int frame, int x, int y, float* m) const {
+    const int i = PlaneIndex(2 * x + frame, y);
+    for (int k = 0; k < 6; ++k) m[k] = p.weight[k][i];
+  }
+
+  static float Quadratic(const float* m, const float* d) {
+    return m[0] * d[0] * d[0] + m[3] * d[1] * d[1] + m[5] * d[2] * d[2] +
+           2 * (m[1] * d[0] * d[1] + m[2] * d[0] * d[2] + m[4] * d[1] * d[2]);
+  }
+
+  // Cost change when pixels whose gradients sum to `g` (flicker gradients
+  // signed by frame) all change from colour `from` to `to`; `overlap` and
+  // `signedOverlap` are the sums of their kernels' overlaps.
+  float CostChange(const Gradient& g, const float* m, std::uint8_t from, std::uint8_t to,
+                   float overlap, float signedOverlap) const {
+    const float d[3] = {t.palette[to][0] - t.palette[from][0],
+                        t.palette[to][1] - t.palette[from][1],
+                        t.palette[to][2] - t.palette[from][2]};
+    const float dy = t.luminance[to] - t.luminance[from];
+    return 2 * (d[0] * g.colour[0] + d[1] * g.colour[1] + d[2] * g.colour[2]) +
+           overlap * Quadratic(m, d) + lambda * (4 * dy * g.flicker + 4 * dy * dy * signedOverlap);
+  }
+
+  void Apply(int frame, int x, int y, std::uint8_t to) {
+    std::uint8_t& colour = p.colour[PixelIndex(frame, x, y)];
+    const float d[3] = {t.palette[to][0] - t.palette[colour][0],
+                        t.palette[to][1] - t.palette[colour][1],
+                        t.palette[to][2] - t.palette[colour][2]};
+    const float flicker = (frame == 0 ? 2.0f : -2.0f) * (t.luminance[to] - t.luminance[colour]);
+    colour = to;
+    const int origin = KernelOrigin(frame, x, y);
+    for (int r = 0; r < kKernelHeight; ++r) {
+      const int row = origin + r * InterlacePlanner::kStride;
+      const float* k = t.kernel[r].data();
+      for (int j = 0; j < kKernelWidth; ++j) {
+        const int i = row + j;
+        const float* w[6] = {&p.weight[0][i], &p.weight[1][i], &p.weight[2][i],
+                             &p.weight[3][i], &p.weight[4][i], &p.weight[5][i]};
+        p.weightedError[0][i] += k[j] * (*w[0] * d[0] + *w[1] * d[1] + *w[2] * d[2]);
+        p.weightedError[1][i] += k[j] * (*w[1] * d[0] + *w[3] * d[1] + *w[4] * d[2]);
+        p.weightedError[2][i] += k[j] * (*w[2] * d[0] + *w[4] * d[1] + *w[5] * d[2]);
+        p.flickerError[i] += k[j] * flicker * p.inside[i];
+      }
+    }
+  }
+
+  // Overlap of the kernels of two frame pixels.
+  float Overlap(int frameA, int xA, int yA, int frameB, int xB, int yB) const {
+    const int dc = std::abs(2 * xA + frameA - 2 * xB - frameB);
+    const int dr = std::abs(yA - yB);
+    if (dc >= kKernelWidth || dr >= kKernelHeight) return 0;
+    return t.columnOverlap[dc] * t.rowOverlap[dr];
+  }
+
+  // Recomputes both error planes from the current colours.
+  void ComputeErrors() {
+    for (int y = 0; y < kPictureHeight; ++y) {
+      for (int c = 0; c < kPictureWidth; ++c) {
+        const int i = PlaneIndex(c, y);
+        const std::uint8_t a = p.colour[PixelIndex(0, c / 2, y)];
+        const std::uint8_t b = c > 0 ? p.colour[PixelIndex(1, (c - 1) / 2, y)] : 0;
+        for (int ch = 0; ch < 3; ++ch)
+          p.blend[ch][i] = 0.5f * (t.palette[a][ch] + t.palette[b][ch]);
+      }
+    }
+    for (int ch = 0; ch < 3; ++ch) Blur(p.blend[ch], p.blurPass, p.weightedError[ch]);
+    for (int y = 0; y < kPictureHeight; ++y) {
+      for (int c = 0; c < kPictureWidth; ++c) {
+        const int i = PlaneIndex(c, y);
+        float e[3];
+        for (int ch = 0; ch < 3; ++ch) e[ch] = p.weightedError[ch][i] - p.blurredTarget[ch][i];
+        const float* w[6] = {&p.weight[0][i], &p.weight[1][i], &p.weight[2][i],
+                             &p.weight[3][i], &p.weight[4][i], &p.weight[5][i]};
+        p.weightedError[0][i] = *w[0] * e[0] + *w[1] * e[1] + *w[2] * e[2];
+        p.weightedError[1][i] = *w[1] * e[0] + *w[3] * e[1] + *w[4] * e[2];
+        p.weightedError[2][i] = *w[2] * e[0] + *w[4] * e[1] + *w[5] * e[2];
+      }
+    }
+    for (int y = 0; y < kPictureHeight; ++y) {
+      for (int c = 0; c < kPictureWidth; ++c) {
+        const std::uint8_t a = p.colour[PixelIndex(0, c / 2, y)];
+        const std::uint8_t b = c > 0 ? p.colour[PixelIndex(1, (c - 1) / 2, y)] : 0;
+        p.blend[0][PlaneIndex(c, y)] = t.luminance[a] - t.luminance[b];
+      }
+    }
+    Blur(p.blend[0], p.blurPass, p.flickerError);
+    for (int i = 0; i < InterlacePlanner::kPlaneSize; ++i) p.flickerError[i] *= p.inside[i];
+  }
+
+  // Every frame pixel tries the other colours its group and cell allow.
+  void PixelSweep(Progress& progress) {
+    for (int y = kTop; y < kBottom; ++y) {
+      for (int x = kFirstFramePixel; x < kFrameWidth; ++x) {
+        for (int frame = 0; frame < 2; ++frame) {
+          const std::uint8_t current = p.colour[PixelIndex(frame, x, y)];
+          const int g = GroupIndex(frame, x, y);
+          const std::uint8_t options[4] = {0, p.upper[g], p.lower[g],
+                                           p.cellColour[CellIndex(x, y)]};
+          Gradient gradient = GradientAt(frame, x, y);
+          if (frame == 1) gradient.flicker = -gradient.flicker;
+          float m[6];
+          Weight(frame, x, y, m);
+          float best = -kMinimumGain;
+          std::uint8_t choice = current;
+          for (std::uint8_t option : options) {
+            if (option == current) continue;
+            const float change =
+                CostChange(gradient, m, current, option, t.kernelEnergy, t.kernelEnergy);
+            if (change < best) best = change, choice = option;
+          }
+          if (choice != current) Apply(frame, x, y, choice);
+        }
+      }
+      progress.Advance();
+    }
+  }
+
+  // Every group tries other colours for its upper and lower screen colour:
+  // all the pixels showing that colour change together; a colour that no
+  // pixel shows is offered to each pixel alone.
+  void ScreenColourSweep() {
+    for (int y = kTop; y < kBottom; ++y) {
+      for (int frame = 0; frame < 2; ++frame) {
+        for (int x0 = kFirstFramePixel; x0 < kFrameWidth; x0 += 4) {
+          const int g = GroupIndex(frame, x0, y);
+          const std::uint8_t cell = p.cellColour[CellIndex(x0, y)];
+          for (int slot = 0; slot < 2; ++slot) {
+            std::uint8_t& colour = slot == 0 ? p.upper[g] : p.lower[g];
+            const std::uint8_t other = slot == 0 ? p.lower[g] : p.upper[g];
+            const bool shown = colour != 0 && colour != cell && (slot == 0 || colour != other);
+            TryGroupColour(frame, x0, y, colour, shown, cell, other);
+          }
+        }
+      }
+    }
+  }
+
+  void TryGroupColour(int frame, int x0, int y, std::uint8_t& slotColour, bool shown,
+                      std::uint8_t cell, std::uint8_t other) {
+    Gradient gradients[4];
+    float weights[4][6];
+    for (int i = 0; i < 4; ++i) {
+      gradients[i] = GradientAt(frame, x0 + i, y);
+      if (frame == 1) gradients[i].flicker = -gradients[i].flicker;
+      Weight(frame, x0 + i, y, weights[i]);
+    }
+    float best = -kMinimumGain;
+    int bestColour = -1, bestPixel = -1;
+    Gradient sum{{0, 0, 0}, 0};
+    int members[4], count = 0;
+    for (int i = 0; shown && i < 4; ++i) {
+      if (p.colour[PixelIndex(frame, x0 + i, y)] != slotColour) continue;
+      members[count++] = i;
+      for (int ch = 0; ch < 3; ++ch) sum.colour[ch] += gradients[i].colour[ch];
+      sum.flicker += gradients[i].flicker;
+    }
+    if (count > 0) {
+      float overlap = 0;
+      for (int a = 0; a < count; ++a) {
+        for (int b = 0; b < count; ++b) {
+          overlap += Overlap(frame, x0 + members[a], y, frame, x0 + members[b], y);
+        }
+      }
+      for (int c = 0; c < 16; ++c) {
+        if (c == slotColour) continue;
+        const float change = CostChange(sum, weights[members[0]], slotColour,
+                                        static_cast<std::uint8_t>(c), overlap, overlap);
+        if (change < best) best = change, bestColour = c;
+      }
+      if (bestColour < 0) return;
+      for (int a = 0; a < count; ++a) {
+        Apply(frame, x0 + members[a], y, static_cast<std::uint8_t>(bestColour));
+      }
+      slotColour = static_cast<std::uint8_t>(bestColour);
+      return;
+    }
+    for (int i = 0; i < 4; ++i) {
+      const std::uint8_t current = p.colour[PixelIndex(frame, x0 + i, y)];
+      for (int c = 1; c < 16; ++c) {
+        if (c == current || c == cell || c == other) continue;
+        const float change =
+            CostChange(gradients[i], weights[i], current, static_cast<std::uint8_t>(c),
+                       t.kernelEnergy, t.kernelEnergy);
+        if (change < best) best = change, bestColour = c, bestPixel = i;
+      }
+    }
+    if (bestColour < 0) return;
+    slotColour = static_cast<std::uint8_t>(bestColour);
+    Apply(frame, x0 + bestPixel, y, slotColour);
+  }
+
+  // Every cell tries other colour-RAM colours: all the pixels of both frames
+  // showing the cell colour change together.
+  void CellColourSweep() {
+    struct Member {
+      int frame, x, y;
+    };
+    Member members[64];
+    for (int cy = kTop / 8; cy < kBottom / 8; ++cy) {
+      for (int cx = kFirstFramePixel / 4; cx < kCellColumns; ++cx) {
+        std::uint8_t& cell = p.cellColour[cy * kCellColumns + cx];
+        int count = 0;
+        Gradient sum{{0, 0, 0}, 0};
+        float m[6] = {0, 0, 0, 0, 0, 0};
+        for (int frame = 0; frame < 2; ++frame) {
+          for (int y = 8 * cy; y < 8 * cy + 8; ++y) {
+            for (int x = 4 * cx; x < 4 * cx + 4; ++x) {
+              if (p.colour[PixelIndex(frame, x, y)] != cell) continue;
+              members[count++] = {frame, x, y};
+              Gradient g = GradientAt(frame, x, y);
+              for (int ch = 0; ch < 3; ++ch) sum.colour[ch] += g.colour[ch];
+              sum.flicker += frame == 0 ? g.flicker : -g.flicker;
+              float w[6];
+              Weight(frame, x, y, w);
+              for (int k = 0; k < 6; ++k) m[k] += w[k];
+            }
+          }
+        }
+        if (count == 0) continue;
+        for (float& v : m) v /= static_cast<float>(count);
+        float overlap = 0, signedOverlap = 0;
+        for (int a = 0; a < count; ++a) {
+          for (int b = 0; b < count; ++b) {
+            const float o = Overlap(members[a].frame, members[a].x, members[a].y, members[b].frame,
+                                    members[b].x, members[b].y);
+            overlap += o;
+            signedOverlap += members[a].frame == members[b].frame ? o : -o;
+          }
+        }
+        float best = -kMinimumGain;
+        int bestColour = -1;
+        for (int c = 1; c < 16; ++c) {
+          if (c == cell) continue;
+          const float change =
+              CostChange(sum, m, cell, static_cast<std::uint8_t>(c), overlap, signedOverlap);
+          if (change < best) best = change, bestColour = c;
+        }
+        if (bestColour < 0) continue;
+        for (int a = 0; a < count; ++a) {
+          Apply(members[a].frame, members[a].x, members[a].y,
+                static_cast<std::uint8_t>(bestColour));
+        }
+        cell = static_cast<std::uint8_t>(bestColour);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void Search(InterlacePlanner& p, int flickerWeight, Progress& progress) {
+  LocalSearch search{p, GetTables(), kFlickerScale * static_cast<float>(flickerWeight)};
+  search.ComputeErrors();
+  for (int round = 0; round < kSearchRounds; ++round) {
+    search.PixelSweep(progress);
+    if (round + 1 < kSearchRounds) {
+      search.ScreenColourSweep();
+      search.CellColourSweep();
+    }
+  }
+}
+
+}  // namespace duoframe::interlace
