@@ -281,9 +281,10 @@ Options:
                         picture the eye sees, with little flicker
       --red N, --green N, --blue N
                         channel offsets, -100..100 (default 0)
-      --flicker N       interlace only: how much brightness differences
-                        between the two frames cost, 0..100 (default )" +
-                     std::to_string(kDefaultFlickerWeight) + R"(; 0 = none)
+      --flicker N       interlace only: how much a brightness difference
+                        between the two frames costs, 0..100 (0 = nothing;
+                        default )" +
+                     std::to_string(kDefaultFlickerWeight) + R"()
   -p, --preview PATH    also write the blended preview: PNG, or BMP when PATH
                         ends in .bmp; "-" for standard output (PNG); a folder
                         with several inputs
