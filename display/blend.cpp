@@ -1,0 +1,45 @@
+// The blend of the two frames in linear light, and the palette as pixel words.
+
+#include <vector>
+
+#include "colour_math.h"
+#include "duoframe/display.h"
+#include "duoframe/engine.h"
+
+namespace duoframe {
+
+namespace {
+
+// Blended channel value of every pair of 8-bit channel values.
+const std::vector<std::uint8_t>& ChannelBlendTable() {
+  static const std::vector<std::uint8_t> table = [] {
+    std::vector<std::uint8_t> t(256 * 256);
+    for (int a = 0; a < 256; ++a) {
+      for (int b = 0; b < 256; ++b) {
+        const double mean = (detail::SrgbDecode(a / 255.0) + detail::SrgbDecode(b / 255.0)) / 2.0;
+        t[a * 256 + b] = detail::SrgbEncode8(mean);
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Palette C64PaletteWords() {
+  Palette words{};
+  for (const PaletteEntry& e : C64Palette) words[e.index] = MakePixel(e.red, e.green, e.blue);
+  return words;
+}
+
+void BlendFrames(const Picture& frameA, const Picture& frameB, Picture& blend) {
+  const std::uint8_t* table = ChannelBlendTable().data();
+  for (int i = 0; i < kPixelCount; ++i) {
+    const PixelWord a = frameA[i], b = frameB[i];
+    blend[i] = MakePixel(table[RedOf(a) * 256 + RedOf(b)], table[GreenOf(a) * 256 + GreenOf(b)],
+                         table[BlueOf(a) * 256 + BlueOf(b)]);
+  }
+}
+
+}  // namespace duoframe
