@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "duoframe/display.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/message.h"
 #include "load_input.h"
@@ -89,6 +90,16 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
   if (!job.picture.empty()) {
     if (!WritePictureFile(target(job.picture), workspace.source, error)) return error;
     done(job.picture);
+  }
+  if (job.c64Preview.empty() && job.c64FrameA.empty()) return {};
+  RenderC64Frames(image, C64PaletteWords(), workspace.c64FrameA, workspace.c64FrameB);
+  BlendFrames(workspace.c64FrameA, workspace.c64FrameB, workspace.c64Blend);
+  for (const auto& [path, picture] : {std::pair{&job.c64Preview, &workspace.c64Blend},
+                                      std::pair{&job.c64FrameA, &workspace.c64FrameA},
+                                      std::pair{&job.c64FrameB, &workspace.c64FrameB}}) {
+    if (path->empty()) continue;
+    if (!WritePictureFile(target(*path), *picture, error)) return error;
+    done(*path);
   }
   return {};
 }

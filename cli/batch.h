@@ -22,11 +22,14 @@ struct Workspace {
   SourcePicture original;  // the input as read, before framing
   Picture source{};        // framed
   Picture preview{};
+  Picture c64FrameA{};  // what a PAL C64 shows, and its blend
+  Picture c64FrameB{};
+  Picture c64Blend{};
 };
 
 // Reads, frames, converts and writes one input: the output file, then the preview,
-// then the picture; "-" reads standard input or writes standard output.
-// Returns the failing step's message as the reader or writer gave it (no
+// then the picture, then what a PAL C64 shows (blend, frame A, frame B); "-" reads standard input
+// or writes standard output. Returns the failing step's message as the reader or writer gave it (no
 // full stop added), or an empty string on success. Each file is written
 // all-or-nothing; files of earlier steps stay when a later one fails.
 // `written` receives the names of the files written (standard output is none).

@@ -89,7 +89,7 @@ int Run(int argc, char** argv) {
     // The list goes to standard output unless a picture does.
     bool toStandardOutput = false;
     for (const auto& job : plan.jobs)
-      for (const std::string* path : {&job.output, &job.preview, &job.picture})
+      for (const std::string* path : {&job.output, &job.preview, &job.picture, &job.c64Preview})
         toStandardOutput = toStandardOutput || *path == kStandardStream;
     batch.listWritten = toStandardOutput ? stderr : stdout;
   }

@@ -17,6 +17,8 @@ enum class Key {
   kFlicker,
   kPreview,
   kPicture,
+  kC64Preview,
+  kC64Frames,
   kJobs,
   kFrame,
   kAspect,
@@ -35,15 +37,16 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {'o', "output", Key::kOutput, true}, {'f', "format", Key::kFormat, true},
-    {'d', "dither", Key::kDither, true}, {0, "red", Key::kRed, true},
-    {0, "green", Key::kGreen, true},     {0, "blue", Key::kBlue, true},
-    {0, "flicker", Key::kFlicker, true}, {'p', "preview", Key::kPreview, true},
-    {0, "picture", Key::kPicture, true}, {'j', "jobs", Key::kJobs, true},
-    {'q', "quiet", Key::kQuiet, false},  {'v', "verbose", Key::kVerbose, false},
-    {'h', "help", Key::kHelp, false},    {'V', "version", Key::kVersion, false},
-    {0, "frame", Key::kFrame, true},     {0, "aspect", Key::kAspect, true},
-    {0, "crop-at", Key::kCropAt, true},
+    {'o', "output", Key::kOutput, true},      {'f', "format", Key::kFormat, true},
+    {'d', "dither", Key::kDither, true},      {0, "red", Key::kRed, true},
+    {0, "green", Key::kGreen, true},          {0, "blue", Key::kBlue, true},
+    {0, "flicker", Key::kFlicker, true},      {'p', "preview", Key::kPreview, true},
+    {0, "picture", Key::kPicture, true},      {'j', "jobs", Key::kJobs, true},
+    {'q', "quiet", Key::kQuiet, false},       {'v', "verbose", Key::kVerbose, false},
+    {'h', "help", Key::kHelp, false},         {'V', "version", Key::kVersion, false},
+    {0, "frame", Key::kFrame, true},          {0, "aspect", Key::kAspect, true},
+    {0, "crop-at", Key::kCropAt, true},       {0, "c64-preview", Key::kC64Preview, true},
+    {0, "c64-frames", Key::kC64Frames, true},
 };
 
 struct FramingName {
@@ -125,6 +128,10 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
       return nonEmpty(o.previewPath);
     case Key::kPicture:
       return nonEmpty(o.picturePath);
+    case Key::kC64Preview:
+      return nonEmpty(o.c64PreviewPath);
+    case Key::kC64Frames:
+      return nonEmpty(o.c64FramesPrefix);
     case Key::kFormat:
       if (value == "prg") {
         o.format = OutputFormat::kExecutable;
@@ -302,6 +309,16 @@ Options:
                         50%,50% centred (default), 100%,100% bottom-right
       --picture PATH    also write the 320x200 picture as framed, PNG or BMP
                         likewise
+      --c64-preview PATH
+                        also write what a PAL C64 shows: the two frames as
+                        the chip draws them (FLI-bug columns, frame B one
+                        pixel to the right, the rows at the top and bottom),
+                        blended in linear light as the eye sees them; PNG or
+                        BMP likewise
+      --c64-frames PREFIX
+                        also write those two frames, PREFIX-a.png and
+                        PREFIX-b.png; with several inputs PREFIX is a folder
+                        and the files are named after each input
   -j, --jobs N          conversions in parallel, 0..256 (default 0: one per
                         core)
   -q, --quiet           no progress output and no summary line
@@ -349,6 +366,7 @@ Examples:
   $ duoframe-convert -f raw -o pic.ifli pic.bmp
   $ duoframe-convert -j 0 -o out/ -p previews/ *.bmp
   $ duoframe-convert --frame fill --crop-at 50%,30% photo.jpg
+  $ duoframe-convert --c64-preview c64.png --c64-frames c64 pic.bmp
   $ duoframe-convert - -o - < pic.bmp > pic.prg
 )");
 }

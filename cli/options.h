@@ -22,6 +22,10 @@ struct CliOptions {
   std::string outputPath;   // empty: beside each input
   std::string previewPath;  // empty: no preview
   std::string picturePath;  // empty: no picture
+  // What a PAL C64 shows: the blend of its two frames, and the frames
+  // themselves as PREFIX-a.png and PREFIX-b.png. Empty: not written.
+  std::string c64PreviewPath;
+  std::string c64FramesPrefix;
   OutputFormat format = OutputFormat::kExecutable;
   ConvertSettings settings;
   FramingSettings framing;

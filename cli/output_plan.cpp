@@ -107,7 +107,7 @@ ConversionPlan PlanConversions(const CliOptions& options) {
     return plan;
   }
 
-  std::vector<std::string> outputs, previews, pictures;
+  std::vector<std::string> outputs, previews, pictures, c64Previews, c64Frames;
   if (options.outputPath.empty()) {
     for (const auto& input : inputs)
       outputs.push_back(fs::path(input).replace_extension(outputExtension).string());
@@ -121,6 +121,16 @@ ConversionPlan PlanConversions(const CliOptions& options) {
   if (plan.error.empty() && !options.picturePath.empty())
     plan.error =
         Place(options.picturePath, ".png", inputs, pictures, plan.foldersToMake, "--picture", true);
+  if (plan.error.empty() && !options.c64PreviewPath.empty())
+    plan.error = Place(options.c64PreviewPath, ".png", inputs, c64Previews, plan.foldersToMake,
+                       "--c64-preview", true);
+  if (plan.error.empty() && !options.c64FramesPrefix.empty()) {
+    if (options.c64FramesPrefix == kStandardStream)
+      plan.error = "option --c64-frames: two pictures cannot go to standard output (-)";
+    else
+      plan.error = Place(options.c64FramesPrefix, "", inputs, c64Frames, plan.foldersToMake,
+                         "--c64-frames", false);
+  }
   if (!plan.error.empty()) return plan;
 
   std::map<std::string, std::string> inputIds;  // identity -> input
@@ -139,9 +149,18 @@ ConversionPlan PlanConversions(const CliOptions& options) {
     return {};
   };
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    ConversionJob job{inputs[i], outputs[i], previews.empty() ? "" : previews[i],
-                      pictures.empty() ? "" : pictures[i]};
-    for (const std::string* path : {&job.output, &job.preview, &job.picture}) {
+    ConversionJob job;
+    job.input = inputs[i];
+    job.output = outputs[i];
+    if (!previews.empty()) job.preview = previews[i];
+    if (!pictures.empty()) job.picture = pictures[i];
+    if (!c64Previews.empty()) job.c64Preview = c64Previews[i];
+    if (!c64Frames.empty()) {
+      job.c64FrameA = c64Frames[i] + "-a.png";
+      job.c64FrameB = c64Frames[i] + "-b.png";
+    }
+    for (const std::string* path : {&job.output, &job.preview, &job.picture, &job.c64Preview,
+                                    &job.c64FrameA, &job.c64FrameB}) {
       plan.error = claim(*path, i);
       if (!plan.error.empty()) {
         plan.jobs.clear();

@@ -12,8 +12,11 @@ namespace duoframe::cli {
 struct ConversionJob {
   std::string input;
   std::string output;
-  std::string preview;  // empty: none
-  std::string picture;  // empty: none
+  std::string preview;     // empty: none
+  std::string picture;     // empty: none
+  std::string c64Preview;  // empty: none
+  std::string c64FrameA;   // both empty: none
+  std::string c64FrameB;
 };
 
 struct ConversionPlan {

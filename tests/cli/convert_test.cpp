@@ -13,6 +13,7 @@
 
 #include "cli_test_support.h"
 #include "duoframe/bmp_reader.h"
+#include "duoframe/display.h"
 #include "duoframe/engine.h"
 #include "duoframe/framing.h"
 #include "duoframe/ifli_files.h"
@@ -229,6 +230,35 @@ TEST_F(ConvertTest, SeveralInputsGoIntoCreatedFolders) {
   EXPECT_EQ(std::distance(fs::directory_iterator(At("out/deep")), fs::directory_iterator()), 4);
 }
 
+TEST_F(ConvertTest, C64PreviewAndFramesShowWhatTheC64Shows) {
+  const std::string input = Input("in.bmp");
+  const auto expected = Reference(input, ConvertSettings{});
+  IfliImageBytes image{};
+  std::copy(expected->raw.begin(), expected->raw.end(), image.begin());
+  auto frameA = std::make_unique<Picture>(), frameB = std::make_unique<Picture>();
+  auto blend = std::make_unique<Picture>();
+  RenderC64Frames(image, C64PaletteWords(), *frameA, *frameB);
+  BlendFrames(*frameA, *frameB, *blend);
+  for (const char* format : {"raw", "prg"}) {
+    const RunResult r = Run({"-f", format, "-o", std::string("out.") + format, "--c64-preview",
+                             std::string("c64-") + format + ".png", "--c64-frames",
+                             std::string("frames-") + format, "in.bmp"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadPng(At(std::string("c64-") + format + ".png")), *blend) << format;
+    EXPECT_EQ(ReadPng(At(std::string("frames-") + format + "-a.png")), *frameA) << format;
+    EXPECT_EQ(ReadPng(At(std::string("frames-") + format + "-b.png")), *frameB) << format;
+  }
+  // With several inputs both go into folders, named after each input.
+  Input("two.bmp");
+  const RunResult r =
+      Run({"-o", "out/", "--c64-preview", "c64/", "--c64-frames", "frames/", "in.bmp", "two.bmp"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadPng(At("c64/in.png")), *blend);
+  EXPECT_EQ(ReadPng(At("frames/in-a.png")), *frameA);
+  EXPECT_EQ(ReadPng(At("frames/in-b.png")), *frameB);
+  EXPECT_TRUE(fs::exists(At("frames/two-b.png")));
+}
+
 // --- Failures ---------------------------------------------------------------
 
 TEST_F(ConvertTest, BadInputsAreReportedAndTheOthersConverted) {
@@ -409,7 +439,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "StandardInputWithoutOutput", {"-"}, "a picture from standard input (-) needs -o"},
         UsageCase{
-            "StandardOutputTwice", {"-o", "-", "-p", "-", "in.bmp"}, "in.bmp would write - twice"}),
+            "StandardOutputTwice", {"-o", "-", "-p", "-", "in.bmp"}, "in.bmp would write - twice"},
+        UsageCase{"C64FramesToStandardOutput",
+                  {"--c64-frames", "-", "in.bmp"},
+                  "option --c64-frames: two pictures cannot go to standard output (-)"},
+        UsageCase{"C64PreviewIsInput",
+                  {"--c64-preview", "in.bmp", "in.bmp"},
+                  "output in.bmp would overwrite the input in.bmp"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Help, version, progress ------------------------------------------------
@@ -420,7 +456,8 @@ TEST_F(ConvertTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(r.out.starts_with("Usage: duoframe-convert [OPTIONS] INPUT...\n")) << r.out;
   for (const char* option :
        {"--output", "--format", "--dither", "interlace", "--red", "--green", "--blue", "--flicker",
-        "--preview", "--picture", "--jobs", "--quiet", "--verbose", "--help", "--version"})
+        "--preview", "--picture", "--c64-preview", "--c64-frames", "--jobs", "--quiet", "--verbose",
+        "--help", "--version"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   EXPECT_EQ(r.err, "");
 
