@@ -143,32 +143,69 @@ struct LocalSearch {
     for (int i = 0; i < InterlacePlanner::kPlaneSize; ++i) p.flickerError[i] *= p.inside[i];
   }
 
-  // Every frame pixel tries the other colours its group and cell allow.
-  void PixelSweep(Progress& progress) {
+  // Neighbouring frame pixels in the blend's order (A0 B0 A1 B1 ...), which
+  // share a hires column, try every pair of their allowed colours together:
+  // this moves brightness between the frames without passing through a worse
+  // picture.
+  void PairSweep(Progress& progress) {
+    const float overlap = t.columnOverlap[1] * t.rowOverlap[0];
     for (int y = kTop; y < kBottom; ++y) {
-      for (int x = kFirstFramePixel; x < kFrameWidth; ++x) {
-        for (int frame = 0; frame < 2; ++frame) {
-          const std::uint8_t current = p.colour[PixelIndex(frame, x, y)];
-          const int g = GroupIndex(frame, x, y);
-          const std::uint8_t options[4] = {0, p.upper[g], p.lower[g],
-                                           p.cellColour[CellIndex(x, y)]};
-          Gradient gradient = GradientAt(frame, x, y);
-          if (frame == 1) gradient.flicker = -gradient.flicker;
-          float m[6];
-          Weight(frame, x, y, m);
-          float best = -kMinimumGain;
-          std::uint8_t choice = current;
-          for (std::uint8_t option : options) {
-            if (option == current) continue;
-            const float change =
-                CostChange(gradient, m, current, option, t.kernelEnergy, t.kernelEnergy);
-            if (change < best) best = change, choice = option;
-          }
-          if (choice != current) Apply(frame, x, y, choice);
+      for (int j = 2 * kFirstFramePixel; j + 1 < kPictureWidth; ++j) {
+        const int frameP = j & 1, xP = j >> 1;
+        const int frameQ = (j + 1) & 1, xQ = (j + 1) >> 1;
+        std::uint8_t optionsP[4], optionsQ[4];
+        Options(frameP, xP, y, optionsP);
+        Options(frameQ, xQ, y, optionsQ);
+        const std::uint8_t currentP = p.colour[PixelIndex(frameP, xP, y)];
+        const std::uint8_t currentQ = p.colour[PixelIndex(frameQ, xQ, y)];
+        Gradient gP = GradientAt(frameP, xP, y), gQ = GradientAt(frameQ, xQ, y);
+        if (frameP == 1) gP.flicker = -gP.flicker;
+        if (frameQ == 1) gQ.flicker = -gQ.flicker;
+        float m[6];
+        Weight(frameP, xP, y, m);
+        float changeP[4], changeQ[4];
+        for (int a = 0; a < 4; ++a) {
+          changeP[a] = CostChange(gP, m, currentP, optionsP[a], t.kernelEnergy, t.kernelEnergy);
+          changeQ[a] = CostChange(gQ, m, currentQ, optionsQ[a], t.kernelEnergy, t.kernelEnergy);
         }
+        float best = -kMinimumGain;
+        int bestA = -1, bestB = -1;
+        for (int a = 0; a < 4; ++a) {
+          const float dP[3] = {t.palette[optionsP[a]][0] - t.palette[currentP][0],
+                               t.palette[optionsP[a]][1] - t.palette[currentP][1],
+                               t.palette[optionsP[a]][2] - t.palette[currentP][2]};
+          const float yP = t.luminance[optionsP[a]] - t.luminance[currentP];
+          const float mP[3] = {m[0] * dP[0] + m[1] * dP[1] + m[2] * dP[2],
+                               m[1] * dP[0] + m[3] * dP[1] + m[4] * dP[2],
+                               m[2] * dP[0] + m[4] * dP[1] + m[5] * dP[2]};
+          for (int b = 0; b < 4; ++b) {
+            const float dQ[3] = {t.palette[optionsQ[b]][0] - t.palette[currentQ][0],
+                                 t.palette[optionsQ[b]][1] - t.palette[currentQ][1],
+                                 t.palette[optionsQ[b]][2] - t.palette[currentQ][2]};
+            const float yQ = t.luminance[optionsQ[b]] - t.luminance[currentQ];
+            // The frames differ, so the flicker cross term has the sign -1.
+            const float cross = 2 * overlap * (mP[0] * dQ[0] + mP[1] * dQ[1] + mP[2] * dQ[2]) -
+                                lambda * 8 * overlap * yP * yQ;
+            const float change = changeP[a] + changeQ[b] + cross;
+            if (change < best) best = change, bestA = a, bestB = b;
+          }
+        }
+        if (bestA < 0) continue;
+        if (optionsP[bestA] != currentP) Apply(frameP, xP, y, optionsP[bestA]);
+        if (optionsQ[bestB] != currentQ) Apply(frameQ, xQ, y, optionsQ[bestB]);
       }
       progress.Advance();
     }
+  }
+
+  // The four colours a frame pixel may show: black, its group's two screen
+  // colours and its cell's colour.
+  void Options(int frame, int x, int y, std::uint8_t* options) const {
+    const int g = GroupIndex(frame, x, y);
+    options[0] = 0;
+    options[1] = p.upper[g];
+    options[2] = p.lower[g];
+    options[3] = p.cellColour[CellIndex(x, y)];
   }
 
   // Every group tries other colours for its upper and lower screen colour:
@@ -308,7 +345,7 @@ void Search(InterlacePlanner& p, int flickerWeight, Progress& progress) {
   LocalSearch search{p, GetTables(), kFlickerScale * static_cast<float>(flickerWeight)};
   search.ComputeErrors();
   for (int round = 0; round < kSearchRounds; ++round) {
-    search.PixelSweep(progress);
+    search.PairSweep(progress);
     if (round + 1 < kSearchRounds) {
       search.ScreenColourSweep();
       search.CellColourSweep();
