@@ -1,31 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
-#include <vector>
 
+#include "duoframe/display.h"
 #include "duoframe/engine.h"
 #include "photo_like.h"
 
 namespace duoframe {
 namespace {
-
-// The colour a frame shows at pixel (x, y), read back from the image bytes.
-int ShownColour(const IfliImageBytes& image, int frame, int x, int y) {
-  const int cx = x / 4, cy = y / 8, line = y % 8, base = frame * 0x4000;
-  const int screen = image[base + 0x400 * line + 40 * cy + cx];
-  const int bits = image[base + 0x2000 + 320 * cy + 8 * cx + line] >> (6 - 2 * (x % 4)) & 3;
-  switch (bits) {
-    case 1:
-      return screen >> 4;
-    case 2:
-      return screen & 15;
-    case 3:
-      return image[0x8000 + 40 * cy + cx] & 15;
-    default:
-      return 0;
-  }
-}
 
 bool Written(int offset) {
   if (offset >= 0x8000) return offset < 0x8000 + 1000;
@@ -33,44 +15,21 @@ bool Written(int offset) {
   return inBank >= 0x2000 ? inBank < 0x2000 + 8000 : inBank % 0x400 < 1000;
 }
 
-float Luminance(int colour) {
-  const auto linear = [](int v) {
-    const double c = v / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  const PaletteEntry& e = C64Palette[colour];
-  return static_cast<float>(0.2126 * linear(e.red) + 0.7152 * linear(e.green) +
-                            0.0722 * linear(e.blue));
+struct Shown {
+  std::unique_ptr<Picture> frameA = std::make_unique<Picture>();
+  std::unique_ptr<Picture> frameB = std::make_unique<Picture>();
+};
+
+// The two frames a C64 shows for the engine's image.
+Shown Show(const Engine& engine) {
+  Shown shown;
+  RenderC64Frames(engine.IfliImage, C64PaletteWords(), *shown.frameA, *shown.frameB);
+  return shown;
 }
 
-// Mean over the picture of the luminance difference between the two frames,
-// each hires column, after a slight blur (binomial, 5 taps each way): the
-// difference the eye sees flicker.
-double Flicker(const Engine& engine) {
-  std::vector<double> difference(kPixelCount), pass(kPixelCount);
-  for (int y = 0; y < 200; ++y) {
-    for (int c = 1; c < 320; ++c) {
-      difference[y * 320 + c] = Luminance(engine.FrameMapA[y * 160 + c / 2]) -
-                                Luminance(engine.FrameMapB[y * 160 + (c - 1) / 2]);
-    }
-  }
-  constexpr double kTaps[5] = {1 / 16.0, 4 / 16.0, 6 / 16.0, 4 / 16.0, 1 / 16.0};
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 2; x < 318; ++x) {
-      double s = 0;
-      for (int k = 0; k < 5; ++k) s += kTaps[k] * difference[y * 320 + x + k - 2];
-      pass[y * 320 + x] = s;
-    }
-  }
-  double sum = 0;
-  for (int y = 2; y < 198; ++y) {
-    for (int x = 2; x < 318; ++x) {
-      double s = 0;
-      for (int k = 0; k < 5; ++k) s += kTaps[k] * pass[(y + k - 2) * 320 + x];
-      sum += std::fabs(s);
-    }
-  }
-  return sum / (196 * 316);
+QualityFigures Measure(const Picture& source, const Engine& engine) {
+  const Shown shown = Show(engine);
+  return MeasureQuality(source, *shown.frameA, *shown.frameB);
 }
 
 TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
@@ -86,11 +45,19 @@ TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
     SCOPED_TRACE(settings.flickerWeight);
     engine->Convert(*picture, settings, *preview);
     const IfliImageBytes& image = engine->IfliImage;
+    const Shown shown = Show(*engine);
+    const Palette palette = C64PaletteWords();
+    for (int y = kQualityFirstRow; y <= kQualityLastRow; ++y) {
+      for (int c = kQualityFirstColumn; c <= kQualityLastColumn; ++c) {
+        ASSERT_EQ((*shown.frameA)[y * 320 + c], palette[engine->FrameMapA[y * 160 + c / 2]])
+            << c << "," << y;
+        ASSERT_EQ((*shown.frameB)[y * 320 + c], palette[engine->FrameMapB[y * 160 + (c - 1) / 2]])
+            << c << "," << y;
+      }
+    }
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 160; ++x) {
         const int k = y * 160 + x;
-        ASSERT_EQ(ShownColour(image, 0, x, y), engine->FrameMapA[k]) << x << "," << y;
-        ASSERT_EQ(ShownColour(image, 1, x, y), engine->FrameMapB[k]) << x << "," << y;
         ASSERT_EQ(engine->IndexMap[y * 320 + 2 * x], engine->FrameMapA[k]);
         ASSERT_EQ(engine->IndexMap[y * 320 + 2 * x + 1], engine->FrameMapB[k]);
         if (x < 12 || y < 8 || y >= 192) {
@@ -149,15 +116,28 @@ TEST(Interlace, PaletteColourPictureIsShownExactly) {
   }
 }
 
-TEST(Interlace, FlickerWeightLowersTheDifferenceBetweenFrames) {
+TEST(Interlace, FlickerWeightLowersFlicker) {
   const auto picture = PhotoLike();
   auto engine = std::make_unique<Engine>();
   auto preview = std::make_unique<Picture>();
   engine->Convert(*picture, {ConversionMode::Interlace, 0, 0, 0, 0}, *preview);
-  const double free = Flicker(*engine);
+  const QualityFigures free = Measure(*picture, *engine);
   engine->Convert(*picture, {ConversionMode::Interlace, 0, 0, 0, kMaxFlickerWeight}, *preview);
-  const double damped = Flicker(*engine);
-  EXPECT_LT(damped, 0.5 * free);
+  const QualityFigures damped = Measure(*picture, *engine);
+  EXPECT_LT(damped.flicker, 0.5 * free.flicker);
+  EXPECT_GT(damped.perceivedDifference, free.perceivedDifference);
+}
+
+TEST(Interlace, CloserToTheSourceAndSteadierThanFloydSteinberg) {
+  const auto picture = PhotoLike();
+  auto engine = std::make_unique<Engine>();
+  auto preview = std::make_unique<Picture>();
+  engine->Convert(*picture, {ConversionMode::FloydSteinberg}, *preview);
+  const QualityFigures dithered = Measure(*picture, *engine);
+  engine->Convert(*picture, {ConversionMode::Interlace}, *preview);
+  const QualityFigures planned = Measure(*picture, *engine);
+  EXPECT_LT(planned.perceivedDifference, dithered.perceivedDifference);
+  EXPECT_LT(planned.flicker, 0.5 * dithered.flicker);
 }
 
 TEST(Interlace, OffsetsShiftTheSourceBeforePlanning) {
