@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs the whole test suite twice:
 # with GCC (warnings as errors), and with Clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer (warnings as errors), then replays and runs the
-# fuzz targets for a bounded time.
+# fuzz targets for a bounded time. The GCC build is also made into a Debian
+# package, whose contents are checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,6 +16,11 @@ cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER
   -DDUOFRAME_WERROR=ON
 cmake --build build/gcc -j "$jobs"
 ctest --test-dir build/gcc --output-on-failure -j "$jobs"
+
+echo "== Debian package =="
+rm -f build/gcc/duoframe_*.deb
+(cd build/gcc && cpack -G DEB)
+scripts/check-package.sh build/gcc/duoframe_*.deb
 
 echo "== Clang build with AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake -S . -B build/clang-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
