@@ -22,8 +22,8 @@ for i in $(seq -w 1 200); do cp "$sample" "$work/in/picture$i.bmp"; done
 hyperfine -N --warmup 10 --runs 100 --export-json "$work/one.json" \
   -n "one picture" "$convert -o $work/one.prg $sample"
 hyperfine --warmup 1 --runs 7 --export-json "$work/batch.json" \
-  -n "200 pictures, -j 1" "$convert -q -j 1 -o $work/out1 $work/in/*.bmp" \
-  -n "200 pictures, -j 2" "$convert -q -j 2 -o $work/out2 $work/in/*.bmp"
+  -n "200 pictures, -j 1" "$convert -q -j 1 -o $work/out1/ $work/in/*.bmp" \
+  -n "200 pictures, -j 2" "$convert -q -j 2 -o $work/out2/ $work/in/*.bmp"
 
 python3 - "$work/one.json" "$work/batch.json" <<'PY'
 import json, sys

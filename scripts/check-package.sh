@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks a Debian package of Duoframe made by "cpack -G DEB": it holds both
-# programs, the desktop file, the icon and the manual page, no libraries or
-# headers, declares the shared libraries it needs, and its manual page names
-# every option of its converter's --help.
+# programs, the desktop file, the icon and the manual page, no headers and no
+# libraries but the program's own modules (in a duoframe folder), declares the
+# shared libraries it needs, and its manual page names every option of its
+# converter's --help.
 # Usage: scripts/check-package.sh PACKAGE.deb
 set -euo pipefail
 deb=$1
@@ -20,13 +21,14 @@ files=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for f in "${expected[@]}"; do
   grep -qxF "$f" <<<"$files" || fail "lacks $f"
 done
-if stray=$(grep -E '\.(a|so(\.[0-9]+)*|h)$|/include/' <<<"$files"); then
+if stray=$(grep -E '\.(a|h)$|/include/' <<<"$files" ||
+  grep -E '\.so(\.[0-9]+)*$' <<<"$files" | grep -v '/duoframe/[^/]*$'); then
   fail "holds files that belong to no installed program: $stray"
 fi
 
 depends=$(dpkg-deb --field "$deb" Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for library in libc6 libstdc++6 libpng16-16 libqt6widgets6; do
+for library in libc6 libstdc++6 libpng16-16 libqt6widgets6 libvips42; do
   grep -qxF "$library" <<<"$names" || fail "does not depend on $library: $depends"
 done
 
