@@ -257,8 +257,8 @@ std::string FirstErrorLine(const std::string& text) {
   return {};
 }
 
-VipsLoad LoadWithVips(const std::string& path, std::span<const std::uint8_t> bytes,
-                      const LoadRequest& request, SourcePicture& picture, std::string& error) {
+VipsLoad DecodeWithVips(const std::string& path, std::span<const std::uint8_t> bytes,
+                        const LoadRequest& request, SourcePicture& picture, std::string& error) {
   StartVips();
   vips_error_clear();
   TakeFirstWarning();
@@ -312,3 +312,9 @@ VipsLoad LoadWithVips(const std::string& path, std::span<const std::uint8_t> byt
 }
 
 }  // namespace duoframe
+
+extern "C" __attribute__((visibility("default"))) duoframe::VipsLoad duoframe_decode_with_vips(
+    const std::string& path, std::span<const std::uint8_t> bytes,
+    const duoframe::LoadRequest& request, duoframe::SourcePicture& picture, std::string& error) {
+  return duoframe::DecodeWithVips(path, bytes, request, picture, error);
+}

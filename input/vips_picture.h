@@ -1,5 +1,9 @@
 #pragma once
 // The libvips side of the picture reader: every format but BMP.
+//
+// libvips and the hundred libraries behind it are loaded only when a file
+// needs them: the decoder lives in a module of its own (libduoframe-vips.so),
+// opened on first use, so that a BMP conversion never pays for loading them.
 
 #include <cstdint>
 #include <span>
@@ -11,11 +15,22 @@ namespace duoframe {
 
 enum class VipsLoad { kNotRecognised, kLoaded, kFailed };
 
-// Decodes the file at `path`, or `bytes` when `path` is empty. kNotRecognised
+// Decodes the file at `path`, or `bytes` when `path` is empty, through the
+// module (opened on first use; when it cannot be, the load fails with "Cannot
+// read picture: " and the reason). kNotRecognised
 // when no libvips loader we allow claims the content (nothing else is done);
 // kFailed with "Cannot read picture: <reason>" in `error`.
 VipsLoad LoadWithVips(const std::string& path, std::span<const std::uint8_t> bytes,
                       const LoadRequest& request, SourcePicture& picture, std::string& error);
+
+// The decoder itself, inside the module.
+VipsLoad DecodeWithVips(const std::string& path, std::span<const std::uint8_t> bytes,
+                        const LoadRequest& request, SourcePicture& picture, std::string& error);
+
+// The module's entry point, found by name.
+using DecodeWithVipsFunction = VipsLoad (*)(const std::string&, std::span<const std::uint8_t>,
+                                            const LoadRequest&, SourcePicture&, std::string&);
+inline constexpr const char* kDecodeWithVipsSymbol = "duoframe_decode_with_vips";
 
 // The first meaningful line of a libvips error text, without the "domain: "
 // that heads it; empty when there is none.

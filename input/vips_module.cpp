@@ -1,0 +1,72 @@
+// Opens the libvips module once, from whichever thread first needs it: the
+// installed copy beside the program (its library folder, found from the
+// program's own path), else the one in the build tree. Built with
+// DUOFRAME_VIPS_LINKED (the fuzz target), the decoder is linked in instead.
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <mutex>
+#include <string>
+
+#include "vips_picture.h"
+
+namespace duoframe {
+namespace {
+
+#ifndef DUOFRAME_VIPS_LINKED
+struct Module {
+  DecodeWithVipsFunction decode = nullptr;
+  std::string failure;
+};
+
+std::string ProgramFolder() {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  const std::string program(path, static_cast<std::size_t>(length));
+  return program.substr(0, program.rfind('/') + 1);
+}
+
+const Module& OpenModule() {
+  static Module module;
+  static std::once_flag opened;
+  std::call_once(opened, [] {
+    for (const std::string& path : {ProgramFolder() + DUOFRAME_VIPS_MODULE_INSTALLED,
+                                    std::string(DUOFRAME_VIPS_MODULE_BUILT)}) {
+      if (::access(path.c_str(), R_OK) != 0) continue;
+      void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) {
+        const char* reason = ::dlerror();
+        module.failure = reason != nullptr ? reason : path;
+        continue;
+      }
+      module.decode =
+          reinterpret_cast<DecodeWithVipsFunction>(::dlsym(handle, kDecodeWithVipsSymbol));
+      if (module.decode != nullptr) return;
+      module.failure = path + " has no decoder";
+    }
+    if (module.failure.empty()) module.failure = "the libvips module is not installed";
+  });
+  return module;
+}
+#endif
+
+}  // namespace
+
+VipsLoad LoadWithVips(const std::string& path, std::span<const std::uint8_t> bytes,
+                      const LoadRequest& request, SourcePicture& picture, std::string& error) {
+#ifdef DUOFRAME_VIPS_LINKED
+  return DecodeWithVips(path, bytes, request, picture, error);
+#else
+  const Module& module = OpenModule();
+  if (module.decode == nullptr) {
+    error = "Cannot read picture: " + module.failure;
+    return VipsLoad::kFailed;
+  }
+  return module.decode(path, bytes, request, picture, error);
+#endif
+}
+
+}  // namespace duoframe
