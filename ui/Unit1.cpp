@@ -25,9 +25,9 @@
 #include <QStatusBar>
 
 #include "Unit2.h"
-#include "duoframe/bmp_reader.h"
 #include "duoframe/ifli_files.h"
 #include "error_display.h"
+#include "picture_menu.h"
 #include "str_to_int.h"
 
 namespace duoframe {
@@ -243,6 +243,7 @@ void TForm1::BuildControls() {
   Quit1 = Named(File1->addAction(QStringLiteral("&Quit")), "Quit1");
   About1 = Named(MainMenu1->addAction(QStringLiteral("&About")), "About1");
   setMenuBar(MainMenu1);
+  Picture1 = BuildPictureMenu(*this);
 
   for (QWidget* frame : {static_cast<QWidget*>(RadioGroup1), static_cast<QWidget*>(GroupBox1)}) {
     frame->setFocusPolicy(Qt::NoFocus);
@@ -334,13 +335,36 @@ void TForm1::Open1Click(QObject*) {
   OpenDialog1.FileName = QStringLiteral("*.bmp");
   if (!ExecuteDialog(OpenDialog1)) return;
   const QString path = OpenDialog1.FileName;
-  auto picture = std::make_unique<Picture>();
+  auto picture = std::make_unique<SourcePicture>();
   std::string error;
-  if (!LoadBmpFile(LocalPath(path), *picture, error)) throw std::runtime_error(error);
-  *SourceBitmap = *picture;
+  if (!LoadSourcePicture(LocalPath(path), LoadRequest{}, *picture, error))
+    throw std::runtime_error(error);
+  OriginalPicture = std::move(picture);
   ImageLoaded = 1;
-  DrawPicture(Image1, *SourceBitmap);
   StatusPanels[0]->setText(QStringLiteral("Loaded ") + path);
+  ReframePicture();
+}
+
+void TForm1::SetPictureFraming(const FramingSettings& settings) {
+  PictureFraming = settings;
+  ReframePicture();
+}
+
+void TForm1::ReframePicture() {
+  if (!OriginalPicture) return;
+  FramePicture(*OriginalPicture, PictureFraming, *SourceBitmap);
+  DrawPicture(Image1, *SourceBitmap);
+  const SourcePicture& original = *OriginalPicture;
+  const bool empty = original.width == 0 || original.height == 0;
+  const bool cropped = PictureFraming.framing == Framing::TopLeft && !empty &&
+                       (original.width != kPictureWidth || original.height != kPictureHeight);
+  StatusPanels[1]->setText(
+      cropped ? QStringLiteral("%1x%2 picture: only its top-left 320x200 is used; see Picture > "
+                               "Framing")
+                    .arg(original.width)
+                    .arg(original.height)
+              : QString());
+  emit SourcePictureChanged();
 }
 
 void TForm1::Button1Click(QObject*) {

@@ -11,7 +11,9 @@
 #include <QMainWindow>
 
 #include "duoframe/engine.h"
+#include "duoframe/framing.h"
 #include "duoframe/picture.h"
+#include "duoframe/source_picture.h"
 #include "file_dialog.h"
 
 class QAction;
@@ -42,7 +44,7 @@ class TForm1 : public QMainWindow {
   QLabel* Image1;  // source picture
   QLabel* Image2;  // preview
   QLabel* Image3;  // banner
-  FileDialog OpenDialog1{FileDialog::Kind::Open, {}};
+  FileDialog OpenDialog1{FileDialog::Kind::Open, {}, PictureFileFilters()};
   QMenuBar* MainMenu1;
   QMenu* File1;
   QAction* Open1;
@@ -67,7 +69,7 @@ class TForm1 : public QMainWindow {
   QLineEdit* Edit2;
   QLineEdit* Edit3;
   QPushButton* Button1;  // Convert
-  FileDialog SaveDialog1{FileDialog::Kind::Save, {}};
+  FileDialog SaveDialog1{FileDialog::Kind::Save, {}, {}};
   QPushButton* Button2;  // Defaults
 
   // Handlers; none of them looks at its sender.
@@ -94,6 +96,20 @@ class TForm1 : public QMainWindow {
   // The conversion engine and its working buffers, for the whole run.
   std::unique_ptr<Engine> ConversionEngine;
 
+  // The loaded file as read (its own size), kept so that the Picture menu
+  // re-frames it without reading the file again; empty before the first load.
+  std::unique_ptr<SourcePicture> OriginalPicture;
+  // How OriginalPicture becomes SourceBitmap; the Picture menu (picture_menu.cpp)
+  // changes it through SetPictureFraming.
+  FramingSettings PictureFraming;
+  QMenu* Picture1;
+  // Takes new framing settings and re-frames the loaded picture with them.
+  void SetPictureFraming(const FramingSettings& settings);
+  // Frames OriginalPicture into SourceBitmap, shows it in Image1, updates the
+  // framing hint in status panel 1 and raises SourcePictureChanged. Does
+  // nothing before the first load.
+  void ReframePicture();
+
   // The About box, created hidden with the window; the same box every time.
   TForm2* Form2;
 
@@ -102,6 +118,10 @@ class TForm1 : public QMainWindow {
   // Shows the text of an error that ended a handler; replaceable so that
   // tests read the messages.
   std::function<void(const QString&)> ShowError;
+
+ signals:
+  // SourceBitmap holds a new picture: a file was loaded or re-framed.
+  void SourcePictureChanged();
 
  private:
   using Handler = void (TForm1::*)(QObject*);

@@ -4,6 +4,7 @@
 // the chosen full path afterwards.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,11 +15,17 @@ struct FileDialog {
   Kind kind = Kind::Open;
   // Offered when the dialog opens; the chosen full path after a confirmed run.
   QString FileName;
+  // The filter list offered, first one chosen; none when empty.
+  QStringList Filters;
 };
 
+// The open dialog's filters: every picture format the reader knows, then all
+// files.
+QStringList PictureFileFilters();
+
 // Runs a Qt file dialog for `dialog` modally over `parent`. Nothing is
-// configured beyond the file name: no filter, default suffix, folder or
-// title. Any name may be typed, also one of a file that does not exist, and
+// configured beyond the file name and the filters: no default suffix, folder
+// or title. Any name may be typed, also one of a file that does not exist, and
 // the save dialog asks nothing before an existing file is named. Returns true
 // and stores the chosen path when the user confirms; a cancel changes nothing.
 bool ExecuteFileDialog(FileDialog& dialog, QWidget* parent);

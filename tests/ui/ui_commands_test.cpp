@@ -71,7 +71,9 @@ class CommandsTest : public QObject {
     QVERIFY(window.errors.isEmpty());
     QCOMPARE(window.offeredNames, QStringList{"*.bmp"});
     QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + path);
-    QVERIFY(form.StatusPanels[1]->text().isEmpty());
+    // Top-left framing of a picture that is not 320x200 says so.
+    QCOMPARE(form.StatusPanels[1]->text(),
+             "100x50 picture: only its top-left 320x200 is used; see Picture > Framing");
     QCOMPARE(form.ImageLoaded, 1);
     QCOMPARE(form.ImageConverted, 0);
     const duoframe::Picture& source = *form.SourceBitmap;
@@ -107,11 +109,16 @@ class CommandsTest : public QObject {
     QTest::newRow("missing file") << missing << "Cannot open file " + missing + ".";
     QTest::newRow("five bytes") << WriteBytes(dir(), "short.bmp", "BM\0\0\0")
                                 << "Stream read error.";
+    QTest::newRow("not a picture")
+        << WriteBytes(dir(), "notes.bmp", "Dear diary, today") << "Bitmap image is not valid.";
     QImage png(8, 8, QImage::Format_RGB32);
     png.fill(Qt::red);
     const QString pngPath = dir().filePath("picture.png.bmp");
     png.save(pngPath, "PNG");
-    QTest::newRow("PNG named .bmp") << pngPath << "Bitmap image is not valid.";
+    QFile cut(pngPath);
+    QVERIFY(cut.resize(cut.size() / 2));
+    QTest::newRow("PNG cut short, named .bmp")
+        << pngPath << "Cannot read picture: not enough data.";
   }
 
   void ReaderErrorIsShownAndChangesNothing() {

@@ -136,10 +136,12 @@ class MainWindowLayoutTest : public QObject {
   void Menu() {
     duoframe::TForm1 form;
     const QList<QAction*> bar = form.MainMenu1->actions();
-    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar.size(), 3);
     QCOMPARE(bar[0]->menu(), form.File1);
     QCOMPARE(bar[0]->text(), QStringLiteral("&File"));
-    QCOMPARE(bar[1], form.About1);
+    QCOMPARE(bar[1]->menu(), form.Picture1);  // added beside the File menu
+    QCOMPARE(bar[1]->text(), QStringLiteral("&Picture"));
+    QCOMPARE(bar[2], form.About1);
     QCOMPARE(form.About1->text(), QStringLiteral("&About"));
     QVERIFY(!form.About1->menu());
     const QList<QAction*> file = form.File1->actions();

@@ -1,0 +1,110 @@
+#include "picture_menu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "Unit1.h"
+
+namespace duoframe {
+namespace {
+
+struct FramingItem {
+  const char* caption;
+  const char* name;
+  Framing framing;
+};
+constexpr FramingItem kFramings[] = {
+    {"&Top-Left 320x200", "FramingTopLeft", Framing::TopLeft},
+    {"&Fit Whole Picture", "FramingFit", Framing::Fit},
+    {"F&ill Screen", "FramingFill", Framing::Fill},
+    {"&Stretch to Screen", "FramingStretch", Framing::Stretch},
+};
+
+struct AspectItem {
+  const char* caption;
+  const char* name;
+  PixelAspect aspect;
+};
+constexpr AspectItem kAspects[] = {
+    {"&PAL Pixels", "AspectPal", PixelAspect::Pal},
+    {"&NTSC Pixels", "AspectNtsc", PixelAspect::Ntsc},
+    {"S&quare Pixels", "AspectSquare", PixelAspect::Square},
+};
+
+struct CropItem {
+  const char* caption;
+  const char* name;
+  double x, y;
+};
+constexpr CropItem kCrops[] = {
+    {"&Centre", "CropCentre", 50, 50},  {"&Top", "CropTop", 50, 0},
+    {"&Bottom", "CropBottom", 50, 100}, {"&Left", "CropLeft", 0, 50},
+    {"&Right", "CropRight", 100, 50},
+};
+
+// A checkable item in an exclusive group; `apply` changes the settings.
+template <typename Apply>
+QAction* AddChoice(QMenu* menu, QActionGroup* group, const char* caption, const char* name,
+                   bool checked, TForm1& form, Apply apply) {
+  QAction* action = menu->addAction(QString::fromUtf8(caption));
+  action->setObjectName(QString::fromLatin1(name));
+  action->setCheckable(true);
+  action->setChecked(checked);
+  group->addAction(action);
+  QObject::connect(action, &QAction::triggered, &form, [&form, apply] {
+    FramingSettings settings = form.PictureFraming;
+    apply(settings);
+    form.SetPictureFraming(settings);
+  });
+  return action;
+}
+
+}  // namespace
+
+QMenu* BuildPictureMenu(TForm1& form) {
+  auto* menu = new QMenu(QStringLiteral("&Picture"), form.MainMenu1);
+  menu->setObjectName(QStringLiteral("Picture1"));
+  menu->menuAction()->setObjectName(QStringLiteral("Picture1"));
+  form.MainMenu1->insertMenu(form.About1, menu);
+  const FramingSettings current = form.PictureFraming;
+
+  QMenu* framing = menu->addMenu(QStringLiteral("&Framing"));
+  framing->setObjectName(QStringLiteral("Framing1"));
+  auto* framings = new QActionGroup(menu);
+  for (const FramingItem& item : kFramings) {
+    AddChoice(framing, framings, item.caption, item.name, item.framing == current.framing, form,
+              [f = item.framing](FramingSettings& s) { s.framing = f; });
+  }
+
+  QMenu* aspect = menu->addMenu(QStringLiteral("Pixel &Proportions"));
+  aspect->setObjectName(QStringLiteral("Proportions1"));
+  auto* aspects = new QActionGroup(menu);
+  for (const AspectItem& item : kAspects) {
+    AddChoice(aspect, aspects, item.caption, item.name, item.aspect == current.aspect, form,
+              [a = item.aspect](FramingSettings& s) { s.aspect = a; });
+  }
+
+  QMenu* crop = menu->addMenu(QStringLiteral("Fill &Crop Position"));
+  crop->setObjectName(QStringLiteral("CropPosition1"));
+  auto* crops = new QActionGroup(menu);
+  for (const CropItem& item : kCrops) {
+    AddChoice(crop, crops, item.caption, item.name,
+              item.x == current.cropX && item.y == current.cropY, form,
+              [x = item.x, y = item.y](FramingSettings& s) {
+                s.cropX = x;
+                s.cropY = y;
+              });
+  }
+  // The crop position matters only to Fill.
+  const auto enableCrop = [crop, &form] {
+    crop->setEnabled(form.PictureFraming.framing == Framing::Fill);
+  };
+  enableCrop();
+  QObject::connect(&form, &TForm1::SourcePictureChanged, menu, enableCrop);
+  QObject::connect(framings, &QActionGroup::triggered, menu, enableCrop);
+  return menu;
+}
+
+}  // namespace duoframe
