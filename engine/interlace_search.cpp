@@ -19,8 +19,8 @@ namespace duoframe::interlace {
 
 namespace {
 
-constexpr float kFlickerScale = 0.1f;  // lambda per unit of the flicker weight
-constexpr float kMinimumGain = 1e-4f;  // smaller improvements are not taken
+constexpr float kFlickerScale = 0.01f;  // lambda per unit of the flicker weight
+constexpr float kMinimumGain = 1e-4f;   // smaller improvements are not taken
 
 struct Gradient {
   float colour[3];

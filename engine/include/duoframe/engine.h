@@ -56,10 +56,11 @@ std::uint8_t PickSubstitute(std::uint8_t pixelColour, std::uint8_t upper, std::u
 // rows), 0. `context` is passed through unchanged.
 using ProgressFn = void (*)(void* context, int position);
 
-// The flicker weight: 0 = no penalty; the default keeps flicker at about a
-// third of Floyd-Steinberg's on photos while staying close to the best
-// picture.
-inline constexpr int kDefaultFlickerWeight = 5;
+// The flicker weight, 0..100: 0 = no penalty (the closest picture, flicker
+// like Floyd-Steinberg's or more); on photos the default keeps flicker at
+// about 40 % of Floyd-Steinberg's for a small loss of closeness, and 100 at
+// about 27 %.
+inline constexpr int kDefaultFlickerWeight = 20;
 inline constexpr int kMaxFlickerWeight = 100;
 
 // Conversion settings as the window or the command line reads them.
