@@ -21,6 +21,9 @@ files=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for f in "${expected[@]}"; do
   grep -qxF "$f" <<<"$files" || fail "lacks $f"
 done
+# The libvips decoder, opened when a picture other than BMP is read.
+grep -qE '^\./usr/lib/(.*/)?duoframe/libduoframe-vips\.so$' <<<"$files" ||
+  fail "lacks the libvips module libduoframe-vips.so"
 if stray=$(grep -E '\.(a|h)$|/include/' <<<"$files" ||
   grep -E '\.so(\.[0-9]+)*$' <<<"$files" | grep -v '/duoframe/[^/]*$'); then
   fail "holds files that belong to no installed program: $stray"
