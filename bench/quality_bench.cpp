@@ -32,10 +32,12 @@ constexpr const char* kPhotos[] = {"Aqua",     "Garden", "GreenMeadow",  "RainDr
 struct Mode {
   const char* name;
   ConversionMode mode;
+  int flickerWeight = duoframe::kDefaultFlickerWeight;
 };
 constexpr Mode kModes[] = {{"nearest", ConversionMode::NearestColor},
                            {"fs", ConversionMode::FloydSteinberg},
-                           {"interlace", ConversionMode::Interlace}};
+                           {"interlace", ConversionMode::Interlace},
+                           {"interlace f0", ConversionMode::Interlace, 0}};
 constexpr int kModeCount = static_cast<int>(std::size(kModes));
 
 struct Row {
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
     for (int m = 0; m < kModeCount; ++m) {
       duoframe::ConvertSettings settings;
       settings.mode = kModes[m].mode;
+      settings.flickerWeight = kModes[m].flickerWeight;
       engine->Convert(*source, settings, *preview);
       duoframe::RenderC64Frames(engine->IfliImage, palette, *frameA, *frameB);
       row.figures[m] = duoframe::MeasureQuality(*source, *frameA, *frameB, *scratch);
