@@ -13,9 +13,10 @@
 // shows which colours each cell needs; (2) per cell the colour-RAM colour and
 // per line, group and frame the two screen colours are chosen to cover them;
 // (3) an error diffusion with only the allowed colours gives the first
-// picture; (4) a local search tries, for every frame pixel, its other allowed
-// colours and the other screen colours of its group, keeping every change
-// that lowers the blurred error. Floating point; deterministic.
+// picture; (4) a local search tries, for every two neighbouring frame pixels
+// of the blend, all pairs of their allowed colours, and for every group and
+// cell other screen and colour-RAM colours, keeping every change that lowers
+// the cost. Floating point, one thread; the same input gives the same bytes.
 
 #include <algorithm>
 #include <array>
