@@ -18,9 +18,12 @@
 
 #include "vips_picture.h"
 
+#include "jpeg_dc.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -200,21 +203,51 @@ void ReadCorner(const std::string& path, std::span<const std::uint8_t> bytes,
   }
 }
 
+// A progressive JPEG at an eighth of its size, from its first scans, with
+// the header's ICC profile; nothing when the file does not suit.
+std::optional<VImage> ReadDc(const std::string& path, std::span<const std::uint8_t> bytes,
+                             const VImage& header) {
+  DcPicture dc;
+  std::string error;
+  switch (ReadJpegDc(path, bytes, dc, error)) {
+    case DcRead::kNotSuitable:
+      return std::nullopt;
+    case DcRead::kFailed:
+      throw VError(error);
+    case DcRead::kRead:
+      break;
+  }
+  VImage image =
+      VImage::new_from_memory(dc.pixels.data(), dc.pixels.size(), dc.width, dc.height, dc.bands,
+                              VIPS_FORMAT_UCHAR)
+          .copy(VImage::option()->set(
+              "interpretation", dc.bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB))
+          .copy_memory();
+  if (header.get_typeof(VIPS_META_ICC_NAME) != 0) {
+    std::size_t length = 0;
+    const void* profile = header.get_blob(VIPS_META_ICC_NAME, &length);
+    vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, profile, length);
+  }
+  return image;
+}
+
 void ReadWhole(const std::string& path, std::span<const std::uint8_t> bytes,
-               const std::string& loader, const Orientation& orientation, int uprightWidth,
-               int uprightHeight, SourcePicture& picture) {
+               const std::string& loader, const VImage& header, const Orientation& orientation,
+               int uprightWidth, int uprightHeight, SourcePicture& picture) {
   const double reduction = LargestReduction(uprightWidth, uprightHeight);
   double onLoad = 1.0;
   VOption* options = VImage::option();
+  std::optional<VImage> loaded;
   if (loader.find("Jpeg") != std::string::npos) {
     const int shrink = reduction >= 8 ? 8 : reduction >= 4 ? 4 : reduction >= 2 ? 2 : 1;
     options->set("shrink", shrink);
     onLoad = shrink;
+    if (shrink == 8) loaded = ReadDc(path, bytes, header);
   } else if (loader.find("Webp") != std::string::npos && reduction >= 2) {
     onLoad = std::floor(reduction / 2);
     options->set("scale", 1.0 / onLoad);
   }
-  VImage image = ToRgb16(Load(path, bytes, options));
+  VImage image = ToRgb16(loaded ? *loaded : Load(path, bytes, options));
   const int box = std::max(1, static_cast<int>(std::floor(reduction / onLoad / 2)));
   if (box > 1) image = image.shrink(box, box);
   const std::vector<std::uint16_t> stored = Pixels(image);
@@ -297,7 +330,7 @@ VipsLoad DecodeWithVips(const std::string& path, std::span<const std::uint8_t> b
                  result.corner);
     }
     if (request.whole)
-      ReadWhole(path, bytes, loader, orientation, result.width, result.height, result);
+      ReadWhole(path, bytes, loader, header, orientation, result.width, result.height, result);
     picture = std::move(result);
     return VipsLoad::kLoaded;
   } catch (const VError& e) {

@@ -137,6 +137,31 @@ TEST(SourcePicture, LargePicturesAreReducedOnLoadButNotBelowTheFramedSize) {
             static_cast<std::size_t>(picture.sampleWidth) * picture.sampleHeight * 3);
 }
 
+TEST(SourcePicture, LargeProgressiveJpegsReadFromTheirFirstScansMatchTheWholeDecode) {
+  // Large enough to be reduced by 8 on load.
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 2240; ++y)
+    for (int x = 0; x < 3600; ++x)
+      pixels.push_back(static_cast<std::uint32_t>((x / 9 % 256) << 16 | (y / 9 % 256) << 8 | 0x40));
+  const test::TestPicture picture = test::RgbPicture(3600, 2240, pixels);
+  const LoadRequest whole{.corner = false, .whole = true};
+  const SourcePicture baseline = Load(test::EncodeTestPicture(picture, ".jpg[Q=95]"), whole);
+  const test::Bytes progressive = test::EncodeTestPicture(picture, ".jpg[Q=95,interlace]");
+  const SourcePicture fast = Load(progressive, whole);
+  ASSERT_EQ(fast.sampleWidth, baseline.sampleWidth);
+  ASSERT_EQ(fast.sampleHeight, baseline.sampleHeight);
+  int worst = 0;
+  for (std::size_t i = 0; i < fast.samples.size(); ++i)
+    worst = std::max(worst, std::abs(fast.samples[i] - baseline.samples[i]));
+  EXPECT_LE(worst, 3 * 257);
+
+  SourcePicture untouched;
+  std::string error;
+  const test::Bytes cut(progressive.begin(), progressive.end() - progressive.size() / 3);
+  EXPECT_FALSE(LoadSourcePictureBytes(cut, whole, untouched, error));
+  EXPECT_EQ(error, "Cannot read picture: Premature end of JPEG file");
+}
+
 struct BadFile {
   const char* name;
   test::Bytes bytes;
