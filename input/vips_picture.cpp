@@ -20,8 +20,13 @@
 
 #include "jpeg_dc.h"
 
+#include <dlfcn.h>
+#include <gmodule.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -48,10 +53,24 @@ std::string TakeFirstWarning() {
   return std::exchange(firstWarning, {});
 }
 
+// libvips loads its optional modules (HEIF, ImageMagick, PDF, JPEG XL,
+// OpenSlide) at start-up, which costs more than decoding a large JPEG; all
+// but HEIF are blocked here anyway. So it starts without them (pointed at a
+// home folder that does not exist, only while it starts) and the HEIF module
+// is loaded when a file looks like HEIF or AVIF.
 void StartVips() {
   static std::once_flag started;
   std::call_once(started, [] {
-    if (VIPS_INIT("duoframe") != 0) return;
+    const char* home = std::getenv("VIPSHOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    ::setenv("VIPSHOME", "/nonexistent/duoframe-no-vips-modules", 1);
+    const int status = VIPS_INIT("duoframe");
+    if (home != nullptr) {
+      ::setenv("VIPSHOME", savedHome.c_str(), 1);
+    } else {
+      ::unsetenv("VIPSHOME");
+    }
+    if (status != 0) return;
     vips_block_untrusted_set(TRUE);
     // Decoder warnings would reach the terminal as extra lines; the first is
     // kept instead, as the reason of a load that fails without an error text.
@@ -63,6 +82,40 @@ void StartVips() {
         },
         nullptr);
     vips_cache_set_max(0);
+  });
+}
+
+// An ISO base media file ("ftyp" at offset 4): HEIF, AVIF (or MP4, which
+// no loader takes).
+bool LooksLikeHeif(const std::string& path, std::span<const std::uint8_t> bytes) {
+  char head[8] = {};
+  if (path.empty()) {
+    if (bytes.size() < 8) return false;
+    std::copy_n(bytes.data(), 8, head);
+  } else {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    const std::size_t got = std::fread(head, 1, 8, file);
+    std::fclose(file);
+    if (got < 8) return false;
+  }
+  return std::string_view(head + 4, 4) == "ftyp";
+}
+
+// Loads libvips' HEIF module from the folder beside libvips itself.
+void LoadHeifModule() {
+  static std::once_flag loaded;
+  std::call_once(loaded, [] {
+    Dl_info library{};
+    if (::dladdr(reinterpret_cast<void*>(&vips_init), &library) == 0 ||
+        library.dli_fname == nullptr)
+      return;
+    std::string folder = library.dli_fname;
+    folder.erase(folder.rfind('/') + 1);
+    const std::string path = folder + "vips-modules-" + std::to_string(vips_version(0)) + "." +
+                             std::to_string(vips_version(1)) + "/vips-heif.so";
+    if (GModule* module = g_module_open(path.c_str(), G_MODULE_BIND_LAZY))
+      g_module_make_resident(module);
   });
 }
 
@@ -293,6 +346,7 @@ std::string FirstErrorLine(const std::string& text) {
 VipsLoad DecodeWithVips(const std::string& path, std::span<const std::uint8_t> bytes,
                         const LoadRequest& request, SourcePicture& picture, std::string& error) {
   StartVips();
+  if (LooksLikeHeif(path, bytes)) LoadHeifModule();
   vips_error_clear();
   TakeFirstWarning();
   std::string loader;

@@ -116,7 +116,7 @@ TEST(SourcePicture, GreyBecomesRgb) {
 }
 
 TEST(SourcePicture, OtherFormatsLoadToo) {
-  for (const char* suffix : {".gif", ".webp[lossless]", ".tif"}) {
+  for (const char* suffix : {".gif", ".webp[lossless]", ".tif", ".avif[lossless]"}) {
     SCOPED_TRACE(suffix);
     const SourcePicture loaded = Load(test::EncodeTestPicture(Quadrants(40, 20), suffix));
     EXPECT_EQ(loaded.width, 40);
