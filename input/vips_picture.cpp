@@ -288,19 +288,20 @@ void ReadWhole(const std::string& path, std::span<const std::uint8_t> bytes,
                const std::string& loader, const VImage& header, const Orientation& orientation,
                int uprightWidth, int uprightHeight, SourcePicture& picture) {
   const double reduction = LargestReduction(uprightWidth, uprightHeight);
+  const bool jpeg = loader.find("Jpeg") != std::string::npos;
+  const bool webp = loader.find("Webp") != std::string::npos;
   double onLoad = 1.0;
-  VOption* options = VImage::option();
+  if (jpeg) onLoad = reduction >= 8 ? 8 : reduction >= 4 ? 4 : reduction >= 2 ? 2 : 1;
+  if (webp && reduction >= 2) onLoad = std::floor(reduction / 2);
   std::optional<VImage> loaded;
-  if (loader.find("Jpeg") != std::string::npos) {
-    const int shrink = reduction >= 8 ? 8 : reduction >= 4 ? 4 : reduction >= 2 ? 2 : 1;
-    options->set("shrink", shrink);
-    onLoad = shrink;
-    if (shrink == 8) loaded = ReadDc(path, bytes, header);
-  } else if (loader.find("Webp") != std::string::npos && reduction >= 2) {
-    onLoad = std::floor(reduction / 2);
-    options->set("scale", 1.0 / onLoad);
+  if (jpeg && onLoad == 8) loaded = ReadDc(path, bytes, header);
+  if (!loaded) {
+    VOption* options = VImage::option();
+    if (jpeg) options->set("shrink", static_cast<int>(onLoad));
+    if (webp && onLoad > 1) options->set("scale", 1.0 / onLoad);
+    loaded = Load(path, bytes, options);
   }
-  VImage image = ToRgb16(loaded ? *loaded : Load(path, bytes, options));
+  VImage image = ToRgb16(*loaded);
   const int box = std::max(1, static_cast<int>(std::floor(reduction / onLoad / 2)));
   if (box > 1) image = image.shrink(box, box);
   const std::vector<std::uint16_t> stored = Pixels(image);
