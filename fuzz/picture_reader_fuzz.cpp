@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Picture picture;
   source.width = -1;
   std::string error;
-  // A lower pixel limit than the programs' keeps each input's memory small.
-  const LoadRequest request{.corner = true, .whole = true, .maxPixels = 4'000'000};
+  // A lower pixel limit than the programs' keeps each input's memory small,
+  // yet lets a picture large enough for the JPEG fast path through.
+  const LoadRequest request{.corner = true, .whole = true, .maxPixels = 16'000'000};
   if (!LoadSourcePictureBytes(std::span(data, size), request, source, error)) {
     if (error.empty() || error.find('\n') != std::string::npos || source.width != -1) std::abort();
     return 0;

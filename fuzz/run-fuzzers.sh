@@ -16,7 +16,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 limits=(-rss_limit_mb=1024 -timeout=10 -artifact_prefix="$artifacts/")
 
 # target, seed folder, largest input
-for entry in "bmp_reader_fuzz bmp 4096" "picture_reader_fuzz pictures 16384"; do
+for entry in "bmp_reader_fuzz bmp 4096" "picture_reader_fuzz pictures 65536"; do
   read -r name seeds maxLen <<<"$entry"
   target="$build/fuzz/$name"
   corpus="$here/corpus/$seeds"
