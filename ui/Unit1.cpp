@@ -7,8 +7,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
@@ -23,12 +25,18 @@
 #include <QSizeGrip>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "Unit2.h"
+#include "conversion_runner.h"
 #include "duoframe/ifli_files.h"
 #include "error_display.h"
+#include "keyboard_shortcuts.h"
+#include "picture_box.h"
 #include "picture_menu.h"
+#include "settings_store.h"
 #include "str_to_int.h"
+#include "view_menu.h"
 
 namespace duoframe {
 namespace {
@@ -54,7 +62,7 @@ QFrame* MakeBevel(QWidget* parent, const char* name, int left, int top, int widt
 // A picture box: shows what was last drawn into it from its top-left corner,
 // unscaled, and keeps its own copy of it.
 QLabel* MakeImage(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  QLabel* image = Named(new QLabel(parent), name);
+  QLabel* image = Named(new PictureBox(parent), name);
   image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   image->setGeometry(left, top, width, height);
   return image;
@@ -140,10 +148,6 @@ struct ProgressDisplay {
 // The channel edit boxes fall back to 0 where their text is not an integer.
 constexpr std::int32_t kEditFallback = 0;
 
-int EditValue(const QLineEdit* edit) {
-  return StrToIntDef(edit->text().toStdString(), kEditFallback);
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* owner)
@@ -151,12 +155,22 @@ TForm1::TForm1(QWidget* owner)
       SourceBitmap(std::make_unique<Picture>()),
       PreviewBitmap(std::make_unique<Picture>()),
       ConversionEngine(std::make_unique<Engine>()),
+      Runner(std::make_unique<ConversionRunner>()),
       ExecuteDialog([this](FileDialog& dialog) { return ExecuteFileDialog(dialog, this); }),
       ShowError([this](const QString& text) { ShowErrorBox(this, text); }) {
   BuildControls();
+  BuildInterlaceControls();
+  BuildViewMenu(*this);
   SourceBitmap->fill(kWhite);
   PreviewBitmap->fill(kWhite);
+  autoConvert_ = new QTimer(this);
+  autoConvert_->setSingleShot(true);
+  autoConvert_->setInterval(0);
+  connect(autoConvert_, &QTimer::timeout, this,
+          [this] { RunHandler(&TForm1::Button1Click, Button1); });
   BindHandlers();
+  AddKeyboardShortcuts(*this);
+  setAcceptDrops(true);
   Form2 = new TForm2(this);
 }
 
@@ -274,6 +288,67 @@ void TForm1::BuildControls() {
          (menuHeight > 0 ? menuHeight : MainMenu1->sizeHint().height()) + kClientHeight);
 }
 
+void TForm1::BuildInterlaceControls() {
+  QWidget* client = centralWidget();
+  // Below the dithering frame, in the column of the other two choices; on
+  // the window like them, so the three are one exclusive set.
+  RadioButton3 = MakeRadioButton(client, "RadioButton3", "Interlace", 392);
+  RadioButton3->setToolTip(
+      QStringLiteral("Plans both frames together for the picture the eye sees"));
+
+  // Between Defaults and Convert, below the progress bar.
+  GroupBox2 = Named(new QGroupBox(QStringLiteral("Flicker Weight"), client), "GroupBox2");
+  GroupBox2->setGeometry(436, 352, 164, 57);
+  GroupBox2->setFocusPolicy(Qt::NoFocus);
+  TrackBar4 = MakeTrackBar(GroupBox2, "TrackBar4", 24, QSlider::NoTicks);
+  TrackBar4->setRange(0, kMaxFlickerWeight);
+  TrackBar4->setValue(kDefaultFlickerWeight);
+  TrackBar4->setPageStep(10);
+  TrackBar4->setGeometry(8, 24, 108, 16);
+  Edit4 = MakeEdit(GroupBox2, "Edit4", 22);
+  Edit4->setText(QString::number(kDefaultFlickerWeight));
+  Edit4->setGeometry(120, 22, 36, 21);
+  const QString flickerHelp = QStringLiteral(
+      "Interlace: how much a brightness difference between the two frames costs "
+      "(0 = none; more gives less flicker)");
+  for (QWidget* control : {static_cast<QWidget*>(TrackBar4), static_cast<QWidget*>(Edit4)}) {
+    control->setToolTip(flickerHelp);
+  }
+  TrackBar4->setAccessibleName(QStringLiteral("Flicker weight"));
+  Edit4->setAccessibleName(QStringLiteral("Flicker weight value"));
+  GroupBox2->setEnabled(false);
+  connect(RadioButton3, &QRadioButton::toggled, GroupBox2, &QWidget::setEnabled);
+
+  const char* channels[] = {"Red", "Green", "Blue"};
+  QSlider* sliders[] = {TrackBar1, TrackBar2, TrackBar3};
+  QLineEdit* edits[] = {Edit1, Edit2, Edit3};
+  for (int i = 0; i < 3; ++i) {
+    const QString channel = QString::fromLatin1(channels[i]);
+    QSlider* slider = sliders[i];
+    slider->setToolTip(channel + QStringLiteral(" offset, -100 to 100"));
+    slider->setAccessibleName(channel + QStringLiteral(" offset"));
+    edits[i]->setToolTip(
+        channel + QStringLiteral(" offset: a decimal value, or hexadecimal as $1F, x1F, 0x1F"));
+    edits[i]->setAccessibleName(channel + QStringLiteral(" offset value"));
+  }
+
+  // Tab reaches the three choices through the checked one only.
+  const auto tabToCheckedRadioButton = [this] {
+    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3}) {
+      button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+  };
+  tabToCheckedRadioButton();
+  for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3}) {
+    connect(button, &QRadioButton::toggled, this, tabToCheckedRadioButton);
+  }
+
+  // In the focus order after the channel boxes; skipped while disabled.
+  QWidget::setTabOrder(Edit3, TrackBar4);
+  QWidget::setTabOrder(TrackBar4, Edit4);
+  QWidget::setTabOrder(Edit4, Button1);
+}
+
 void TForm1::BindHandlers() {
   const auto bind = [this](auto* sender, auto signal, Handler handler) {
     connect(sender, signal, this, [this, sender, handler] { RunHandler(handler, sender); });
@@ -291,6 +366,29 @@ void TForm1::BindHandlers() {
   bind(Button2, &QPushButton::clicked, &TForm1::Button2Click);
   bind(SaveC64Executable1, &QAction::triggered, &TForm1::SaveC64Executable1Click);
   bind(About1, &QAction::triggered, &TForm1::About1Click);
+  bind(TrackBar4, &QSlider::valueChanged, &TForm1::TrackBar4Change);
+  bind(Edit4, &QLineEdit::textChanged, &TForm1::Edit4Change);
+  bind(Edit1, &QLineEdit::editingFinished, &TForm1::Edit1Exit);
+  bind(Edit2, &QLineEdit::editingFinished, &TForm1::Edit2Exit);
+  bind(Edit3, &QLineEdit::editingFinished, &TForm1::Edit3Exit);
+  bind(Edit4, &QLineEdit::editingFinished, &TForm1::Edit4Exit);
+  bind(ConvertAutomatically1, &QAction::toggled, &TForm1::ConvertAutomatically1Click);
+
+  // Every change of a conversion setting may convert at once.
+  for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3, TrackBar4}) {
+    connect(slider, &QSlider::valueChanged, this, &TForm1::ConversionSettingChanged);
+  }
+  for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3}) {
+    connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+      if (checked) ConversionSettingChanged();
+    });
+  }
+  // A re-framed picture is a changed setting; a newly loaded one is not.
+  connect(this, &TForm1::SourcePictureChanged, this, [this] {
+    if (!loadingFile_) ConversionSettingChanged();
+  });
+  connect(Runner.get(), &ConversionRunner::Progress, ProgressBar1, &QProgressBar::setValue);
+  connect(Runner.get(), &ConversionRunner::Finished, this, &TForm1::ApplyConversion);
 }
 
 void TForm1::RunHandler(Handler handler, QObject* sender) {
@@ -303,28 +401,59 @@ void TForm1::RunHandler(Handler handler, QObject* sender) {
   }
 }
 
-// Slider to edit box: the position in decimal ("-37", "0", "100").
+// Slider to edit box: the position in decimal ("-37", "0", "100"), except
+// while the user types into the box: then the slider follows the box and the
+// text stays as typed until editing ends.
+void TForm1::ShowPosition(const QSlider* slider, QLineEdit* edit) {
+  if (typingInto_ != edit) edit->setText(QString::number(slider->value()));
+}
 void TForm1::TrackBar1Change(QObject*) {
-  Edit1->setText(QString::number(TrackBar1->value()));
+  ShowPosition(TrackBar1, Edit1);
 }
 void TForm1::TrackBar2Change(QObject*) {
-  Edit2->setText(QString::number(TrackBar2->value()));
+  ShowPosition(TrackBar2, Edit2);
 }
 void TForm1::TrackBar3Change(QObject*) {
-  Edit3->setText(QString::number(TrackBar3->value()));
+  ShowPosition(TrackBar3, Edit3);
+}
+void TForm1::TrackBar4Change(QObject*) {
+  ShowPosition(TrackBar4, Edit4);
 }
 
-// Edit box to slider. The slider clamps to -100..100 and raises its change
+// Edit box to slider. The slider clamps to its range and raises its change
 // only when its position really changes, so every exchange ends after at most
 // one write-back into the box.
+void TForm1::FollowBox(QSlider* slider, QLineEdit* edit, int fallback) {
+  const QLineEdit* typingBefore = typingInto_;
+  if (edit->hasFocus()) typingInto_ = edit;
+  slider->setValue(StrToIntDef(edit->text().toStdString(), fallback));
+  typingInto_ = typingBefore;
+}
 void TForm1::Edit1Change(QObject*) {
-  TrackBar1->setValue(EditValue(Edit1));
+  FollowBox(TrackBar1, Edit1, kEditFallback);
 }
 void TForm1::Edit2Change(QObject*) {
-  TrackBar2->setValue(EditValue(Edit2));
+  FollowBox(TrackBar2, Edit2, kEditFallback);
 }
 void TForm1::Edit3Change(QObject*) {
-  TrackBar3->setValue(EditValue(Edit3));
+  FollowBox(TrackBar3, Edit3, kEditFallback);
+}
+void TForm1::Edit4Change(QObject*) {
+  FollowBox(TrackBar4, Edit4, kDefaultFlickerWeight);
+}
+
+// Editing ended: the box shows its slider's position in decimal.
+void TForm1::Edit1Exit(QObject*) {
+  Edit1->setText(QString::number(TrackBar1->value()));
+}
+void TForm1::Edit2Exit(QObject*) {
+  Edit2->setText(QString::number(TrackBar2->value()));
+}
+void TForm1::Edit3Exit(QObject*) {
+  Edit3->setText(QString::number(TrackBar3->value()));
+}
+void TForm1::Edit4Exit(QObject*) {
+  Edit4->setText(QString::number(TrackBar4->value()));
 }
 
 void TForm1::Quit1Click(QObject*) {
@@ -333,8 +462,22 @@ void TForm1::Quit1Click(QObject*) {
 
 void TForm1::Open1Click(QObject*) {
   OpenDialog1.FileName = QStringLiteral("*.bmp");
+  OpenDialog1.Folder = LastFolder();
   if (!ExecuteDialog(OpenDialog1)) return;
-  const QString path = OpenDialog1.FileName;
+  RememberFolderOf(OpenDialog1.FileName);
+  LoadPictureFile(OpenDialog1.FileName);
+}
+
+void TForm1::OpenFile(const QString& path) {
+  try {
+    LoadPictureFile(path);
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error.what()));
+  }
+}
+
+// Reads the file into SourceBitmap and shows it; an error changes nothing.
+void TForm1::LoadPictureFile(const QString& path) {
   auto picture = std::make_unique<SourcePicture>();
   std::string error;
   if (!LoadSourcePicture(LocalPath(path), LoadRequest{}, *picture, error))
@@ -342,7 +485,11 @@ void TForm1::Open1Click(QObject*) {
   OriginalPicture = std::move(picture);
   ImageLoaded = 1;
   StatusPanels[0]->setText(QStringLiteral("Loaded ") + path);
+  const QFileInfo file(path);
+  pictureStem_ = file.absoluteDir().filePath(file.completeBaseName());
+  loadingFile_ = true;
   ReframePicture();
+  loadingFile_ = false;
 }
 
 void TForm1::SetPictureFraming(const FramingSettings& settings) {
@@ -367,14 +514,30 @@ void TForm1::ReframePicture() {
   emit SourcePictureChanged();
 }
 
-void TForm1::Button1Click(QObject*) {
-  if (ImageLoaded == 0) return;
+ConvertSettings TForm1::CurrentSettings() const {
   ConvertSettings settings;
   settings.offsetRed = TrackBar1->value();
   settings.offsetGreen = TrackBar2->value();
   settings.offsetBlue = TrackBar3->value();
-  settings.mode =
-      RadioButton1->isChecked() ? ConversionMode::FloydSteinberg : ConversionMode::NearestColor;
+  settings.mode = RadioButton1->isChecked()   ? ConversionMode::FloydSteinberg
+                  : RadioButton3->isChecked() ? ConversionMode::Interlace
+                                              : ConversionMode::NearestColor;
+  settings.flickerWeight = TrackBar4->value();
+  return settings;
+}
+
+// The two row-by-row modes take about a millisecond and run here, on the GUI
+// thread; the interlace mode takes longer and runs on the runner's thread
+// while the window stays responsive. Either way a conversion still running
+// on the runner is superseded and its result never shown.
+void TForm1::Button1Click(QObject*) {
+  if (ImageLoaded == 0) return;
+  const ConvertSettings settings = CurrentSettings();
+  if (settings.mode == ConversionMode::Interlace) {
+    Runner->Start(*SourceBitmap, settings);
+    return;
+  }
+  Runner->Cancel();
   {
     ProgressDisplay progress(ProgressBar1);
     ConversionEngine->Convert(*SourceBitmap, settings, *PreviewBitmap, &ProgressDisplay::Report,
@@ -384,24 +547,57 @@ void TForm1::Button1Click(QObject*) {
   ImageConverted = 1;
 }
 
+void TForm1::ApplyConversion(const ConversionResult& result) {
+  ConversionEngine->IfliImage = result.IfliImage;
+  *PreviewBitmap = result.Preview;
+  ProgressBar1->setValue(0);
+  DrawPicture(Image2, *PreviewBitmap);
+  ImageConverted = 1;
+}
+
+void TForm1::ConversionSettingChanged() {
+  if (ConvertAutomatically1->isChecked()) autoConvert_->start();
+}
+
+void TForm1::ConvertAutomatically1Click(QObject*) {
+  SetConvertAutomaticallySetting(ConvertAutomatically1->isChecked());
+  ConversionSettingChanged();
+}
+
+// Until a save after each load, the save dialogs propose the picture's own
+// name beside it (picture.ifli, or picture for picture.prg); after that the
+// name last chosen, as before. They start in the folder last used.
+void TForm1::ProposeSaveName(FileDialog& dialog, const char* suffix) {
+  dialog.Folder = LastFolder();
+  if (!pictureStem_.isEmpty()) dialog.FileName = pictureStem_ + QString::fromLatin1(suffix);
+}
+
 void TForm1::SaveIFLIRawData1Click(QObject*) {
   if (ImageLoaded == 0 || ImageConverted == 0) return;
+  ProposeSaveName(SaveDialog1, ".ifli");
   if (!ExecuteDialog(SaveDialog1)) return;
+  RememberFolderOf(SaveDialog1.FileName);
+  pictureStem_.clear();
   std::string error;
   if (!WriteRawFile(LocalPath(SaveDialog1.FileName), ConversionEngine->IfliImage, error)) {
     throw std::runtime_error(error);
   }
+  StatusPanels[1]->setText(QStringLiteral("Saved ") + SaveDialog1.FileName);
 }
 
 void TForm1::SaveC64Executable1Click(QObject*) {
   if (ImageLoaded == 0 || ImageConverted == 0) return;
+  ProposeSaveName(SaveDialog1, "");
   if (!ExecuteDialog(SaveDialog1)) return;
+  RememberFolderOf(SaveDialog1.FileName);
+  pictureStem_.clear();
   // The suffix goes on every time; the dialog keeps the name without it.
   const QString path = SaveDialog1.FileName + QStringLiteral(".prg");
   std::string error;
   if (!WriteExecutableFile(LocalPath(path), ConversionEngine->IfliImage, error)) {
     throw std::runtime_error(error);
   }
+  StatusPanels[1]->setText(QStringLiteral("Saved ") + path);
 }
 
 void TForm1::Button2Click(QObject*) {
@@ -412,6 +608,8 @@ void TForm1::Button2Click(QObject*) {
   Edit2->setText(QStringLiteral("0"));
   Edit3->setText(QStringLiteral("0"));
   RadioButton1->setChecked(true);
+  TrackBar4->setValue(kDefaultFlickerWeight);
+  Edit4->setText(QString::number(kDefaultFlickerWeight));
 }
 
 void TForm1::About1Click(QObject*) {

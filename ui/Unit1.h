@@ -17,6 +17,8 @@
 #include "file_dialog.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -28,10 +30,13 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QStatusBar;
+class QTimer;
 
 namespace duoframe {
 
 class TForm2;
+class ConversionRunner;
+struct ConversionResult;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -44,7 +49,7 @@ class TForm1 : public QMainWindow {
   QLabel* Image1;  // source picture
   QLabel* Image2;  // preview
   QLabel* Image3;  // banner
-  FileDialog OpenDialog1{FileDialog::Kind::Open, {}, PictureFileFilters()};
+  FileDialog OpenDialog1{FileDialog::Kind::Open, {}, PictureFileFilters(), {}};
   QMenuBar* MainMenu1;
   QMenu* File1;
   QAction* Open1;
@@ -69,8 +74,18 @@ class TForm1 : public QMainWindow {
   QLineEdit* Edit2;
   QLineEdit* Edit3;
   QPushButton* Button1;  // Convert
-  FileDialog SaveDialog1{FileDialog::Kind::Save, {}, {}};
+  FileDialog SaveDialog1{FileDialog::Kind::Save, {}, {}, {}};
   QPushButton* Button2;  // Defaults
+
+  // Beside the controls above: the third conversion mode, which plans both
+  // frames together, and its flicker weight (enabled while it is chosen).
+  QRadioButton* RadioButton3;  // Interlace
+  QGroupBox* GroupBox2;        // flicker weight
+  QSlider* TrackBar4;          // 0..kMaxFlickerWeight
+  QLineEdit* Edit4;
+  // View menu, before About on the bar.
+  QMenu* View1;
+  QAction* ConvertAutomatically1;  // checkable, remembered between runs
 
   // Handlers; none of them looks at its sender.
   void TrackBar1Change(QObject* sender);
@@ -86,6 +101,25 @@ class TForm1 : public QMainWindow {
   void Button2Click(QObject* sender);
   void SaveC64Executable1Click(QObject* sender);
   void About1Click(QObject* sender);
+  // Added beside the handlers above.
+  void TrackBar4Change(QObject* sender);
+  void Edit4Change(QObject* sender);
+  // Editing of a box ended (Return or focus lost): its canonical value.
+  void Edit1Exit(QObject* sender);
+  void Edit2Exit(QObject* sender);
+  void Edit3Exit(QObject* sender);
+  void Edit4Exit(QObject* sender);
+  void ConvertAutomatically1Click(QObject* sender);
+
+  // Loads the picture file at `path` as Open does after its dialog; an error
+  // goes to the error display. For the command line and dropped files.
+  void OpenFile(const QString& path);
+  // A conversion setting changed (mode, offset, flicker weight, framing):
+  // with Convert Automatically on, converts once the current event is done,
+  // so that several changes at once convert once, with the newest settings.
+  void ConversionSettingChanged();
+  // The settings the controls hold now.
+  ConvertSettings CurrentSettings() const;
 
   // The loaded picture (white until the first load) and the latest preview.
   std::unique_ptr<Picture> SourceBitmap;
@@ -93,8 +127,12 @@ class TForm1 : public QMainWindow {
   // 0 or 1; set by the first load and the first conversion, never cleared.
   std::int32_t ImageLoaded = 0;
   std::int32_t ImageConverted = 0;
-  // The conversion engine and its working buffers, for the whole run.
+  // The conversion engine and its working buffers, for the whole run. Its
+  // IfliImage is the conversion that the save commands write.
   std::unique_ptr<Engine> ConversionEngine;
+  // Runs the slow mode off the GUI thread; its newest result lands in
+  // PreviewBitmap, Image2 and ConversionEngine->IfliImage.
+  std::unique_ptr<ConversionRunner> Runner;
 
   // The loaded file as read (its own size), kept so that the Picture menu
   // re-frames it without reading the file again; empty before the first load.
@@ -123,12 +161,31 @@ class TForm1 : public QMainWindow {
   // SourceBitmap holds a new picture: a file was loaded or re-framed.
   void SourcePictureChanged();
 
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
   using Handler = void (TForm1::*)(QObject*);
   // Runs a handler; an error escaping it ends it and goes to the error display.
   void RunHandler(Handler handler, QObject* sender);
   void BuildControls();
+  void BuildInterlaceControls();
   void BindHandlers();
+  void LoadPictureFile(const QString& path);
+  void ApplyConversion(const ConversionResult& result);
+  void ProposeSaveName(FileDialog& dialog, const char* suffix);
+
+  // The box being typed into while its slider follows; its slider leaves the
+  // text alone until editing ends.
+  const QLineEdit* typingInto_ = nullptr;
+  void FollowBox(QSlider* slider, QLineEdit* edit, int fallback);
+  void ShowPosition(const QSlider* slider, QLineEdit* edit);
+  // The loaded picture's path without its suffix; the save dialogs propose
+  // it once after each load.
+  QString pictureStem_;
+  bool loadingFile_ = false;
+  QTimer* autoConvert_;
 };
 
 }  // namespace duoframe

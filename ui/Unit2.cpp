@@ -34,7 +34,9 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner) {
   Image1->setPixmap(QPixmap(QStringLiteral(":/duoframe/about.jpg")));
   Image1->setGeometry(16, 16, 80, 94);
 
-  Label1 = new QLabel(QStringLiteral("Duoframe V1"), this);
+  // "Duoframe V" and the major version; the full version in its tooltip.
+  Label1 = new QLabel(QStringLiteral("Duoframe V%1").arg(DUOFRAME_VERSION_MAJOR), this);
+  Label1->setToolTip(QStringLiteral("Version " DUOFRAME_VERSION));
   Label1->setObjectName(QStringLiteral("Label1"));
   QFont titleFont(QStringLiteral("Arial"));
   titleFont.setStyleHint(QFont::SansSerif);

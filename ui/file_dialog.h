@@ -17,6 +17,9 @@ struct FileDialog {
   QString FileName;
   // The filter list offered, first one chosen; none when empty.
   QStringList Filters;
+  // The folder the dialog starts in where FileName names none; empty for
+  // the toolkit's choice.
+  QString Folder;
 };
 
 // The open dialog's filters: every picture format the reader knows, then all
@@ -24,8 +27,8 @@ struct FileDialog {
 QStringList PictureFileFilters();
 
 // Runs a Qt file dialog for `dialog` modally over `parent`. Nothing is
-// configured beyond the file name and the filters: no default suffix, folder
-// or title. Any name may be typed, also one of a file that does not exist, and
+// configured beyond the file name, the filters and the starting folder: no
+// default suffix or title. Any name may be typed, also one of a file that does not exist, and
 // the save dialog asks nothing before an existing file is named. Returns true
 // and stores the chosen path when the user confirms; a cancel changes nothing.
 bool ExecuteFileDialog(FileDialog& dialog, QWidget* parent);

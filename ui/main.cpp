@@ -1,5 +1,6 @@
 // Start-up: the application object, the main window (which creates the About
-// box hidden), the message loop; the result is always 0.
+// box hidden), the picture named on the command line, the message loop; the
+// result is always 0.
 
 #include <exception>
 
@@ -10,6 +11,7 @@
 
 #include "Unit1.h"
 #include "error_display.h"
+#include "settings_store.h"
 
 namespace {
 
@@ -33,6 +35,11 @@ class ExitWhenShown : public QObject {
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  QApplication::setOrganizationName(QString::fromLatin1(duoframe::kSettingsOrganization));
+  QApplication::setApplicationName(QString::fromLatin1(duoframe::kSettingsApplication));
+  QApplication::setApplicationVersion(QStringLiteral(DUOFRAME_VERSION));
+  // Matches duoframe.desktop, so that the desktop shows the program's icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("duoframe"));
   try {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/duoframe/duoframe.png")));
     duoframe::TForm1 form1;
@@ -40,6 +47,13 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsSet("DUOFRAME_EXIT_WHEN_SHOWN"))
       form1.installEventFilter(&exitWhenShown);
     form1.show();
+    // `duoframe FILE` opens FILE as Open would, once the window is up.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+      const QString path = arguments.at(1);
+      QMetaObject::invokeMethod(
+          &form1, [&form1, path] { form1.OpenFile(path); }, Qt::QueuedConnection);
+    }
     QApplication::exec();
   } catch (const std::exception& error) {
     duoframe::ShowErrorBox(nullptr, duoframe::ErrorText(error.what()));

@@ -215,10 +215,11 @@ class CommandsTest : public QObject {
     QCOMPARE(ReadBytes(name), ifli);
     QCOMPARE(ReadBytes(name).size(), qsizetype{33792});
 
-    // The save dialog opens with the name last chosen in either command; a
-    // cancel changes nothing.
+    // After a load the save dialog proposes the picture's own name beside it;
+    // after a save, the name last chosen in either command; a cancel changes
+    // nothing.
     QCOMPARE(window.offeredNames,
-             (QStringList{"*.bmp", QString(), chosen[0], chosen[1], chosen[2]}));
+             (QStringList{"*.bmp", dir().filePath("naming"), chosen[0], chosen[1], chosen[2]}));
     window.answers.push_back(std::nullopt);
     form.SaveC64Executable1->trigger();
     QCOMPARE(window.offeredNames.last(), name);

@@ -136,12 +136,14 @@ class MainWindowLayoutTest : public QObject {
   void Menu() {
     duoframe::TForm1 form;
     const QList<QAction*> bar = form.MainMenu1->actions();
-    QCOMPARE(bar.size(), 3);
+    QCOMPARE(bar.size(), 4);
     QCOMPARE(bar[0]->menu(), form.File1);
     QCOMPARE(bar[0]->text(), QStringLiteral("&File"));
     QCOMPARE(bar[1]->menu(), form.Picture1);  // added beside the File menu
     QCOMPARE(bar[1]->text(), QStringLiteral("&Picture"));
-    QCOMPARE(bar[2], form.About1);
+    QCOMPARE(bar[2]->menu(), form.View1);  // added before About
+    QCOMPARE(bar[2]->text(), QStringLiteral("&View"));
+    QCOMPARE(bar[3], form.About1);
     QCOMPARE(form.About1->text(), QStringLiteral("&About"));
     QVERIFY(!form.About1->menu());
     const QList<QAction*> file = form.File1->actions();
@@ -151,12 +153,19 @@ class MainWindowLayoutTest : public QObject {
     const QStringList captions = {"&Open Bitmap Image", "&Save IFLI Raw Data",
                                   "Save C64 E&xecutable", "&Quit"};
     for (int i = 0; i < file.size(); ++i) QCOMPARE(file[i]->text(), captions[i]);
-    for (QAction* action : file + bar) {
+    for (QAction* action : file + QList<QAction*>{bar[0], bar[3]}) {
       QVERIFY(action->isEnabled());
       QVERIFY(!action->isSeparator());
       QVERIFY(!action->isCheckable());
-      QVERIFY(action->shortcut().isEmpty());
     }
+    // The standard keys of a desktop program.
+    const QList<std::pair<QAction*, QKeySequence>> keys = {
+        {form.Open1, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {form.SaveIFLIRawData1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {form.SaveC64Executable1, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {form.Quit1, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {form.About1, QKeySequence(Qt::Key_F1)}};
+    for (const auto& [action, key] : keys) QCOMPARE(action->shortcut(), key);
   }
 
   void StatusBarKeepsToBottomEdgeAndNothingElseMoves() {

@@ -1,0 +1,88 @@
+#pragma once
+// Runs conversions on a worker thread with its own engine, so that a slow
+// conversion leaves the window responsive. Only the newest request counts: a
+// request made while another runs supersedes it, and a superseded result is
+// never delivered. Progress and results arrive on the thread that owns the
+// runner.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <QObject>
+
+#include "duoframe/engine.h"
+#include "duoframe/picture.h"
+
+namespace duoframe {
+
+// What one conversion produced: the IFLI image and the blended preview.
+struct ConversionResult {
+  IfliImageBytes IfliImage{};
+  Picture Preview{};
+};
+
+class ConversionRunner : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ConversionRunner(QObject* parent = nullptr);
+  // Waits for a conversion in flight to end; its result is dropped.
+  ~ConversionRunner() override;
+  ConversionRunner(const ConversionRunner&) = delete;
+  ConversionRunner& operator=(const ConversionRunner&) = delete;
+
+  // Converts a copy of `source` with `settings`, superseding every earlier request.
+  void Start(const Picture& source, const ConvertSettings& settings);
+  // Supersedes every earlier request without starting a new one.
+  void Cancel();
+  // True from Start until its result is delivered or superseded.
+  bool IsBusy() const { return busy_; }
+
+ signals:
+  // Progress of the newest request, positions as the engine reports them.
+  void Progress(int position);
+  // The newest request's result; `result` is valid during the call only.
+  void Finished(const duoframe::ConversionResult& result);
+
+ private:
+  struct Request {
+    std::uint64_t generation = 0;
+    ConvertSettings settings;
+    Picture source{};
+  };
+
+  void Work();
+  static void ReportProgress(void* context, int position);
+  void Deliver(std::uint64_t generation);
+
+  // Owned by the GUI thread.
+  std::uint64_t newestGeneration_ = 0;
+  bool busy_ = false;
+
+  std::unique_ptr<ConversionResult> delivered_;
+
+  // Shared with the worker, under mutex_. Every buffer is made once, up
+  // front; requests and results move between them by swapping pointers.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  bool requestWaiting_ = false;
+  std::unique_ptr<Request> waiting_;        // the request the worker takes next
+  std::unique_ptr<ConversionResult> done_;  // the latest finished result
+  std::uint64_t doneGeneration_ = 0;
+  // The generation the GUI wants; the worker skips progress of older ones.
+  std::atomic<std::uint64_t> wantedGeneration_{0};
+
+  // The worker's own.
+  std::unique_ptr<Request> running_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<ConversionResult> workResult_;
+
+  std::thread worker_;
+};
+
+}  // namespace duoframe
