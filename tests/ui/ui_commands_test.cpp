@@ -9,17 +9,6 @@
 
 namespace {
 
-// A 24-bit BMP file of the given size: red rises with x, green with y, blue is `blue`.
-QString WriteBmp(const QDir& folder, const QString& name, QSize size, int blue) {
-  QImage image(size, QImage::Format_RGB32);
-  for (int y = 0; y < size.height(); ++y) {
-    for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, blue));
-  }
-  const QString path = folder.filePath(name);
-  if (!image.save(path, "BMP")) qFatal("cannot write %s", qPrintable(path));
-  return path;
-}
-
 QString WriteBytes(const QDir& folder, const QString& name, const QByteArray& bytes) {
   const QString path = folder.filePath(name);
   QFile file(path);

@@ -1,0 +1,173 @@
+// Live results: Convert Automatically, the interlace mode on its own thread
+// with the window responsive, the newest conversion winning, and quitting
+// while a conversion runs.
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include "conversion_runner.h"
+#include "window_fixture.h"
+
+namespace {
+
+QByteArray Bytes(const duoframe::IfliImageBytes& image) {
+  return QByteArray(reinterpret_cast<const char*>(image.data()), image.size());
+}
+
+// The IFLI image a fresh engine makes of the window's picture with `settings`.
+QByteArray Expected(const duoframe::TForm1& form, const duoframe::ConvertSettings& settings) {
+  auto engine = std::make_unique<duoframe::Engine>();
+  auto preview = std::make_unique<duoframe::Picture>();
+  engine->Convert(*form.SourceBitmap, settings, *preview);
+  return Bytes(engine->IfliImage);
+}
+
+// Conversions that ran: the progress bar reaches its last row once in each.
+int Conversions(const QSignalSpy& progress) {
+  int count = 0;
+  for (const QList<QVariant>& change : progress) count += change.at(0).toInt() == 199;
+  return count;
+}
+
+}  // namespace
+
+class LiveConversionTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir folder_;
+  QDir dir() const { return QDir(folder_.path()); }
+
+ private slots:
+  void init() { ForgetRememberedSettings(); }
+
+  void ConvertAutomaticallyIsOffAndRemembered() {
+    {
+      duoframe::TForm1 form;
+      QVERIFY(form.ConvertAutomatically1->isCheckable());
+      QVERIFY(!form.ConvertAutomatically1->isChecked());
+      form.ConvertAutomatically1->trigger();
+    }
+    duoframe::TForm1 form;
+    QVERIFY(form.ConvertAutomatically1->isChecked());
+  }
+
+  // Every change of mode, offset or flicker weight converts, once per event,
+  // with the newest settings.
+  void EveryChangeConverts() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    window.Open(WriteBmp(dir(), "live.bmp", {320, 200}, 90));
+    QSignalSpy progress(form.ProgressBar1, &QProgressBar::valueChanged);
+    form.TrackBar1->setValue(30);
+    QTest::qWait(20);
+    QCOMPARE(form.ImageConverted, 0);  // off: nothing happens
+
+    form.ConvertAutomatically1->trigger();
+    QTRY_COMPARE(form.ImageConverted, 1);
+    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
+
+    const auto changes = std::vector<std::function<void()>>{
+        [&] { form.TrackBar2->setValue(-50); }, [&] { form.Edit3->setText(QStringLiteral("$10")); },
+        [&] { form.RadioButton2->click(); },
+        [&] { form.Button2->click(); },  // five settings change at once
+    };
+    for (const auto& change : changes) {
+      progress.clear();
+      change();
+      QTRY_COMPARE(Conversions(progress), 1);
+      QTest::qWait(10);
+      QCOMPARE(Conversions(progress), 1);
+      QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
+    }
+    QCOMPARE(form.CurrentSettings().mode, duoframe::ConversionMode::FloydSteinberg);
+  }
+
+  // Interlace converts on the runner's thread: Convert returns at once, the
+  // progress bar moves and the result lands later; the flicker weight and
+  // the offsets go with it.
+  void InterlaceRunsOffTheGuiThread() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    window.Open(WriteBmp(dir(), "interlace.bmp", {320, 200}, 40));
+    QVERIFY(!form.GroupBox2->isEnabled());
+    form.RadioButton3->click();
+    QVERIFY(form.GroupBox2->isEnabled());
+    form.Edit4->setText(QStringLiteral("35"));
+    form.TrackBar3->setValue(-20);
+    QSignalSpy progress(form.ProgressBar1, &QProgressBar::valueChanged);
+    form.Button1->click();
+    QCOMPARE(form.ImageConverted, 0);
+    QVERIFY(form.Runner->IsBusy());
+    QTRY_COMPARE(form.ImageConverted, 1);
+    QVERIFY(!form.Runner->IsBusy());
+    QVERIFY(Conversions(progress) == 1);
+    QCOMPARE(form.ProgressBar1->value(), 0);
+    const duoframe::ConvertSettings settings = form.CurrentSettings();
+    QCOMPARE(settings.mode, duoframe::ConversionMode::Interlace);
+    QCOMPARE(settings.flickerWeight, 35);
+    QCOMPARE(settings.offsetBlue, -20);
+    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, settings));
+    const QImage shown = form.Image2->pixmap().toImage();
+    for (int i : {0, 12345, 63999}) {
+      QCOMPARE(shown.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.PreviewBitmap)[i] & 0xFFFFFFu);
+    }
+  }
+
+  // A Convert while an interlace conversion runs replaces it: the earlier
+  // result never overwrites the newer one, whichever mode the newer uses.
+  void NewestConversionWins() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    window.Open(WriteBmp(dir(), "newest.bmp", {320, 200}, 120));
+    form.RadioButton3->click();
+    form.Button1->click();
+    form.RadioButton1->click();
+    form.Button1->click();  // Floyd-Steinberg, at once
+    const QByteArray floyd = Expected(form, form.CurrentSettings());
+    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), floyd);
+    QTest::qWait(300);
+    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), floyd);
+
+    form.RadioButton3->click();
+    form.Button1->click();
+    form.Edit4->setText(QStringLiteral("80"));
+    form.Button1->click();
+    QTRY_VERIFY(!form.Runner->IsBusy());
+    QTest::qWait(300);
+    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
+  }
+
+  void RunnerDeliversOnlyTheNewest() {
+    duoframe::ConversionRunner runner;
+    auto picture = std::make_unique<duoframe::Picture>();
+    picture->fill(0x336699);
+    duoframe::ConvertSettings settings;
+    settings.mode = duoframe::ConversionMode::Interlace;
+    QList<QByteArray> results;
+    connect(&runner, &duoframe::ConversionRunner::Finished, this,
+            [&](const duoframe::ConversionResult& result) { results << Bytes(result.IfliImage); });
+    for (int red : {-60, 0, 60}) {
+      settings.offsetRed = red;
+      runner.Start(*picture, settings);
+    }
+    QTRY_VERIFY(!runner.IsBusy());
+    QTest::qWait(300);
+    auto engine = std::make_unique<duoframe::Engine>();
+    engine->Convert(*picture, settings, *picture);
+    QCOMPARE(results, QList<QByteArray>{Bytes(engine->IfliImage)});
+  }
+
+  // Closing the window while a conversion runs ends cleanly.
+  void QuitWhileConverting() {
+    auto window = std::make_unique<ScriptedWindow>();
+    window->Open(WriteBmp(dir(), "quit.bmp", {320, 200}, 30));
+    window->form.RadioButton3->click();
+    window->form.Button1->click();
+    QVERIFY(window->form.Runner->IsBusy());
+    window.reset();
+    QTest::qWait(50);
+  }
+};
+
+QTEST_MAIN(LiveConversionTest)
+#include "ui_live_conversion_test.moc"
