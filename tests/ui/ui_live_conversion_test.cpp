@@ -51,8 +51,8 @@ class LiveConversionTest : public QObject {
     QVERIFY(form.ConvertAutomatically1->isChecked());
   }
 
-  // Every change of mode, offset or flicker weight converts, once per event,
-  // with the newest settings.
+  // Every change of mode, offset, flicker weight or framing converts, once per
+  // event, with the newest settings; loading a picture does not.
   void EveryChangeConverts() {
     ScriptedWindow window;
     duoframe::TForm1& form = window.form;
@@ -67,8 +67,14 @@ class LiveConversionTest : public QObject {
     QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
 
     const auto changes = std::vector<std::function<void()>>{
-        [&] { form.TrackBar2->setValue(-50); }, [&] { form.Edit3->setText(QStringLiteral("$10")); },
+        [&] { form.TrackBar2->setValue(-50); },
+        [&] { form.Edit3->setText(QStringLiteral("$10")); },
         [&] { form.RadioButton2->click(); },
+        [&] {
+          duoframe::FramingSettings framing = form.PictureFraming;
+          framing.framing = duoframe::Framing::Stretch;
+          form.SetPictureFraming(framing);
+        },
         [&] { form.Button2->click(); },  // five settings change at once
     };
     for (const auto& change : changes) {
@@ -80,6 +86,11 @@ class LiveConversionTest : public QObject {
       QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
     }
     QCOMPARE(form.CurrentSettings().mode, duoframe::ConversionMode::FloydSteinberg);
+
+    const QByteArray before = Bytes(form.ConversionEngine->IfliImage);
+    window.Open(WriteBmp(dir(), "other.bmp", {320, 200}, 10));
+    QTest::qWait(20);
+    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), before);
   }
 
   // Interlace converts on the runner's thread: Convert returns at once, the
