@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +38,36 @@ void BM_ConvertToPreviewDrawn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ConvertToPreviewDrawn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// With Convert Automatically on: from a slider step to the new preview
+// painted on the screen. Arg: 1 Floyd-Steinberg, 0 nearest colour, 2 interlace.
+void BM_SliderMoveToPreviewDrawn(benchmark::State& state) {
+  duoframe::TForm1 form;
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) {
+    state.SkipWithError("the window was not shown");
+    return;
+  }
+  for (int i = 0; i < duoframe::kPixelCount; ++i) {
+    const int x = i % duoframe::kPictureWidth, y = i / duoframe::kPictureWidth;
+    (*form.SourceBitmap)[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
+  }
+  form.ImageLoaded = 1;
+  QRadioButton* modes[] = {form.RadioButton2, form.RadioButton1, form.RadioButton3};
+  modes[state.range(0)]->setChecked(true);
+  form.ConvertAutomatically1->setChecked(true);
+  QApplication::processEvents();
+  int step = 1;
+  for (auto _ : state) {
+    form.ImageConverted = 0;
+    step = -step;
+    form.TrackBar2->setValue(form.TrackBar2->value() + step);
+    while (form.ImageConverted == 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    form.Image2->repaint();  // the new preview on the screen
+  }
+  form.ConvertAutomatically1->setChecked(false);
+}
+BENCHMARK(BM_SliderMoveToPreviewDrawn)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
