@@ -348,11 +348,11 @@ Exit status:
 
 Files:
 An INPUT of "-" reads the picture from standard input; it is then the only
-input, and -o is needed. "-" for -o, -p or --picture writes to standard output
-(one picture only). Standard output, a pipe, a terminal or a device is written
-in place, and a file behind /dev/stdout or /dev/fd/N at its position and in
-its mode ("-o /dev/stdout >> log" appends); any other existing file is
-replaced only once the new one is complete.
+input, and -o is needed. "-" for -o, -p, --picture or --c64-preview writes to
+standard output (one picture only). Standard output, a pipe, a terminal or a
+device is written in place, and a file behind /dev/stdout or /dev/fd/N at its
+position and in its mode ("-o /dev/stdout >> log" appends); any other existing
+file is replaced only once the new one is complete.
 
 A PATH that ends in "/" or names an existing folder is a folder even with a
 single input. In a folder, each file is named after its input, extension
