@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libpng-dev libvips-dev 64tass hyperfine help2man file dpkg-dev
+  libpng-dev libvips-dev libjpeg-dev 64tass hyperfine help2man file dpkg-dev
   xvfb xauth
 )
 
