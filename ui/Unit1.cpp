@@ -174,7 +174,12 @@ TForm1::TForm1(QWidget* owner)
   Form2 = new TForm2(this);
 }
 
-TForm1::~TForm1() = default;
+// The controls go before the window's own parts do: their last signals (an
+// edit box losing the focus, say) must not reach the handlers any more.
+TForm1::~TForm1() {
+  for (QObject* child : findChildren<QObject*>())
+    QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void TForm1::BuildControls() {
   setObjectName(QStringLiteral("Form1"));

@@ -29,6 +29,9 @@ int Conversions(const QSignalSpy& progress) {
   return count;
 }
 
+// Long enough for an interlace conversion in a sanitizer build.
+constexpr int kConversionTimeout = 120000;
+
 }  // namespace
 
 class LiveConversionTest : public QObject {
@@ -109,7 +112,7 @@ class LiveConversionTest : public QObject {
     form.Button1->click();
     QCOMPARE(form.ImageConverted, 0);
     QVERIFY(form.Runner->IsBusy());
-    QTRY_COMPARE(form.ImageConverted, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(form.ImageConverted, 1, kConversionTimeout);
     QVERIFY(!form.Runner->IsBusy());
     QVERIFY(Conversions(progress) == 1);
     QCOMPARE(form.ProgressBar1->value(), 0);
@@ -143,7 +146,7 @@ class LiveConversionTest : public QObject {
     form.Button1->click();
     form.Edit4->setText(QStringLiteral("80"));
     form.Button1->click();
-    QTRY_VERIFY(!form.Runner->IsBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Runner->IsBusy(), kConversionTimeout);
     QTest::qWait(300);
     QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
   }
@@ -161,7 +164,7 @@ class LiveConversionTest : public QObject {
       settings.offsetRed = red;
       runner.Start(*picture, settings);
     }
-    QTRY_VERIFY(!runner.IsBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!runner.IsBusy(), kConversionTimeout);
     QTest::qWait(300);
     auto engine = std::make_unique<duoframe::Engine>();
     engine->Convert(*picture, settings, *picture);
