@@ -33,7 +33,9 @@
 #include "error_display.h"
 #include "keyboard_shortcuts.h"
 #include "picture_box.h"
+#include "picture_image.h"
 #include "picture_menu.h"
+#include "preview_choice.h"
 #include "settings_store.h"
 #include "str_to_int.h"
 #include "view_menu.h"
@@ -102,12 +104,7 @@ QRadioButton* MakeRadioButton(QWidget* parent, const char* name, const char* cap
 
 // Draws a picture into a picture box, which keeps its own copy of it.
 void DrawPicture(QLabel* box, const Picture& picture) {
-  QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kPictureHeight; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    const PixelWord* source = picture.data() + y * kPictureWidth;
-    for (int x = 0; x < kPictureWidth; ++x) row[x] = 0xFF000000u | (source[x] & 0x00FFFFFFu);
-  }
+  QImage image = PictureImage(picture);
   box->setPixmap(QPixmap::fromImage(std::move(image)));
   box->repaint();
 }
@@ -161,6 +158,7 @@ TForm1::TForm1(QWidget* owner)
   BuildControls();
   BuildInterlaceControls();
   BuildViewMenu(*this);
+  Previews = new PreviewChoice(*this);
   SourceBitmap->fill(kWhite);
   PreviewBitmap->fill(kWhite);
   autoConvert_ = new QTimer(this);
@@ -550,6 +548,7 @@ void TForm1::Button1Click(QObject*) {
   }
   DrawPicture(Image2, *PreviewBitmap);
   ImageConverted = 1;
+  Previews->ShowPreview();
 }
 
 void TForm1::ApplyConversion(const ConversionResult& result) {
@@ -558,6 +557,7 @@ void TForm1::ApplyConversion(const ConversionResult& result) {
   ProgressBar1->setValue(0);
   DrawPicture(Image2, *PreviewBitmap);
   ImageConverted = 1;
+  Previews->ShowPreview();
 }
 
 void TForm1::ConversionSettingChanged() {

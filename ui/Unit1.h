@@ -34,6 +34,7 @@ class QTimer;
 
 namespace duoframe {
 
+class PreviewChoice;
 class TForm2;
 class ConversionRunner;
 struct ConversionResult;
@@ -86,6 +87,8 @@ class TForm1 : public QMainWindow {
   // View menu, before About on the bar.
   QMenu* View1;
   QAction* ConvertAutomatically1;  // checkable, remembered between runs
+  // The View menu's preview choice and zoom window (preview_choice.cpp).
+  PreviewChoice* Previews;
 
   // Handlers; none of them looks at its sender.
   void TrackBar1Change(QObject* sender);

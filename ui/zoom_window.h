@@ -1,0 +1,46 @@
+#pragma once
+// The zoom window: the preview enlarged by a whole factor (2x, 3x, 4x, or the
+// largest that fits the window), pixels drawn as blocks without smoothing,
+// optionally in the proportions of a PAL C64's pixels.
+
+#include <QImage>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QScrollArea;
+
+namespace duoframe {
+
+// Width of a PAL C64 hires pixel relative to its height.
+inline constexpr double kPalPixelAspect = 0.9365;
+
+class ZoomWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ZoomWindow(QWidget* owner);
+
+  QComboBox* ComboBox1;  // 2x, 3x, 4x, Fit
+  QCheckBox* CheckBox1;  // PAL pixel proportions
+  QScrollArea* ScrollBox1;
+  QLabel* Image1;  // the enlarged picture
+
+  // Shows `picture` (320x200); a null image shows nothing.
+  void SetPicture(const QImage& picture);
+  // The whole factor in use: the chosen one, or for Fit the largest (at
+  // least 1) at which the picture fits the visible area.
+  int Factor() const;
+  // The enlarged picture as drawn.
+  QImage Zoomed() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Redraw();
+  QImage picture_;
+};
+
+}  // namespace duoframe
