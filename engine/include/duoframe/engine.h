@@ -76,6 +76,11 @@ struct ConvertSettings {
 
 struct InterlacePlanner;
 
+// Frees the interlace mode's working memory.
+struct PlannerDeleter {
+  void operator()(InterlacePlanner* planner) const;
+};
+
 struct Engine {
   Engine();
   ~Engine();
@@ -98,8 +103,8 @@ struct Engine {
   std::array<std::uint64_t, (kMaxRowsInFlight + 1) * kPictureWidth> DiffusionRows{};
 
   // Working memory of the interlace mode (about 6 MB), allocated with the
-  // engine.
-  std::unique_ptr<InterlacePlanner> Planner;
+  // engine as zero pages, which only an interlace conversion touches.
+  std::unique_ptr<InterlacePlanner, PlannerDeleter> Planner;
 
   // Pipeline steps 2 to 12: copy `source` into the planes, blank the border,
   // quantise, choose the cell colours, split, build the IFLI image and render
