@@ -1,7 +1,9 @@
 // libFuzzer target: any bytes through the picture reader (libvips formats and
 // BMP alike) and every framing. A load must either succeed, giving a picture
 // whose samples match its size, or fail with a one-line message, leaving the
-// picture untouched.
+// picture untouched. The same bytes are also loaded whole only, as the
+// command line does for a scaled framing (the path that reads plain JPEG
+// files without libvips): when both loads succeed, their samples agree.
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace duoframe;
   static SourcePicture source;
+  static SourcePicture whole;
   static Picture picture;
   source.width = -1;
   std::string error;
@@ -26,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (source.samples.size() !=
       static_cast<std::size_t>(source.sampleWidth) * source.sampleHeight * 3)
+    std::abort();
+  std::string wholeError;
+  const LoadRequest wholeRequest{.corner = false, .whole = true, .maxPixels = request.maxPixels};
+  if (LoadSourcePictureBytes(std::span(data, size), wholeRequest, whole, wholeError) &&
+      (whole.width != source.width || whole.height != source.height ||
+       whole.sampleWidth != source.sampleWidth || whole.samples != source.samples))
     std::abort();
   for (Framing framing : {Framing::TopLeft, Framing::Fit, Framing::Fill, Framing::Stretch}) {
     FramePicture(source, {framing, PixelAspect::Pal, 30, 70}, picture);

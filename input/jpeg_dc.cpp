@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <jpeglib.h>
@@ -40,9 +41,27 @@ bool DcKnown(const jpeg_decompress_struct& info) {
   return true;
 }
 
+// Whether the markers kept hold only what the DC pixels and an orientation
+// express; the orientation goes to `header`.
+bool PlainMarkers(const jpeg_decompress_struct& info, DcHeader& header) {
+  if (info.saw_Adobe_marker) return false;
+  int exifBlocks = 0;
+  for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+    if (marker->marker == JPEG_APP0 + 2) return false;
+    if (marker->marker != JPEG_APP0 + 1) continue;
+    const std::span<const std::uint8_t> block(marker->data, marker->data_length);
+    if (block.size() < 4 || std::memcmp(block.data(), "Exif", 4) != 0) continue;  // XMP
+    // Every saved marker is kept whole (the length limit is the largest).
+    if (marker->data_length != marker->original_length || ++exifBlocks > 1) return false;
+    header.orientation = ExifOrientation(block);
+    if (header.orientation == 0) return false;
+  }
+  return true;
+}
+
 // The decoding proper, with nothing to destroy between setjmp and longjmp.
 DcRead Decode(jpeg_decompress_struct& info, ErrorManager& errors, std::FILE* file,
-              std::span<const std::uint8_t> bytes, DcPicture& picture) {
+              std::span<const std::uint8_t> bytes, const DcAccept& accept, DcPicture& picture) {
   if (setjmp(errors.jump) != 0) return DcRead::kFailed;
   jpeg_create_decompress(&info);
   if (file != nullptr) {
@@ -50,11 +69,20 @@ DcRead Decode(jpeg_decompress_struct& info, ErrorManager& errors, std::FILE* fil
   } else {
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   }
+  if (accept) {
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+  }
   jpeg_read_header(&info, TRUE);
   if (errors.failed) return DcRead::kFailed;
   const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
   const bool colour = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3;
   if (!jpeg_has_multiple_scans(&info) || !(grey || colour)) return DcRead::kNotSuitable;
+  if (accept) {
+    DcHeader header{static_cast<int>(info.image_width), static_cast<int>(info.image_height),
+                    info.num_components, 1};
+    if (!PlainMarkers(info, header) || !accept(header)) return DcRead::kNotSuitable;
+  }
   info.scale_num = 1;
   info.scale_denom = 8;
   info.buffered_image = TRUE;
@@ -107,8 +135,35 @@ struct FileCloser {
 
 }  // namespace
 
-DcRead ReadJpegDc(const std::string& path, std::span<const std::uint8_t> bytes, DcPicture& picture,
-                  std::string& error) {
+int ExifOrientation(std::span<const std::uint8_t> block) {
+  if (block.size() < 6 + 8 || std::memcmp(block.data(), "Exif\0\0", 6) != 0) return 0;
+  const std::span<const std::uint8_t> tiff = block.subspan(6);
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 0;
+  // Callers keep `at` + 4 within the block.
+  const auto u16 = [&](std::size_t at) -> std::uint32_t {
+    return little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1];
+  };
+  const auto u32 = [&](std::size_t at) -> std::uint32_t {
+    return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+  };
+  if (u16(2) != 42) return 0;
+  const std::size_t directory = u32(4);
+  if (directory < 8 || directory > tiff.size() - 2) return 0;
+  const std::size_t count = u16(directory);
+  if (count == 0 || directory + 2 + count * 12 + 4 > tiff.size()) return 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = directory + 2 + i * 12;
+    if (u16(entry) != 0x0112) continue;
+    if (u16(entry + 2) != 3 || u32(entry + 4) != 1) return 0;  // one SHORT
+    const std::uint32_t orientation = u16(entry + 8);
+    return orientation >= 1 && orientation <= 8 ? static_cast<int>(orientation) : 0;
+  }
+  return 0;
+}
+
+DcRead ReadJpegDc(const std::string& path, std::span<const std::uint8_t> bytes,
+                  const DcAccept& accept, DcPicture& picture, std::string& error) {
   std::unique_ptr<std::FILE, FileCloser> file;
   if (!path.empty()) {
     file.reset(std::fopen(path.c_str(), "rb"));
@@ -121,7 +176,7 @@ DcRead ReadJpegDc(const std::string& path, std::span<const std::uint8_t> bytes, 
   errors->manager.emit_message = OnMessage;
   errors->failed = false;
   DcPicture result;
-  const DcRead read = Decode(*info, *errors, file.get(), bytes, result);
+  const DcRead read = Decode(*info, *errors, file.get(), bytes, accept, result);
   jpeg_destroy_decompress(info.get());
   if (read == DcRead::kRead && !EndsComplete(file.get(), bytes)) {
     error = "Premature end of JPEG file";

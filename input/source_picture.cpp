@@ -15,15 +15,16 @@
 
 #include "bmp_whole.h"
 #include "duoframe/bmp_reader.h"
+#include "plain_jpeg.h"
 #include "vips_picture.h"
 
 namespace duoframe {
 namespace {
 
-// The first two bytes of a file; fewer when it is shorter or unreadable (the
+// The first three bytes of a file; fewer when it is shorter or unreadable (the
 // reader then reports why).
 std::string FileStart(const std::string& path) {
-  char start[2] = {};
+  char start[3] = {};
   ssize_t count = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
@@ -35,6 +36,10 @@ std::string FileStart(const std::string& path) {
 
 bool LooksLikeBmp(std::string_view start) {
   return start.empty() || start.starts_with("BM");
+}
+
+bool LooksLikeJpeg(std::string_view start) {
+  return start == "\xFF\xD8\xFF";
 }
 
 // Averages factor x factor blocks (fewer at the right and bottom edges) into
@@ -92,11 +97,12 @@ bool LoadBmp(const LoadRequest& request, LoadCorner loadCorner, LoadWhole loadWh
   return true;
 }
 
-// libvips first unless the content starts like a BMP; the BMP reader for the
-// rest.
-template <typename Vips, typename LoadCorner, typename LoadWhole>
-bool Load(std::string_view start, Vips vips, LoadCorner loadCorner, LoadWhole loadWhole,
+// A plain progressive JPEG first, libvips unless the content starts like a
+// BMP; the BMP reader for the rest.
+template <typename Jpeg, typename Vips, typename LoadCorner, typename LoadWhole>
+bool Load(std::string_view start, Jpeg jpeg, Vips vips, LoadCorner loadCorner, LoadWhole loadWhole,
           const LoadRequest& request, SourcePicture& picture, std::string& error) {
+  if (LooksLikeJpeg(start) && jpeg()) return true;
   if (!LooksLikeBmp(start)) {
     switch (vips()) {
       case VipsLoad::kLoaded:
@@ -115,7 +121,8 @@ bool Load(std::string_view start, Vips vips, LoadCorner loadCorner, LoadWhole lo
 bool LoadSourcePicture(const std::string& path, const LoadRequest& request, SourcePicture& picture,
                        std::string& error) {
   return Load(
-      FileStart(path), [&] { return LoadWithVips(path, {}, request, picture, error); },
+      FileStart(path), [&] { return LoadPlainJpeg(path, {}, request, picture); },
+      [&] { return LoadWithVips(path, {}, request, picture, error); },
       [&](Picture& corner, std::string& e) { return LoadBmpFile(path, corner, e); },
       [&](WholeBmp& bmp, std::string& e) {
         return LoadWholeBmpFile(path, request.maxPixels, bmp, e);
@@ -126,9 +133,10 @@ bool LoadSourcePicture(const std::string& path, const LoadRequest& request, Sour
 bool LoadSourcePictureBytes(std::span<const std::uint8_t> bytes, const LoadRequest& request,
                             SourcePicture& picture, std::string& error) {
   const std::string_view start(reinterpret_cast<const char*>(bytes.data()),
-                               std::min<std::size_t>(bytes.size(), 2));
+                               std::min<std::size_t>(bytes.size(), 3));
   return Load(
-      start, [&] { return LoadWithVips({}, bytes, request, picture, error); },
+      start, [&] { return LoadPlainJpeg({}, bytes, request, picture); },
+      [&] { return LoadWithVips({}, bytes, request, picture, error); },
       [&](Picture& corner, std::string& e) { return LoadBmpBytes(bytes, corner, e); },
       [&](WholeBmp& bmp, std::string& e) {
         return LoadWholeBmpBytes(bytes, request.maxPixels, bmp, e);

@@ -19,6 +19,7 @@
 #include "vips_picture.h"
 
 #include "jpeg_dc.h"
+#include "orientation.h"
 
 #include <dlfcn.h>
 #include <gmodule.h>
@@ -137,49 +138,6 @@ VImage Load(const std::string& path, std::span<const std::uint8_t> bytes, VOptio
       options->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
 }
 
-// Where upright pixel (x, y) is stored, for EXIF orientation 1..8 of a
-// stored picture of width w and height h.
-struct Orientation {
-  int code = 1;
-  bool Swaps() const { return code >= 5; }
-  void Stored(int x, int y, int w, int h, int& sx, int& sy) const {
-    switch (code) {
-      case 2:
-        sx = w - 1 - x;
-        sy = y;
-        break;
-      case 3:
-        sx = w - 1 - x;
-        sy = h - 1 - y;
-        break;
-      case 4:
-        sx = x;
-        sy = h - 1 - y;
-        break;
-      case 5:
-        sx = y;
-        sy = x;
-        break;
-      case 6:
-        sx = y;
-        sy = h - 1 - x;
-        break;
-      case 7:
-        sx = w - 1 - y;
-        sy = h - 1 - x;
-        break;
-      case 8:
-        sx = w - 1 - y;
-        sy = x;
-        break;
-      default:
-        sx = x;
-        sy = y;
-        break;
-    }
-  }
-};
-
 // Alpha onto black, colours to 16-bit sRGB, exactly three bands.
 VImage ToRgb16(VImage image) {
   const bool deep = image.format() == VIPS_FORMAT_USHORT;
@@ -262,7 +220,7 @@ std::optional<VImage> ReadDc(const std::string& path, std::span<const std::uint8
                              const VImage& header) {
   DcPicture dc;
   std::string error;
-  switch (ReadJpegDc(path, bytes, dc, error)) {
+  switch (ReadJpegDc(path, bytes, {}, dc, error)) {
     case DcRead::kNotSuitable:
       return std::nullopt;
     case DcRead::kFailed:
@@ -304,21 +262,10 @@ void ReadWhole(const std::string& path, std::span<const std::uint8_t> bytes,
   VImage image = ToRgb16(*loaded);
   const int box = std::max(1, static_cast<int>(std::floor(reduction / onLoad / 2)));
   if (box > 1) image = image.shrink(box, box);
-  const std::vector<std::uint16_t> stored = Pixels(image);
-  const int storedWidth = image.width();
-  const int storedHeight = image.height();
-  const int width = orientation.Swaps() ? storedHeight : storedWidth;
-  const int height = orientation.Swaps() ? storedWidth : storedHeight;
-  std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * height * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      int sx = 0, sy = 0;
-      orientation.Stored(x, y, storedWidth, storedHeight, sx, sy);
-      const std::uint16_t* from =
-          stored.data() + (static_cast<std::size_t>(sy) * storedWidth + sx) * 3;
-      std::copy_n(from, 3, samples.data() + (static_cast<std::size_t>(y) * width + x) * 3);
-    }
-  }
+  int width = 0, height = 0;
+  std::vector<std::uint16_t> samples = TurnUpright(
+      Pixels(image), image.width(), image.height(), orientation, [](std::uint16_t v) { return v; },
+      width, height);
   picture.sampleWidth = width;
   picture.sampleHeight = height;
   picture.samples = std::move(samples);

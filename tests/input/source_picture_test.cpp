@@ -162,6 +162,30 @@ TEST(SourcePicture, LargeProgressiveJpegsReadFromTheirFirstScansMatchTheWholeDec
   EXPECT_EQ(error, "Cannot read picture: Premature end of JPEG file");
 }
 
+TEST(SourcePicture, PlainProgressiveJpegsGiveTheSameSamplesWithoutLibvips) {
+  // Loaded whole only (as for a scaled framing), a plain progressive JPEG is
+  // read without libvips; with the corner too, through libvips. Large enough
+  // to be reduced by 8 on load whichever way it is turned.
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 3600; ++y)
+    for (int x = 0; x < 3600; ++x)
+      pixels.push_back(static_cast<std::uint32_t>((x / 7 % 256) << 16 | (y / 5 % 256) << 8 |
+                                                  (x * y / 4096 % 256)));
+  for (int orientation : {1, 6, 7}) {
+    SCOPED_TRACE(orientation);
+    test::TestPicture picture = test::RgbPicture(3600, 3600, pixels);
+    picture.orientation = orientation;
+    const test::Bytes jpeg = test::EncodeTestPicture(picture, ".jpg[Q=90,interlace]");
+    const SourcePicture withoutVips = Load(jpeg, {.corner = false, .whole = true});
+    const SourcePicture withVips = Load(jpeg, {.corner = true, .whole = true});
+    EXPECT_EQ(withoutVips.width, withVips.width);
+    EXPECT_EQ(withoutVips.height, withVips.height);
+    EXPECT_EQ(withoutVips.sampleWidth, withVips.sampleWidth);
+    EXPECT_EQ(withoutVips.sampleHeight, withVips.sampleHeight);
+    EXPECT_TRUE(withoutVips.samples == withVips.samples);
+  }
+}
+
 struct BadFile {
   const char* name;
   test::Bytes bytes;
