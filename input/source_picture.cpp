@@ -45,6 +45,13 @@ bool LooksLikeJpeg(std::string_view start) {
 // Averages factor x factor blocks (fewer at the right and bottom edges) into
 // 16-bit samples.
 void ReduceInto(const WholeBmp& bmp, int factor, SourcePicture& picture) {
+  // A picture without pixels has no samples, however wide its one side.
+  if (bmp.width == 0 || bmp.height == 0) {
+    picture.sampleWidth = 0;
+    picture.sampleHeight = 0;
+    picture.samples.clear();
+    return;
+  }
   const int width = (bmp.width + factor - 1) / factor;
   const int height = (bmp.height + factor - 1) / factor;
   std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * height * 3);
