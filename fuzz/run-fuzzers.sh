@@ -13,7 +13,9 @@ trap 'rm -rf "$work"' EXIT
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-limits=(-rss_limit_mb=1024 -timeout=10 -artifact_prefix="$artifacts/")
+# A fixed seed: the same inputs in the same order on every run, so that a
+# finding shows up the same way again.
+limits=(-rss_limit_mb=1024 -timeout=10 -seed=1 -artifact_prefix="$artifacts/")
 
 # target, seed folder, largest input
 for entry in "bmp_reader_fuzz bmp 4096" "picture_reader_fuzz pictures 65536"; do
