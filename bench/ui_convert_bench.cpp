@@ -17,19 +17,25 @@
 
 namespace {
 
-void BM_ConvertToPreviewDrawn(benchmark::State& state) {
-  duoframe::TForm1 form;
+// Shows the window with a colourful picture, as if loaded; false (and the
+// benchmark skipped) when the window cannot be shown.
+bool ShowWithPicture(duoframe::TForm1& form, benchmark::State& state) {
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) {
     state.SkipWithError("the window was not shown");
-    return;
+    return false;
   }
-  // A colourful picture, as if loaded.
   for (int i = 0; i < duoframe::kPixelCount; ++i) {
     const int x = i % duoframe::kPictureWidth, y = i / duoframe::kPictureWidth;
     (*form.SourceBitmap)[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
   }
   form.ImageLoaded = 1;
+  return true;
+}
+
+void BM_ConvertToPreviewDrawn(benchmark::State& state) {
+  duoframe::TForm1 form;
+  if (!ShowWithPicture(form, state)) return;
   form.RadioButton1->setChecked(state.range(0) == 1);
   form.TrackBar2->setValue(10);
   for (auto _ : state) {
@@ -43,16 +49,7 @@ BENCHMARK(BM_ConvertToPreviewDrawn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecon
 // painted on the screen. Arg: 1 Floyd-Steinberg, 0 nearest colour, 2 interlace.
 void BM_SliderMoveToPreviewDrawn(benchmark::State& state) {
   duoframe::TForm1 form;
-  form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) {
-    state.SkipWithError("the window was not shown");
-    return;
-  }
-  for (int i = 0; i < duoframe::kPixelCount; ++i) {
-    const int x = i % duoframe::kPictureWidth, y = i / duoframe::kPictureWidth;
-    (*form.SourceBitmap)[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
-  }
-  form.ImageLoaded = 1;
+  if (!ShowWithPicture(form, state)) return;
   QRadioButton* modes[] = {form.RadioButton2, form.RadioButton1, form.RadioButton3};
   modes[state.range(0)]->setChecked(true);
   form.ConvertAutomatically1->setChecked(true);
