@@ -37,6 +37,7 @@
 #include "picture_menu.h"
 #include "preview_choice.h"
 #include "settings_store.h"
+#include "status_panel.h"
 #include "str_to_int.h"
 #include "view_menu.h"
 
@@ -47,6 +48,10 @@ constexpr int kClientWidth = 696;
 constexpr int kClientHeight = 445;  // below the menu bar, status bar included
 constexpr int kStatusBarHeight = 19;
 constexpr PixelWord kWhite = 0x00FFFFFF;
+// The dithering frame and its choices reach a little wider than the other
+// frames' spacing would suggest, so that "Floyd Steinberg" ends inside it.
+constexpr int kRadioLeft = 12;
+constexpr int kRadioGroupWidth = 118;
 
 template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
@@ -98,7 +103,10 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 QRadioButton* MakeRadioButton(QWidget* parent, const char* name, const char* caption, int top) {
   QRadioButton* button = Named(new QRadioButton(QString::fromLatin1(caption), parent), name);
-  button->setGeometry(16, top, 113, 17);
+  // A narrow gap before the caption, so that the longest one ends inside the
+  // frame.
+  button->setGeometry(kRadioLeft, top, 113, 17);
+  button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));
   return button;
 }
 
@@ -154,7 +162,8 @@ TForm1::TForm1(QWidget* owner)
       ConversionEngine(std::make_unique<Engine>()),
       Runner(std::make_unique<ConversionRunner>()),
       ExecuteDialog([this](FileDialog& dialog) { return ExecuteFileDialog(dialog, this); }),
-      ShowError([this](const QString& text) { ShowErrorBox(this, text); }) {
+      ShowError([this](const QString& text) { ShowErrorBox(this, text); }),
+      ConfirmReplace([this](const QString& path) { return ConfirmReplaceBox(this, path); }) {
   BuildControls();
   BuildInterlaceControls();
   BuildViewMenu(*this);
@@ -170,6 +179,7 @@ TForm1::TForm1(QWidget* owner)
   AddKeyboardShortcuts(*this);
   setAcceptDrops(true);
   Form2 = new TForm2(this);
+  UpdateActions();
 }
 
 // The controls go before the window's own parts do: their last signals (an
@@ -211,9 +221,8 @@ void TForm1::BuildControls() {
   int panelLeft = 0;
   for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
     const int width = i == 0 ? 300 : 400;
-    QLabel* panel = new QLabel(StatusBar1);
+    QLabel* panel = new StatusPanel(StatusBar1);
     panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setGeometry(panelLeft, 0, width, kStatusBarHeight);
     StatusPanels[i] = panel;
     panelLeft += width;
@@ -229,7 +238,7 @@ void TForm1::BuildControls() {
 
   // The frame holds no items: the two radio buttons sit on the window inside it.
   RadioGroup1 = Named(new QGroupBox(QStringLiteral("Dithering"), client), "RadioGroup1");
-  RadioGroup1->setGeometry(8, 328, 113, 57);
+  RadioGroup1->setGeometry(8, 328, kRadioGroupWidth, 57);
   RadioButton1 = MakeRadioButton(client, "RadioButton1", "Floyd Steinberg", 344);
   RadioButton1->setChecked(true);
   RadioButton2 = MakeRadioButton(client, "RadioButton2", "Nearest Color", 360);
@@ -386,10 +395,8 @@ void TForm1::BindHandlers() {
       if (checked) ConversionSettingChanged();
     });
   }
-  // A re-framed picture is a changed setting; a newly loaded one is not.
-  connect(this, &TForm1::SourcePictureChanged, this, [this] {
-    if (!loadingFile_) ConversionSettingChanged();
-  });
+  // A newly loaded or re-framed picture converts like a changed setting.
+  connect(this, &TForm1::SourcePictureChanged, this, &TForm1::ConversionSettingChanged);
   connect(Runner.get(), &ConversionRunner::Progress, ProgressBar1, &QProgressBar::setValue);
   connect(Runner.get(), &ConversionRunner::Finished, this, &TForm1::ApplyConversion);
 }
@@ -463,9 +470,12 @@ void TForm1::Quit1Click(QObject*) {
   QCoreApplication::quit();
 }
 
+// The dialog opens with an empty name box and the picture filter chosen, in
+// the folder of the loaded picture, else the one last used.
 void TForm1::Open1Click(QObject*) {
-  OpenDialog1.FileName = QStringLiteral("*.bmp");
-  OpenDialog1.Folder = LastFolder();
+  OpenDialog1.FileName.clear();
+  OpenDialog1.Folder =
+      loadedPath_.isEmpty() ? LastFolder() : QFileInfo(loadedPath_).absolutePath();
   if (!ExecuteDialog(OpenDialog1)) return;
   RememberFolderOf(OpenDialog1.FileName);
   LoadPictureFile(OpenDialog1.FileName);
@@ -488,11 +498,9 @@ void TForm1::LoadPictureFile(const QString& path) {
   OriginalPicture = std::move(picture);
   ImageLoaded = 1;
   StatusPanels[0]->setText(QStringLiteral("Loaded ") + path);
-  const QFileInfo file(path);
-  pictureStem_ = file.absoluteDir().filePath(file.completeBaseName());
-  loadingFile_ = true;
+  loadedPath_ = path;
+  ++loadSerial_;
   ReframePicture();
-  loadingFile_ = false;
 }
 
 void TForm1::SetPictureFraming(const FramingSettings& settings) {
@@ -508,12 +516,12 @@ void TForm1::ReframePicture() {
   const bool empty = original.width == 0 || original.height == 0;
   const bool cropped = PictureFraming.framing == Framing::TopLeft && !empty &&
                        (original.width != kPictureWidth || original.height != kPictureHeight);
-  StatusPanels[1]->setText(
-      cropped ? QStringLiteral("%1x%2 picture: only its top-left 320x200 is used; see Picture > "
-                               "Framing")
-                    .arg(original.width)
-                    .arg(original.height)
-              : QString());
+  framingHint_ = cropped ? QStringLiteral("%1x%2: top-left 320x200 used (Picture > Framing)")
+                               .arg(original.width)
+                               .arg(original.height)
+                         : QString();
+  StatusPanels[1]->setText(framingHint_);
+  UpdateActions();
   emit SourcePictureChanged();
 }
 
@@ -536,6 +544,8 @@ ConvertSettings TForm1::CurrentSettings() const {
 void TForm1::Button1Click(QObject*) {
   if (ImageLoaded == 0) return;
   const ConvertSettings settings = CurrentSettings();
+  requestPath_ = loadedPath_;
+  requestSerial_ = loadSerial_;
   if (settings.mode == ConversionMode::Interlace) {
     Runner->Start(*SourceBitmap, settings);
     return;
@@ -548,6 +558,7 @@ void TForm1::Button1Click(QObject*) {
   }
   DrawPicture(Image2, *PreviewBitmap);
   ImageConverted = 1;
+  NoteConversionOf(requestPath_, requestSerial_);
   Previews->ShowPreview();
 }
 
@@ -557,7 +568,43 @@ void TForm1::ApplyConversion(const ConversionResult& result) {
   ProgressBar1->setValue(0);
   DrawPicture(Image2, *PreviewBitmap);
   ImageConverted = 1;
+  NoteConversionOf(requestPath_, requestSerial_);
   Previews->ShowPreview();
+}
+
+// The first conversion of a newly loaded picture makes the save dialogs
+// propose that picture's name.
+void TForm1::NoteConversionOf(const QString& path, std::uint64_t serial) {
+  if (serial != convertedSerial_) {
+    const QFileInfo file(path);
+    pictureStem_ = file.absoluteDir().filePath(file.completeBaseName());
+  }
+  convertedPath_ = path;
+  convertedSerial_ = serial;
+  UpdateActions();
+}
+
+void TForm1::UpdateActions() {
+  const bool converted = ImageConverted != 0;
+  SaveIFLIRawData1->setEnabled(converted);
+  SaveC64Executable1->setEnabled(converted);
+  const QString title = QStringLiteral("Duoframe C64 Image Converter - ") +
+                        QString::fromUtf8(kMakersNotice);
+  if (loadedPath_.isEmpty()) {
+    setWindowTitle(title);
+    return;
+  }
+  const QString loaded = QFileInfo(loadedPath_).fileName();
+  if (converted && convertedSerial_ != loadSerial_) {
+    const QString earlier = QFileInfo(convertedPath_).fileName();
+    setWindowTitle(QStringLiteral("%1 (preview still of %2) - %3").arg(loaded, earlier, title));
+    StatusPanels[1]->setText(
+        QStringLiteral("Preview and Save are still of %1: Convert for %2").arg(earlier, loaded));
+  } else {
+    setWindowTitle(loaded + QStringLiteral(" - ") + title);
+    if (stale_) StatusPanels[1]->setText(framingHint_);
+  }
+  stale_ = converted && convertedSerial_ != loadSerial_;
 }
 
 void TForm1::ConversionSettingChanged() {
@@ -569,35 +616,44 @@ void TForm1::ConvertAutomatically1Click(QObject*) {
   ConversionSettingChanged();
 }
 
-// Until a save after each load, the save dialogs propose the picture's own
-// name beside it (picture.ifli, or picture for picture.prg); after that the
-// name last chosen, as before. They start in the folder last used.
+// Until a save after each newly loaded picture's first conversion, the save
+// dialogs propose the converted picture's own name beside it (picture.ifli,
+// or picture for picture.prg); after that the name last chosen. They start
+// in the folder last used.
 void TForm1::ProposeSaveName(FileDialog& dialog, const char* suffix) {
   dialog.Folder = LastFolder();
   if (!pictureStem_.isEmpty()) dialog.FileName = pictureStem_ + QString::fromLatin1(suffix);
 }
 
+QString TForm1::ChooseSavePath(const char* proposedSuffix, const char* suffix) {
+  ProposeSaveName(SaveDialog1, proposedSuffix);
+  for (;;) {
+    if (!ExecuteDialog(SaveDialog1)) return {};
+    const QString path = SaveDialog1.FileName + QString::fromLatin1(suffix);
+    if (!QFileInfo::exists(path) || ConfirmReplace(path)) {
+      RememberFolderOf(SaveDialog1.FileName);
+      pictureStem_.clear();
+      return path;
+    }
+  }
+}
+
 void TForm1::SaveIFLIRawData1Click(QObject*) {
   if (ImageLoaded == 0 || ImageConverted == 0) return;
-  ProposeSaveName(SaveDialog1, ".ifli");
-  if (!ExecuteDialog(SaveDialog1)) return;
-  RememberFolderOf(SaveDialog1.FileName);
-  pictureStem_.clear();
+  const QString path = ChooseSavePath(".ifli", "");
+  if (path.isEmpty()) return;
   std::string error;
-  if (!WriteRawFile(LocalPath(SaveDialog1.FileName), ConversionEngine->IfliImage, error)) {
+  if (!WriteRawFile(LocalPath(path), ConversionEngine->IfliImage, error)) {
     throw std::runtime_error(error);
   }
-  StatusPanels[1]->setText(QStringLiteral("Saved ") + SaveDialog1.FileName);
+  StatusPanels[1]->setText(QStringLiteral("Saved ") + path);
 }
 
 void TForm1::SaveC64Executable1Click(QObject*) {
   if (ImageLoaded == 0 || ImageConverted == 0) return;
-  ProposeSaveName(SaveDialog1, "");
-  if (!ExecuteDialog(SaveDialog1)) return;
-  RememberFolderOf(SaveDialog1.FileName);
-  pictureStem_.clear();
   // The suffix goes on every time; the dialog keeps the name without it.
-  const QString path = SaveDialog1.FileName + QStringLiteral(".prg");
+  const QString path = ChooseSavePath("", ".prg");
+  if (path.isEmpty()) return;
   std::string error;
   if (!WriteExecutableFile(LocalPath(path), ConversionEngine->IfliImage, error)) {
     throw std::runtime_error(error);

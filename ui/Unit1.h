@@ -159,6 +159,9 @@ class TForm1 : public QMainWindow {
   // Shows the text of an error that ended a handler; replaceable so that
   // tests read the messages.
   std::function<void(const QString&)> ShowError;
+  // Asks whether the existing file `path` may be replaced; replaceable so
+  // that tests answer.
+  std::function<bool(const QString& path)> ConfirmReplace;
 
  signals:
   // SourceBitmap holds a new picture: a file was loaded or re-framed.
@@ -178,16 +181,38 @@ class TForm1 : public QMainWindow {
   void LoadPictureFile(const QString& path);
   void ApplyConversion(const ConversionResult& result);
   void ProposeSaveName(FileDialog& dialog, const char* suffix);
+  // Runs the save dialog until it is cancelled or names a file that does not
+  // exist yet or may be replaced; `suffix` goes on the chosen name. Returns
+  // the path to write, empty when cancelled.
+  QString ChooseSavePath(const char* proposedSuffix, const char* suffix);
+  // Enables the commands that need a conversion; names the loaded picture
+  // and, until the next conversion, the one the preview and saves belong to,
+  // in the title and the status bar.
+  void UpdateActions();
 
   // The box being typed into while its slider follows; its slider leaves the
   // text alone until editing ends.
   const QLineEdit* typingInto_ = nullptr;
   void FollowBox(QSlider* slider, QLineEdit* edit, int fallback);
   void ShowPosition(const QSlider* slider, QLineEdit* edit);
-  // The loaded picture's path without its suffix; the save dialogs propose
-  // it once after each load.
+  // The loaded picture (counted, so that loading the same file again counts
+  // as new) and the picture the newest conversion request was made from.
+  QString loadedPath_;
+  std::uint64_t loadSerial_ = 0;
+  QString requestPath_;
+  std::uint64_t requestSerial_ = 0;
+  // The picture the latest conversion came from: what the preview shows and
+  // the saves write.
+  QString convertedPath_;
+  std::uint64_t convertedSerial_ = 0;
+  // The converted picture's path without its suffix; the save dialogs
+  // propose it until a save after each newly loaded picture's conversion.
   QString pictureStem_;
-  bool loadingFile_ = false;
+  void NoteConversionOf(const QString& path, std::uint64_t serial);
+  // What status panel 1 says about the framing of the loaded picture, and
+  // whether it says instead that the preview is of an earlier picture.
+  QString framingHint_;
+  bool stale_ = false;
   QTimer* autoConvert_;
 };
 

@@ -1,6 +1,9 @@
 #include "file_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 
 namespace duoframe {
 
@@ -29,6 +32,14 @@ bool ExecuteFileDialog(FileDialog& dialog, QWidget* parent) {
   if (chosen.isEmpty()) return false;
   dialog.FileName = chosen.front();
   return true;
+}
+
+bool ConfirmReplaceBox(QWidget* parent, const QString& path) {
+  const QString text = QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).fileName()));
+  return QMessageBox::warning(parent, QFileDialog::tr("Save As"), text,
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace duoframe

@@ -27,10 +27,16 @@ struct FileDialog {
 QStringList PictureFileFilters();
 
 // Runs a Qt file dialog for `dialog` modally over `parent`. Nothing is
-// configured beyond the file name, the filters and the starting folder: no
-// default suffix or title. Any name may be typed, also one of a file that does not exist, and
-// the save dialog asks nothing before an existing file is named. Returns true
-// and stores the chosen path when the user confirms; a cancel changes nothing.
+// configured beyond the file name, the filters (the first one chosen) and the
+// starting folder: no default suffix or title. Any name may be typed, also
+// one of a file that does not exist. The save dialog itself asks nothing
+// before an existing file is named: the caller asks with ConfirmReplaceBox
+// about the file it will really write. Returns true and stores the chosen
+// path when the user confirms; a cancel changes nothing.
 bool ExecuteFileDialog(FileDialog& dialog, QWidget* parent);
+
+// The toolkit's question before a file is replaced ("... already exists. Do
+// you want to replace it?", No by default); true when the user says Yes.
+bool ConfirmReplaceBox(QWidget* parent, const QString& path);
 
 }  // namespace duoframe

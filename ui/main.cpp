@@ -1,7 +1,9 @@
 // Start-up: the application object, the main window (which creates the About
 // box hidden), the picture named on the command line, the message loop; the
-// result is always 0.
+// result is 0, or 1 when there is no display to open the window on.
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include <QApplication>
@@ -31,9 +33,28 @@ class ExitWhenShown : public QObject {
   }
 };
 
+// True when the toolkit would find no window system to open the window on:
+// no X or Wayland display and no platform chosen in the environment or with
+// -platform. The toolkit would end the program with a core dump.
+bool NoDisplay(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+      return false;
+  }
+  return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (NoDisplay(argc, argv)) {
+    std::fputs(
+        "duoframe: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY); "
+        "duoframe-convert converts without one\n",
+        stderr);
+    return 1;
+  }
   QApplication application(argc, argv);
   QApplication::setOrganizationName(QString::fromLatin1(duoframe::kSettingsOrganization));
   QApplication::setApplicationName(QString::fromLatin1(duoframe::kSettingsApplication));

@@ -58,11 +58,10 @@ class CommandsTest : public QObject {
     const QString path = WriteBmp(dir(), "small.bmp", {100, 50}, 7);
     window.Open(path);
     QVERIFY(window.errors.isEmpty());
-    QCOMPARE(window.offeredNames, QStringList{"*.bmp"});
+    QCOMPARE(window.offeredNames, QStringList{""});
     QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + path);
     // Top-left framing of a picture that is not 320x200 says so.
-    QCOMPARE(form.StatusPanels[1]->text(),
-             "100x50 picture: only its top-left 320x200 is used; see Picture > Framing");
+    QCOMPARE(form.StatusPanels[1]->text(), "100x50: top-left 320x200 used (Picture > Framing)");
     QCOMPARE(form.ImageLoaded, 1);
     QCOMPARE(form.ImageConverted, 0);
     const duoframe::Picture& source = *form.SourceBitmap;
@@ -75,9 +74,9 @@ class CommandsTest : public QObject {
     QCOMPARE(shown.pixel(99, 49), qRgb(99, 49, 7));
     QCOMPARE(shown.pixel(319, 199), qRgb(255, 255, 255));
 
-    // The dialog opens with "*.bmp" every time, not with the last file.
+    // The dialog opens with an empty name every time, not with the last file.
     window.Open(std::nullopt);
-    QCOMPARE(window.offeredNames, (QStringList{"*.bmp", "*.bmp"}));
+    QCOMPARE(window.offeredNames, (QStringList{"", ""}));
   }
 
   void EmptyFileLoadsAsWhitePicture() {
@@ -167,14 +166,99 @@ class CommandsTest : public QObject {
     }
   }
 
+  // The save commands are disabled until there is a conversion to save, and
+  // their shortcuts do nothing meanwhile.
   void SavesNeedLoadAndConversion() {
     ScriptedWindow window;
     duoframe::TForm1& form = window.form;
-    for (QAction* save : {form.SaveIFLIRawData1, form.SaveC64Executable1}) save->trigger();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto saves = {form.SaveIFLIRawData1, form.SaveC64Executable1};
+    for (QAction* save : saves) QVERIFY(!save->isEnabled());
     window.Open(WriteBmp(dir(), "gate.bmp", {320, 200}, 1));
     window.offeredNames.clear();
-    for (QAction* save : {form.SaveIFLIRawData1, form.SaveC64Executable1}) save->trigger();
+    for (QAction* save : saves) {
+      QVERIFY(!save->isEnabled());
+      save->trigger();
+    }
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(window.offeredNames.isEmpty());
+    QVERIFY(window.errors.isEmpty());
+    form.Button1->click();
+    for (QAction* save : saves) QVERIFY(save->isEnabled());
+  }
+
+  // Loading another picture after a conversion: the saves still write the
+  // earlier conversion, but propose its picture's name, and the title and
+  // status bar say whose preview it is until the next conversion.
+  void SaveAfterLoadingAnotherNamesConvertedPicture() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    window.Open(WriteBmp(dir(), "LadyBird.bmp", {320, 200}, 10));
+    form.Button1->click();
+    const QByteArray ladybird = IfliBytes(form);
+    window.Open(WriteBmp(dir(), "sample.bmp", {320, 200}, 250));
+    QVERIFY2(form.windowTitle().startsWith("sample.bmp (preview still of LadyBird.bmp) - "),
+             qPrintable(form.windowTitle()));
+    QCOMPARE(form.StatusPanels[1]->text(),
+             "Preview and Save are still of LadyBird.bmp: Convert for sample.bmp");
+    window.answers.push_back(std::nullopt);
+    form.SaveC64Executable1->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("LadyBird"));
+    window.answers.push_back(std::nullopt);
+    form.SaveIFLIRawData1->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("LadyBird.ifli"));
+
+    form.Button1->click();
+    QVERIFY(IfliBytes(form) != ladybird);
+    QVERIFY2(form.windowTitle().startsWith("sample.bmp - Duoframe C64 Image Converter - "),
+             qPrintable(form.windowTitle()));
+    QVERIFY(form.StatusPanels[1]->text().isEmpty());
+    window.answers.push_back(std::nullopt);
+    form.SaveC64Executable1->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("sample"));
+  }
+
+  // An existing file is replaced only after the user agrees; saying No
+  // returns to the dialog and leaves the file as it was.
+  void ReplacingAFileAsksFirst_data() {
+    QTest::addColumn<bool>("executable");
+    QTest::newRow("raw data") << false;
+    QTest::newRow("C64 executable") << true;
+  }
+
+  void ReplacingAFileAsksFirst() {
+    QFETCH(bool, executable);
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    QStringList asked;
+    QList<bool> replies = {false, true};
+    form.ConfirmReplace = [&](const QString& path) {
+      asked << path;
+      return replies.takeFirst();
+    };
+    window.Open(WriteBmp(dir(), "replace.bmp", {320, 200}, 5));
+    form.Button1->click();
+    const QString name = dir().filePath(executable ? "photo" : "photo.jpg");
+    const QString target = executable ? name + ".prg" : name;
+    WriteBytes(dir(), QFileInfo(target).fileName(), "a precious photo");
+    QAction* save = executable ? form.SaveC64Executable1 : form.SaveIFLIRawData1;
+
+    window.answers = {name, std::nullopt};  // No, then cancel in the dialog shown again
+    save->trigger();
+    QCOMPARE(asked, QStringList{target});
+    QCOMPARE(window.answers.size(), size_t{0});
+    QCOMPARE(ReadBytes(target), QByteArray("a precious photo"));
+
+    window.answers = {name};
+    save->trigger();
+    QCOMPARE(asked, (QStringList{target, target}));
+    QCOMPARE(ReadBytes(target).size(), qsizetype(executable ? 34561 : 33792));
+
+    // A new name asks nothing.
+    window.answers = {dir().filePath("fresh")};
+    save->trigger();
+    QCOMPARE(asked.size(), 2);
     QVERIFY(window.errors.isEmpty());
   }
 
@@ -208,7 +292,7 @@ class CommandsTest : public QObject {
     // after a save, the name last chosen in either command; a cancel changes
     // nothing.
     QCOMPARE(window.offeredNames,
-             (QStringList{"*.bmp", dir().filePath("naming"), chosen[0], chosen[1], chosen[2]}));
+             (QStringList{"", dir().filePath("naming"), chosen[0], chosen[1], chosen[2]}));
     window.answers.push_back(std::nullopt);
     form.SaveC64Executable1->trigger();
     QCOMPARE(window.offeredNames.last(), name);

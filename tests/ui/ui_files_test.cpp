@@ -107,7 +107,26 @@ class FilesTest : public QObject {
     ScriptedWindow window;
     window.Open(std::nullopt);
     QCOMPARE(window.offeredFolders, QStringList{results.path()});
-    QCOMPARE(window.offeredNames, QStringList{"*.bmp"});
+    QCOMPARE(window.offeredNames, QStringList{""});
+  }
+
+  // The open dialog chooses among filters (pictures first and chosen, all
+  // files last) with an empty name box, in the loaded picture's folder.
+  void OpenDialogOffersFiltersInPictureFolder() {
+    QTemporaryDir pictures, elsewhere;
+    duoframe::RememberFolderOf(QDir(elsewhere.path()).filePath("x"));
+    ScriptedWindow window;
+    window.Open(std::nullopt);
+    window.Open(WriteBmp(QDir(pictures.path()), "photo.bmp", {320, 200}, 2));
+    window.Open(std::nullopt);
+    QCOMPARE(window.offeredNames, (QStringList{"", "", ""}));
+    QCOMPARE(window.offeredFolders,
+             (QStringList{elsewhere.path(), elsewhere.path(), pictures.path()}));
+    const QStringList filters = window.offeredFilters.last();
+    QVERIFY(filters.size() >= 2);
+    QVERIFY2(filters.first().startsWith("Pictures (") && filters.first().contains("*.bmp "),
+             qPrintable(filters.first()));
+    QCOMPARE(filters.last(), "All files (*)");
   }
 
   void SaveProposesPictureNameAndConfirms() {

@@ -55,7 +55,7 @@ class LiveConversionTest : public QObject {
   }
 
   // Every change of mode, offset, flicker weight or framing converts, once per
-  // event, with the newest settings; loading a picture does not.
+  // event, with the newest settings; so does loading a picture.
   void EveryChangeConverts() {
     ScriptedWindow window;
     duoframe::TForm1& form = window.form;
@@ -90,10 +90,15 @@ class LiveConversionTest : public QObject {
     }
     QCOMPARE(form.CurrentSettings().mode, duoframe::ConversionMode::FloydSteinberg);
 
-    const QByteArray before = Bytes(form.ConversionEngine->IfliImage);
-    window.Open(WriteBmp(dir(), "other.bmp", {320, 200}, 10));
-    QTest::qWait(20);
-    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), before);
+    progress.clear();
+    const QString other = WriteBmp(dir(), "other.bmp", {320, 200}, 10);
+    window.Open(other);
+    QTRY_COMPARE(Conversions(progress), 1);
+    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
+    QVERIFY(!form.windowTitle().contains("preview still of"));
+    window.answers.push_back(std::nullopt);
+    form.SaveC64Executable1->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("other"));
   }
 
   // Interlace converts on the runner's thread: Convert returns at once, the

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include "status_panel.h"
 #include "window_fixture.h"
 
 namespace {
@@ -60,9 +61,11 @@ class MainWindowLayoutTest : public QObject {
     row("Image2", "QLabel", window, {360, 112, 320, 200});
     row("Image3", "QLabel", window, {48, 8, 600, 80});
     row("ProgressBar1", "QProgressBar", window, {352, 328, 336, 16});
-    row("RadioGroup1", "QGroupBox", window, {8, 328, 113, 57}, "Dithering");
-    row("RadioButton1", "QRadioButton", window, {16, 344, 113, 17}, "Floyd Steinberg");
-    row("RadioButton2", "QRadioButton", window, {16, 360, 113, 17}, "Nearest Color");
+    // The dithering frame is a little wider and its choices further left, so
+    // that their captions fit inside it.
+    row("RadioGroup1", "QGroupBox", window, {8, 328, 118, 57}, "Dithering");
+    row("RadioButton1", "QRadioButton", window, {12, 344, 113, 17}, "Floyd Steinberg");
+    row("RadioButton2", "QRadioButton", window, {12, 360, 113, 17}, "Nearest Color");
     row("GroupBox1", "QGroupBox", window, {128, 328, 217, 89}, "Color Channel Pre-adjustment");
     row("TrackBar1", "QSlider", group, {8, 16, 150, 16});
     row("TrackBar2", "QSlider", group, {8, 40, 150, 16});
@@ -153,8 +156,10 @@ class MainWindowLayoutTest : public QObject {
     const QStringList captions = {"&Open Bitmap Image", "&Save IFLI Raw Data",
                                   "Save C64 E&xecutable", "&Quit"};
     for (int i = 0; i < file.size(); ++i) QCOMPARE(file[i]->text(), captions[i]);
+    // The save commands wait for a conversion.
     for (QAction* action : file + QList<QAction*>{bar[0], bar[3]}) {
-      QVERIFY(action->isEnabled());
+      QCOMPARE(action->isEnabled(),
+               action != form.SaveIFLIRawData1 && action != form.SaveC64Executable1);
       QVERIFY(!action->isSeparator());
       QVERIFY(!action->isCheckable());
     }
@@ -187,6 +192,51 @@ class MainWindowLayoutTest : public QObject {
     QTRY_COMPARE(form.StatusBar1->geometry(), QRect(0, 700 - 19, 900, 19));
     for (int i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), before[i]);
     QCOMPARE(form.StatusPanels[1]->width(), 400);
+  }
+
+  // Every caption fits its control and stays inside its frame; status texts
+  // fit their panel left of the size grip (the ctest runs this at several
+  // screen scales).
+  void EveryTextFits() {
+    ScriptedWindow window;
+    duoframe::TForm1& form = window.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (QAbstractButton* button : form.centralWidget()->findChildren<QAbstractButton*>()) {
+      // A push button's size hint has a minimum width of the style's; its text
+      // needs a margin on either side.
+      const int needed = qobject_cast<QPushButton*>(button)
+                             ? button->fontMetrics().horizontalAdvance(button->text()) + 12
+                             : button->sizeHint().width();
+      QVERIFY2(needed <= button->width(), qPrintable(button->objectName()));
+    }
+    for (QGroupBox* group : form.centralWidget()->findChildren<QGroupBox*>()) {
+      const int title = group->fontMetrics().horizontalAdvance(group->title());
+      QVERIFY2(title + 16 <= group->width(), qPrintable(group->objectName()));
+    }
+    // The dithering choices sit inside their frame.
+    for (QRadioButton* button : {form.RadioButton1, form.RadioButton2, form.RadioButton3}) {
+      const int right = button->x() + button->sizeHint().width();
+      QVERIFY2(right < form.RadioGroup1->geometry().right() - 1,
+               qPrintable(QStringLiteral("%1 ends at %2").arg(button->text()).arg(right)));
+    }
+    QTemporaryDir folder;
+    window.Open(WriteBmp(QDir(folder.path()), "wide.bmp", {4000, 3000}, 1));
+    for (QLabel* panel : form.StatusPanels) {
+      auto* status = dynamic_cast<duoframe::StatusPanel*>(panel);
+      QVERIFY(status);
+      // The framing hint is whole; a path may be shortened.
+      if (panel == form.StatusPanels[1]) QCOMPARE(status->ShownText(), status->text());
+      const QRect visible = status->contentsRect().intersected(
+          QRect(-status->x(), 0, form.StatusBar1->width() - 16, status->height()));
+      QVERIFY2(status->fontMetrics().horizontalAdvance(status->ShownText()) <= visible.width(),
+               qPrintable(status->text()));
+    }
+    // A text too long for its panel is shortened in the middle.
+    form.StatusPanels[1]->setText(QString(200, u'x') + "end");
+    auto* second = dynamic_cast<duoframe::StatusPanel*>(form.StatusPanels[1]);
+    QVERIFY(second->ShownText().endsWith("end"));
+    QVERIFY(second->ShownText().size() < 200);
   }
 
   void FocusOrder() {

@@ -71,7 +71,7 @@ class PictureMenuTest : public QObject {
     QVERIFY(window.errors.isEmpty());
     QCOMPARE(changed.count(), 1);
     QVERIFY(*form.SourceBitmap == Expected(path, {}));
-    QVERIFY(form.StatusPanels[1]->text().startsWith("600x300 picture: only its top-left"));
+    QVERIFY(form.StatusPanels[1]->text().startsWith("600x300: top-left 320x200 used"));
     const duoframe::Picture topLeft = *form.SourceBitmap;
     const QString copy = dir().filePath("copy.png");
     QVERIFY(QFile::copy(path, copy));

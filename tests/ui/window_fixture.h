@@ -38,12 +38,15 @@ struct ScriptedWindow {
   std::deque<std::optional<QString>> answers;  // a path to choose, or nullopt to cancel
   QStringList offeredNames;                    // the name each dialog opened with
   QStringList offeredFolders;                  // the folder each dialog started in
+  QList<QStringList> offeredFilters;           // the filters each dialog offered
   QStringList errors;
+  QStringList replaceQuestions;  // files the window asked to replace (answered Yes)
 
   ScriptedWindow() {
     form.ExecuteDialog = [this](duoframe::FileDialog& dialog) {
       offeredNames << dialog.FileName;
       offeredFolders << dialog.Folder;
+      offeredFilters << dialog.Filters;
       if (answers.empty()) return false;
       const std::optional<QString> answer = answers.front();
       answers.pop_front();
@@ -52,6 +55,10 @@ struct ScriptedWindow {
       return true;
     };
     form.ShowError = [this](const QString& text) { errors << text; };
+    form.ConfirmReplace = [this](const QString& path) {
+      replaceQuestions << path;
+      return true;
+    };
   }
 
   // Open Bitmap Image, choosing `path` (or cancelling).
