@@ -15,7 +15,7 @@
 
 namespace {
 
-std::filesystem::path g_folder;
+std::filesystem::path benchFolder;
 
 void Put16(std::vector<char>& out, std::uint32_t v) {
   out.push_back(static_cast<char>(v));
@@ -41,7 +41,7 @@ std::string WriteBmp(const std::string& name, int width, int height) {
   Put16(header, 1);
   Put16(header, 24);
   for (int i = 0; i < 6; ++i) Put32(header, 0);
-  const std::string path = (g_folder / name).string();
+  const std::string path = (benchFolder / name).string();
   std::ofstream file(path, std::ios::binary);
   file.write(header.data(), static_cast<std::streamsize>(header.size()));
   std::vector<char> row(stride);
@@ -77,10 +77,10 @@ void LoadFile(benchmark::State& state, const std::string& path) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  g_folder = std::filesystem::temp_directory_path() / "duoframe_bmp_bench_XXXXXX";
-  std::string pattern = g_folder.string();
+  benchFolder = std::filesystem::temp_directory_path() / "duoframe_bmp_bench_XXXXXX";
+  std::string pattern = benchFolder.string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
-  g_folder = pattern;
+  benchFolder = pattern;
   const std::string small = WriteBmp("small.bmp", 320, 200);
   const std::string large = WriteBmp("large.bmp", 12000, 8000);
   benchmark::RegisterBenchmark("LoadBmpFile/320x200_24bit", LoadFile, small)
@@ -89,6 +89,6 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(g_folder);
+  std::filesystem::remove_all(benchFolder);
   return 0;
 }

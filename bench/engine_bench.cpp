@@ -43,9 +43,9 @@ void BM_Convert(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Convert)
-    ->Arg(static_cast<int>(duoframe::ConversionMode::NearestColor))
-    ->Arg(static_cast<int>(duoframe::ConversionMode::FloydSteinberg))
-    ->Arg(static_cast<int>(duoframe::ConversionMode::Interlace))
+    ->Arg(static_cast<int>(duoframe::ConversionMode::kNearestColor))
+    ->Arg(static_cast<int>(duoframe::ConversionMode::kFloydSteinberg))
+    ->Arg(static_cast<int>(duoframe::ConversionMode::kInterlace))
     ->Unit(benchmark::kMicrosecond);
 
 // The group encoder alone, over the groups of a dithered conversion.
@@ -53,7 +53,7 @@ void BM_EncodePixelGroup(benchmark::State& state) {
   const auto picture = PhotoLike();
   auto engine = std::make_unique<duoframe::Engine>();
   auto preview = std::make_unique<duoframe::Picture>();
-  engine->Convert(*picture, {duoframe::ConversionMode::FloydSteinberg, 0, 0, 0}, *preview);
+  engine->Convert(*picture, {duoframe::ConversionMode::kFloydSteinberg, 0, 0, 0}, *preview);
   for (auto _ : state) {
     unsigned sum = 0;
     for (int i = 0; i < duoframe::kFramePixelCount; i += 4) {

@@ -34,10 +34,10 @@ struct Mode {
   ConversionMode mode;
   int flickerWeight = duoframe::kDefaultFlickerWeight;
 };
-constexpr Mode kModes[] = {{"nearest", ConversionMode::NearestColor},
-                           {"fs", ConversionMode::FloydSteinberg},
-                           {"interlace", ConversionMode::Interlace},
-                           {"interlace f0", ConversionMode::Interlace, 0}};
+constexpr Mode kModes[] = {{"nearest", ConversionMode::kNearestColor},
+                           {"fs", ConversionMode::kFloydSteinberg},
+                           {"interlace", ConversionMode::kInterlace},
+                           {"interlace f0", ConversionMode::kInterlace, 0}};
 constexpr int kModeCount = static_cast<int>(std::size(kModes));
 
 struct Row {
@@ -48,8 +48,8 @@ struct Row {
 
 bool LoadPhoto(const std::string& path, Picture& picture) {
   duoframe::FramingSettings framing;
-  framing.framing = duoframe::Framing::Fill;
-  framing.aspect = duoframe::PixelAspect::Square;
+  framing.framing = duoframe::Framing::kFill;
+  framing.aspect = duoframe::PixelAspect::kSquare;
   auto source = std::make_unique<duoframe::SourcePicture>();
   std::string error;
   if (!duoframe::LoadSourcePicture(path, duoframe::RequestFor(framing), *source, error)) {

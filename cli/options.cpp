@@ -53,17 +53,17 @@ struct FramingName {
   std::string_view name;
   Framing framing;
 };
-constexpr FramingName kFramings[] = {{"top-left", Framing::TopLeft},
-                                     {"fit", Framing::Fit},
-                                     {"fill", Framing::Fill},
-                                     {"stretch", Framing::Stretch}};
+constexpr FramingName kFramings[] = {{"top-left", Framing::kTopLeft},
+                                     {"fit", Framing::kFit},
+                                     {"fill", Framing::kFill},
+                                     {"stretch", Framing::kStretch}};
 
 struct AspectName {
   std::string_view name;
   PixelAspect aspect;
 };
 constexpr AspectName kAspects[] = {
-    {"pal", PixelAspect::Pal}, {"ntsc", PixelAspect::Ntsc}, {"square", PixelAspect::Square}};
+    {"pal", PixelAspect::kPal}, {"ntsc", PixelAspect::kNtsc}, {"square", PixelAspect::kSquare}};
 
 // "X%,Y%": two numbers 0..100, each with an optional "%".
 bool ParseCropAt(std::string_view text, double& x, double& y) {
@@ -143,11 +143,11 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
       return {};
     case Key::kDither:
       if (value == "fs") {
-        o.settings.mode = ConversionMode::FloydSteinberg;
+        o.settings.mode = ConversionMode::kFloydSteinberg;
       } else if (value == "none") {
-        o.settings.mode = ConversionMode::NearestColor;
+        o.settings.mode = ConversionMode::kNearestColor;
       } else if (value == "interlace") {
-        o.settings.mode = ConversionMode::Interlace;
+        o.settings.mode = ConversionMode::kInterlace;
       } else {
         return "option --dither: '" + value + "' is not one of fs, none, interlace";
       }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "colour_math.h"
+#include "color_math.h"
 #include "duoframe/display.h"
 #include "duoframe/engine.h"
 

@@ -38,12 +38,12 @@ namespace {
 constexpr int kBankSize = 0x4000;
 constexpr int kBitmapOffset = 0x2000;
 constexpr int kScreenSize = 0x400;
-constexpr int kColourRamOffset = 0x8000;
+constexpr int kColorRamOffset = 0x8000;
 constexpr int kColumns = 40;
 constexpr int kFliBugColumns = 3;
 // The low nibble of the opcode the processor fetches while the VIC-II already
 // fetches: NOP ($1A) after the $D011 store.
-constexpr std::uint8_t kFliBugColourNibble = 0x0A;
+constexpr std::uint8_t kFliBugColorNibble = 0x0A;
 // How raster line 56 (row 2) goes in each pass: the character column where
 // the forced bad line starts fetching, and the character column from which
 // the graphics are drawn with the new horizontal scroll. Pass B stores into
@@ -64,23 +64,23 @@ struct LineData {
   int bank = 0;  // 0 frame A, 1 frame B
   int scroll = 0;
   std::array<std::uint8_t, kColumns> screen{};
-  std::array<std::uint8_t, kColumns> colour{};
+  std::array<std::uint8_t, kColumns> color{};
 };
 
 void FetchScreen(const IfliImageBytes& image, int bank, int screenIndex, int cellRow,
                  int firstColumn, LineData& line) {
   const int screenBase = bank * kBankSize + screenIndex * kScreenSize + cellRow * kColumns;
-  const int colourBase = kColourRamOffset + cellRow * kColumns;
+  const int colorBase = kColorRamOffset + cellRow * kColumns;
   for (int c = firstColumn; c < kColumns; ++c) {
     line.screen[c] = image[screenBase + c];
-    line.colour[c] = image[colourBase + c] & 0x0F;
+    line.color[c] = image[colorBase + c] & 0x0F;
   }
 }
 
 void FliBug(int firstColumn, LineData& line) {
   for (int c = firstColumn; c < std::min(firstColumn + kFliBugColumns, kColumns); ++c) {
     line.screen[c] = 0xFF;
-    line.colour[c] = kFliBugColourNibble;
+    line.color[c] = kFliBugColorNibble;
   }
 }
 
@@ -98,11 +98,11 @@ void DrawLine(const IfliImageBytes& image, const Palette& palette, int row, cons
     const int column = g / 8;
     const std::uint8_t bits = image[bitmapBase + column * 8];
     const int pair = (bits >> (6 - (g % 8) / 2 * 2)) & 3;
-    int colour = 0;
-    if (pair == 1) colour = line.screen[column] >> 4;
-    if (pair == 2) colour = line.screen[column] & 0x0F;
-    if (pair == 3) colour = line.colour[column];
-    out[x] = palette[colour];
+    int color = 0;
+    if (pair == 1) color = line.screen[column] >> 4;
+    if (pair == 2) color = line.screen[column] & 0x0F;
+    if (pair == 3) color = line.color[column];
+    out[x] = palette[color];
   }
 }
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "colour_math.h"
+#include "color_math.h"
 #include "quality_area.h"
 
 namespace duoframe {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "colour_math.h"
+#include "color_math.h"
 #include "quality_area.h"
 
 namespace duoframe {

@@ -15,8 +15,8 @@ std::uint8_t Engine::ChooseCellColor(int cellColumn, int cellRow) const {
     for (int c = 0; c < 8; ++c) ++counts[line[c] & 0x0F];
   }
   std::uint8_t best = 1;
-  for (std::uint8_t colour = 2; colour < 16; ++colour) {
-    if (counts[colour] >= counts[best]) best = colour;
+  for (std::uint8_t color = 2; color < 16; ++color) {
+    if (counts[color] >= counts[best]) best = color;
   }
   return best;
 }

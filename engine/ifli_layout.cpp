@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kFrameBOffset = 0x4000;
 constexpr int kBitmapOffset = 0x2000;
-constexpr int kColourRamOffset = 0x8000;
+constexpr int kColorRamOffset = 0x8000;
 
 inline std::uint32_t PackGroup(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -33,21 +33,21 @@ void Engine::SplitFrames() {
 }
 
 void Engine::BuildIfliImage() {
-  for (int i = 0; i < kCellCount; ++i) IfliImage[kColourRamOffset + i] = CellColorMap[i];
+  for (int i = 0; i < kCellCount; ++i) IfliImage[kColorRamOffset + i] = CellColorMap[i];
 
   for (int cy = 0; cy < kCellRows; ++cy) {
     for (int cx = 0; cx < kCellColumns; ++cx) {
-      const std::uint8_t cellColour = CellColorMap[cy * kCellColumns + cx];
+      const std::uint8_t cellColor = CellColorMap[cy * kCellColumns + cx];
       for (int l = 0; l < 8; ++l) {
         const int group = (8 * cy + l) * kFrameWidth + 4 * cx;
         const int screen = 0x400 * l + kCellColumns * cy + cx;
         const int bitmap = kBitmapOffset + 320 * cy + 8 * cx + l;
 
-        const std::uint16_t a = EncodePixelGroup(PackGroup(&FrameMapA[group]), cellColour);
+        const std::uint16_t a = EncodePixelGroup(PackGroup(&FrameMapA[group]), cellColor);
         IfliImage[screen] = static_cast<std::uint8_t>(a >> 8);
         IfliImage[bitmap] = static_cast<std::uint8_t>(a);
 
-        const std::uint16_t b = EncodePixelGroup(PackGroup(&FrameMapB[group]), cellColour);
+        const std::uint16_t b = EncodePixelGroup(PackGroup(&FrameMapB[group]), cellColor);
         IfliImage[kFrameBOffset + screen] = static_cast<std::uint8_t>(b >> 8);
         IfliImage[kFrameBOffset + bitmap] = static_cast<std::uint8_t>(b);
       }

@@ -61,7 +61,7 @@ void Diffuse(InterlacePlanner& p, bool constrained, Progress& progress) {
   for (int y = 0; y < kPictureHeight; ++y) {
     if (y < kTop || y >= kBottom) {
       for (int f = 0; f < 2; ++f) {
-        std::fill_n(&p.colour[PixelIndex(f, 0, y)], kFrameWidth, std::uint8_t{0});
+        std::fill_n(&p.color[PixelIndex(f, 0, y)], kFrameWidth, std::uint8_t{0});
       }
       continue;
     }
@@ -72,9 +72,9 @@ void Diffuse(InterlacePlanner& p, bool constrained, Progress& progress) {
     for (int n = 0; n < kPictureWidth; ++n) {
       const int j = step > 0 ? n : kPictureWidth - 1 - n;
       const int frame = j & 1, x = j >> 1;
-      std::uint8_t& colour = p.colour[PixelIndex(frame, x, y)];
+      std::uint8_t& color = p.color[PixelIndex(frame, x, y)];
       if (x < kFirstFramePixel) {
-        colour = 0;
+        color = 0;
         continue;
       }
       const int i = PlaneIndex(j, y);
@@ -93,7 +93,7 @@ void Diffuse(InterlacePlanner& p, bool constrained, Progress& progress) {
         options[0] = 0;
         options[1] = p.upper[g];
         options[2] = p.lower[g];
-        options[3] = p.cellColour[CellIndex(x, y)];
+        options[3] = p.cellColor[CellIndex(x, y)];
         optionCount = 4;
       } else {
         for (int c = 0; c < 16; ++c) options[optionCount++] = static_cast<std::uint8_t>(c);
@@ -106,7 +106,7 @@ void Diffuse(InterlacePlanner& p, bool constrained, Progress& progress) {
         const float cost = Quadratic(m, d);
         if (o == 0 || cost < bestCost) bestCost = cost, best = c;
       }
-      colour = best;
+      color = best;
       for (int ch = 0; ch < 3; ++ch) {
         const float e = v[ch] - t.palette[best][ch];
         float* cur = current + ch * (kPictureWidth + 2) + j + 1;
@@ -160,7 +160,7 @@ float GroupCost(const std::uint8_t* px, std::uint8_t cell, std::uint8_t& upper,
 
 // Per cell the colour-RAM colour, per group the two screen colours, that
 // cover the colours of the free error diffusion best.
-void ChooseColours(InterlacePlanner& p) {
+void ChooseColors(InterlacePlanner& p) {
   std::uint8_t u = 0, l = 0;
   for (int cy = 0; cy < kCellRows; ++cy) {
     for (int cx = 0; cx < kCellColumns; ++cx) {
@@ -170,17 +170,17 @@ void ChooseColours(InterlacePlanner& p) {
         float cost = 0;
         for (int f = 0; f < 2; ++f) {
           for (int r = 0; r < 8; ++r) {
-            cost += GroupCost(&p.colour[PixelIndex(f, 4 * cx, 8 * cy + r)], cell, u, l);
+            cost += GroupCost(&p.color[PixelIndex(f, 4 * cx, 8 * cy + r)], cell, u, l);
           }
         }
         if (cell == 1 || cost < bestCost) bestCost = cost, bestCell = cell;
       }
-      p.cellColour[cy * kCellColumns + cx] = bestCell;
+      p.cellColor[cy * kCellColumns + cx] = bestCell;
       for (int f = 0; f < 2; ++f) {
         for (int r = 0; r < 8; ++r) {
           const int y = 8 * cy + r;
           const int g = GroupIndex(f, 4 * cx, y);
-          GroupCost(&p.colour[PixelIndex(f, 4 * cx, y)], bestCell, p.upper[g], p.lower[g]);
+          GroupCost(&p.color[PixelIndex(f, 4 * cx, y)], bestCell, p.upper[g], p.lower[g]);
         }
       }
     }
@@ -199,7 +199,7 @@ void PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSetti
   report.Report(0);
   PrepareTarget(engine, planner, settings);
   Diffuse(planner, false, report);
-  ChooseColours(planner);
+  ChooseColors(planner);
   Diffuse(planner, true, report);
   Search(planner, settings.flickerWeight, report);
   report.Finish();

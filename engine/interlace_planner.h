@@ -53,11 +53,11 @@ struct InterlacePlanner {
   Plane blurPass{};
 
   // Colour of every frame pixel: frame A's 32,000, then frame B's.
-  std::array<std::uint8_t, 2 * kFramePixelCount> colour{};
+  std::array<std::uint8_t, 2 * kFramePixelCount> color{};
   // Screen colours per frame, row and group: [frame][row][group].
   std::array<std::uint8_t, 2 * kPictureHeight * kCellColumns> upper{};
   std::array<std::uint8_t, 2 * kPictureHeight * kCellColumns> lower{};
-  std::array<std::uint8_t, kCellCount> cellColour{};
+  std::array<std::uint8_t, kCellCount> cellColor{};
 
   // Error diffusion rows: the current and the next, interleaved pixels with
   // a margin of one on each side, three channels.

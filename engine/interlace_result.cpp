@@ -9,16 +9,16 @@ namespace {
 
 constexpr int kFrameBOffset = 0x4000;
 constexpr int kBitmapOffset = 0x2000;
-constexpr int kColourRamOffset = 0x8000;
+constexpr int kColorRamOffset = 0x8000;
 
-// Bit pair showing `colour`: black 00, the cell colour 11, the upper screen
+// Bit pair showing `color`: black 00, the cell colour 11, the upper screen
 // colour 01, the lower 10. The planner only uses colours the group offers.
-inline unsigned BitPair(std::uint8_t colour, std::uint8_t upper, std::uint8_t lower,
+inline unsigned BitPair(std::uint8_t color, std::uint8_t upper, std::uint8_t lower,
                         std::uint8_t cell) {
-  if (colour == 0) return 0;
-  if (colour == cell) return 3;
-  if (colour == upper) return 1;
-  return colour == lower ? 2 : 0;
+  if (color == 0) return 0;
+  if (color == cell) return 3;
+  if (color == upper) return 1;
+  return color == lower ? 2 : 0;
 }
 
 }  // namespace
@@ -29,9 +29,9 @@ void WriteResult(Engine& engine, const InterlacePlanner& p, ProgressFn progress,
     if (progress != nullptr) progress(progressContext, cy * 4);
     for (int cx = 0; cx < kCellColumns; ++cx) {
       const int cellIndex = cy * kCellColumns + cx;
-      const std::uint8_t cell = p.cellColour[cellIndex];
+      const std::uint8_t cell = p.cellColor[cellIndex];
       engine.CellColorMap[cellIndex] = cell;
-      engine.IfliImage[kColourRamOffset + cellIndex] = cell;
+      engine.IfliImage[kColorRamOffset + cellIndex] = cell;
       for (int l = 0; l < 8; ++l) {
         const int y = 8 * cy + l;
         const int screen = 0x400 * l + kCellColumns * cy + cx;
@@ -41,8 +41,8 @@ void WriteResult(Engine& engine, const InterlacePlanner& p, ProgressFn progress,
           const std::uint8_t upper = p.upper[g], lower = p.lower[g];
           unsigned bits = 0;
           for (int i = 0; i < 4; ++i) {
-            const std::uint8_t colour = p.colour[PixelIndex(frame, 4 * cx + i, y)];
-            bits = bits << 2 | BitPair(colour, upper, lower, cell);
+            const std::uint8_t color = p.color[PixelIndex(frame, 4 * cx + i, y)];
+            bits = bits << 2 | BitPair(color, upper, lower, cell);
           }
           const int base = frame == 0 ? 0 : kFrameBOffset;
           engine.IfliImage[base + screen] = static_cast<std::uint8_t>(upper << 4 | lower);
@@ -53,8 +53,8 @@ void WriteResult(Engine& engine, const InterlacePlanner& p, ProgressFn progress,
   }
   if (progress != nullptr) progress(progressContext, 0);
   for (int k = 0; k < kFramePixelCount; ++k) {
-    engine.FrameMapA[k] = p.colour[k];
-    engine.FrameMapB[k] = p.colour[kFramePixelCount + k];
+    engine.FrameMapA[k] = p.color[k];
+    engine.FrameMapB[k] = p.color[kFramePixelCount + k];
     engine.IndexMap[2 * k] = engine.FrameMapA[k];
     engine.IndexMap[2 * k + 1] = engine.FrameMapB[k];
   }

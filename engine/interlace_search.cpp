@@ -23,7 +23,7 @@ constexpr float kFlickerScale = 0.01f;  // lambda per unit of the flicker weight
 constexpr float kMinimumGain = 1e-4f;   // smaller improvements are not taken
 
 struct Gradient {
-  float colour[3];
+  float color[3];
   float flicker;
 };
 
@@ -73,17 +73,17 @@ struct LocalSearch {
                         t.palette[to][1] - t.palette[from][1],
                         t.palette[to][2] - t.palette[from][2]};
     const float dy = t.luminance[to] - t.luminance[from];
-    return 2 * (d[0] * g.colour[0] + d[1] * g.colour[1] + d[2] * g.colour[2]) +
+    return 2 * (d[0] * g.color[0] + d[1] * g.color[1] + d[2] * g.color[2]) +
            overlap * Quadratic(m, d) + lambda * (4 * dy * g.flicker + 4 * dy * dy * signedOverlap);
   }
 
   void Apply(int frame, int x, int y, std::uint8_t to) {
-    std::uint8_t& colour = p.colour[PixelIndex(frame, x, y)];
-    const float d[3] = {t.palette[to][0] - t.palette[colour][0],
-                        t.palette[to][1] - t.palette[colour][1],
-                        t.palette[to][2] - t.palette[colour][2]};
-    const float flicker = (frame == 0 ? 2.0f : -2.0f) * (t.luminance[to] - t.luminance[colour]);
-    colour = to;
+    std::uint8_t& color = p.color[PixelIndex(frame, x, y)];
+    const float d[3] = {t.palette[to][0] - t.palette[color][0],
+                        t.palette[to][1] - t.palette[color][1],
+                        t.palette[to][2] - t.palette[color][2]};
+    const float flicker = (frame == 0 ? 2.0f : -2.0f) * (t.luminance[to] - t.luminance[color]);
+    color = to;
     const int origin = KernelOrigin(frame, x, y);
     for (int r = 0; r < kKernelHeight; ++r) {
       const int row = origin + r * InterlacePlanner::kStride;
@@ -113,8 +113,8 @@ struct LocalSearch {
     for (int y = 0; y < kPictureHeight; ++y) {
       for (int c = 0; c < kPictureWidth; ++c) {
         const int i = PlaneIndex(c, y);
-        const std::uint8_t a = p.colour[PixelIndex(0, c / 2, y)];
-        const std::uint8_t b = c > 0 ? p.colour[PixelIndex(1, (c - 1) / 2, y)] : 0;
+        const std::uint8_t a = p.color[PixelIndex(0, c / 2, y)];
+        const std::uint8_t b = c > 0 ? p.color[PixelIndex(1, (c - 1) / 2, y)] : 0;
         for (int ch = 0; ch < 3; ++ch)
           p.blend[ch][i] = 0.5f * (t.palette[a][ch] + t.palette[b][ch]);
       }
@@ -134,8 +134,8 @@ struct LocalSearch {
     }
     for (int y = 0; y < kPictureHeight; ++y) {
       for (int c = 0; c < kPictureWidth; ++c) {
-        const std::uint8_t a = p.colour[PixelIndex(0, c / 2, y)];
-        const std::uint8_t b = c > 0 ? p.colour[PixelIndex(1, (c - 1) / 2, y)] : 0;
+        const std::uint8_t a = p.color[PixelIndex(0, c / 2, y)];
+        const std::uint8_t b = c > 0 ? p.color[PixelIndex(1, (c - 1) / 2, y)] : 0;
         p.blend[0][PlaneIndex(c, y)] = t.luminance[a] - t.luminance[b];
       }
     }
@@ -156,8 +156,8 @@ struct LocalSearch {
         std::uint8_t optionsP[4], optionsQ[4];
         Options(frameP, xP, y, optionsP);
         Options(frameQ, xQ, y, optionsQ);
-        const std::uint8_t currentP = p.colour[PixelIndex(frameP, xP, y)];
-        const std::uint8_t currentQ = p.colour[PixelIndex(frameQ, xQ, y)];
+        const std::uint8_t currentP = p.color[PixelIndex(frameP, xP, y)];
+        const std::uint8_t currentQ = p.color[PixelIndex(frameQ, xQ, y)];
         Gradient gP = GradientAt(frameP, xP, y), gQ = GradientAt(frameQ, xQ, y);
         if (frameP == 1) gP.flicker = -gP.flicker;
         if (frameQ == 1) gQ.flicker = -gQ.flicker;
@@ -205,31 +205,31 @@ struct LocalSearch {
     options[0] = 0;
     options[1] = p.upper[g];
     options[2] = p.lower[g];
-    options[3] = p.cellColour[CellIndex(x, y)];
+    options[3] = p.cellColor[CellIndex(x, y)];
   }
 
   // Every group tries other colours for its upper and lower screen colour:
   // all the pixels showing that colour change together; a colour that no
   // pixel shows is offered to each pixel alone.
-  void ScreenColourSweep() {
+  void ScreenColorSweep() {
     for (int y = kTop; y < kBottom; ++y) {
       for (int frame = 0; frame < 2; ++frame) {
         for (int x0 = kFirstFramePixel; x0 < kFrameWidth; x0 += 4) {
           const int g = GroupIndex(frame, x0, y);
-          const std::uint8_t cell = p.cellColour[CellIndex(x0, y)];
+          const std::uint8_t cell = p.cellColor[CellIndex(x0, y)];
           for (int slot = 0; slot < 2; ++slot) {
-            std::uint8_t& colour = slot == 0 ? p.upper[g] : p.lower[g];
+            std::uint8_t& color = slot == 0 ? p.upper[g] : p.lower[g];
             const std::uint8_t other = slot == 0 ? p.lower[g] : p.upper[g];
-            const bool shown = colour != 0 && colour != cell && (slot == 0 || colour != other);
-            TryGroupColour(frame, x0, y, colour, shown, cell, other);
+            const bool shown = color != 0 && color != cell && (slot == 0 || color != other);
+            TryGroupColor(frame, x0, y, color, shown, cell, other);
           }
         }
       }
     }
   }
 
-  void TryGroupColour(int frame, int x0, int y, std::uint8_t& slotColour, bool shown,
-                      std::uint8_t cell, std::uint8_t other) {
+  void TryGroupColor(int frame, int x0, int y, std::uint8_t& slotColor, bool shown,
+                     std::uint8_t cell, std::uint8_t other) {
     Gradient gradients[4];
     float weights[4][6];
     for (int i = 0; i < 4; ++i) {
@@ -238,13 +238,13 @@ struct LocalSearch {
       Weight(frame, x0 + i, y, weights[i]);
     }
     float best = -kMinimumGain;
-    int bestColour = -1, bestPixel = -1;
+    int bestColor = -1, bestPixel = -1;
     Gradient sum{{0, 0, 0}, 0};
     int members[4], count = 0;
     for (int i = 0; shown && i < 4; ++i) {
-      if (p.colour[PixelIndex(frame, x0 + i, y)] != slotColour) continue;
+      if (p.color[PixelIndex(frame, x0 + i, y)] != slotColor) continue;
       members[count++] = i;
-      for (int ch = 0; ch < 3; ++ch) sum.colour[ch] += gradients[i].colour[ch];
+      for (int ch = 0; ch < 3; ++ch) sum.color[ch] += gradients[i].color[ch];
       sum.flicker += gradients[i].flicker;
     }
     if (count > 0) {
@@ -255,53 +255,53 @@ struct LocalSearch {
         }
       }
       for (int c = 0; c < 16; ++c) {
-        if (c == slotColour) continue;
-        const float change = CostChange(sum, weights[members[0]], slotColour,
+        if (c == slotColor) continue;
+        const float change = CostChange(sum, weights[members[0]], slotColor,
                                         static_cast<std::uint8_t>(c), overlap, overlap);
-        if (change < best) best = change, bestColour = c;
+        if (change < best) best = change, bestColor = c;
       }
-      if (bestColour < 0) return;
+      if (bestColor < 0) return;
       for (int a = 0; a < count; ++a) {
-        Apply(frame, x0 + members[a], y, static_cast<std::uint8_t>(bestColour));
+        Apply(frame, x0 + members[a], y, static_cast<std::uint8_t>(bestColor));
       }
-      slotColour = static_cast<std::uint8_t>(bestColour);
+      slotColor = static_cast<std::uint8_t>(bestColor);
       return;
     }
     for (int i = 0; i < 4; ++i) {
-      const std::uint8_t current = p.colour[PixelIndex(frame, x0 + i, y)];
+      const std::uint8_t current = p.color[PixelIndex(frame, x0 + i, y)];
       for (int c = 1; c < 16; ++c) {
         if (c == current || c == cell || c == other) continue;
         const float change =
             CostChange(gradients[i], weights[i], current, static_cast<std::uint8_t>(c),
                        t.kernelEnergy, t.kernelEnergy);
-        if (change < best) best = change, bestColour = c, bestPixel = i;
+        if (change < best) best = change, bestColor = c, bestPixel = i;
       }
     }
-    if (bestColour < 0) return;
-    slotColour = static_cast<std::uint8_t>(bestColour);
-    Apply(frame, x0 + bestPixel, y, slotColour);
+    if (bestColor < 0) return;
+    slotColor = static_cast<std::uint8_t>(bestColor);
+    Apply(frame, x0 + bestPixel, y, slotColor);
   }
 
   // Every cell tries other colour-RAM colours: all the pixels of both frames
   // showing the cell colour change together.
-  void CellColourSweep() {
+  void CellColorSweep() {
     struct Member {
       int frame, x, y;
     };
     Member members[64];
     for (int cy = kTop / 8; cy < kBottom / 8; ++cy) {
       for (int cx = kFirstFramePixel / 4; cx < kCellColumns; ++cx) {
-        std::uint8_t& cell = p.cellColour[cy * kCellColumns + cx];
+        std::uint8_t& cell = p.cellColor[cy * kCellColumns + cx];
         int count = 0;
         Gradient sum{{0, 0, 0}, 0};
         float m[6] = {0, 0, 0, 0, 0, 0};
         for (int frame = 0; frame < 2; ++frame) {
           for (int y = 8 * cy; y < 8 * cy + 8; ++y) {
             for (int x = 4 * cx; x < 4 * cx + 4; ++x) {
-              if (p.colour[PixelIndex(frame, x, y)] != cell) continue;
+              if (p.color[PixelIndex(frame, x, y)] != cell) continue;
               members[count++] = {frame, x, y};
               Gradient g = GradientAt(frame, x, y);
-              for (int ch = 0; ch < 3; ++ch) sum.colour[ch] += g.colour[ch];
+              for (int ch = 0; ch < 3; ++ch) sum.color[ch] += g.color[ch];
               sum.flicker += frame == 0 ? g.flicker : -g.flicker;
               float w[6];
               Weight(frame, x, y, w);
@@ -321,19 +321,18 @@ struct LocalSearch {
           }
         }
         float best = -kMinimumGain;
-        int bestColour = -1;
+        int bestColor = -1;
         for (int c = 1; c < 16; ++c) {
           if (c == cell) continue;
           const float change =
               CostChange(sum, m, cell, static_cast<std::uint8_t>(c), overlap, signedOverlap);
-          if (change < best) best = change, bestColour = c;
+          if (change < best) best = change, bestColor = c;
         }
-        if (bestColour < 0) continue;
+        if (bestColor < 0) continue;
         for (int a = 0; a < count; ++a) {
-          Apply(members[a].frame, members[a].x, members[a].y,
-                static_cast<std::uint8_t>(bestColour));
+          Apply(members[a].frame, members[a].x, members[a].y, static_cast<std::uint8_t>(bestColor));
         }
-        cell = static_cast<std::uint8_t>(bestColour);
+        cell = static_cast<std::uint8_t>(bestColor);
       }
     }
   }
@@ -347,8 +346,8 @@ void Search(InterlacePlanner& p, int flickerWeight, Progress& progress) {
   for (int round = 0; round < kSearchRounds; ++round) {
     search.PairSweep(progress);
     if (round + 1 < kSearchRounds) {
-      search.ScreenColourSweep();
-      search.CellColourSweep();
+      search.ScreenColorSweep();
+      search.CellColorSweep();
     }
   }
 }

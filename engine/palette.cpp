@@ -1,7 +1,7 @@
 // The C64 palette and the nearest-colour rule.
 
 #include "duoframe/engine.h"
-#include "nearest_colour.h"
+#include "nearest_color.h"
 
 namespace duoframe {
 

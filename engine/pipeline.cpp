@@ -69,7 +69,7 @@ void Engine::Convert(const Picture& source, const ConvertSettings& settings, Pic
                      ProgressFn progress, void* progressContext) {
   CopySource(source);
   ClearWorkBuffers();
-  if (settings.mode == ConversionMode::Interlace) {
+  if (settings.mode == ConversionMode::kInterlace) {
     PlanInterlace(*this, *Planner, settings, progress, progressContext);
     RenderPreview(preview);
     return;

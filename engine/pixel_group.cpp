@@ -26,13 +26,13 @@ const std::array<std::array<std::uint8_t, 4>, 16> SubstituteTable = {{
     {15, 7, 4, 13},
 }};
 
-std::uint8_t PickSubstitute(std::uint8_t pixelColour, std::uint8_t upper, std::uint8_t lower,
-                            std::uint8_t cellColour) {
-  const auto& row = SubstituteTable[pixelColour & 0x0F];
+std::uint8_t PickSubstitute(std::uint8_t pixelColor, std::uint8_t upper, std::uint8_t lower,
+                            std::uint8_t cellColor) {
+  const auto& row = SubstituteTable[pixelColor & 0x0F];
   for (int k = 1; k <= 3; ++k) {
     if (row[k] == upper) return 1;
     if (row[k] == lower) return 2;
-    if (row[k] == cellColour) return 3;
+    if (row[k] == cellColor) return 3;
   }
   return 2;
 }
@@ -40,7 +40,7 @@ std::uint8_t PickSubstitute(std::uint8_t pixelColour, std::uint8_t upper, std::u
 namespace {
 
 // The n-th lowest colour (n = 0, 1, ...) whose bit is clear in `mask`.
-inline std::uint8_t NthAbsentColour(unsigned mask, int n) {
+inline std::uint8_t NthAbsentColor(unsigned mask, int n) {
   for (std::uint8_t c = 0;; ++c) {
     if ((mask >> c & 1u) == 0 && n-- == 0) return c;
   }
@@ -56,7 +56,7 @@ inline std::uint8_t NthAbsentColour(unsigned mask, int n) {
 // otherwise they are the first two eligible colours that occur, 0 where there
 // is none. Only the occurring colours are ranked; the absent ones are looked
 // up only where that first rule reaches them.
-std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour) {
+std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColor) {
   const std::uint8_t p[4] = {static_cast<std::uint8_t>((pixels >> 24) & 0x0F),
                              static_cast<std::uint8_t>((pixels >> 16) & 0x0F),
                              static_cast<std::uint8_t>((pixels >> 8) & 0x0F),
@@ -66,8 +66,8 @@ std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour) {
     const unsigned c = p[0];
     // All black: with cell colour 1 the ranking 0, 1, 2, 3 gives the nibbles
     // 2 and 3; otherwise colour 1 is eligible but absent, and both stay 0.
-    if (c == 0) return cellColour == 1 ? 0x2300 : 0x0000;
-    if (c != cellColour) return static_cast<std::uint16_t>(c << 12 | 0x55);
+    if (c == 0) return cellColor == 1 ? 0x2300 : 0x0000;
+    if (c != cellColor) return static_cast<std::uint16_t>(c << 12 | 0x55);
     // The ranking begins with the colour and black; the next two places are
     // the lowest other colours.
     const unsigned upper = c == 1 ? 2 : 1;
@@ -97,15 +97,15 @@ std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour) {
   const int present = first[0] + first[1] + first[2] + first[3];  // 2 to 4 here
   std::uint8_t ranked[4] = {};
   for (int k = 0; k < present; ++k) ranked[k] = static_cast<std::uint8_t>(15 - (keys[k] & 0x0F));
-  const auto eligible = [cellColour](std::uint8_t c) { return c != 0 && c != cellColour; };
+  const auto eligible = [cellColor](std::uint8_t c) { return c != 0 && c != cellColor; };
 
   std::uint8_t upper = 0, lower = 0;
   if (!eligible(ranked[0]) && !eligible(ranked[1])) {
     // Black and the cell colour lead the ranking: the next two places fill
     // the nibbles, whether or not any pixel has them.
     const unsigned mask = 1u << p[0] | 1u << p[1] | 1u << p[2] | 1u << p[3];
-    upper = present > 2 ? ranked[2] : NthAbsentColour(mask, 0);
-    lower = present > 3 ? ranked[3] : NthAbsentColour(mask, 3 - present);
+    upper = present > 2 ? ranked[2] : NthAbsentColor(mask, 0);
+    lower = present > 3 ? ranked[3] : NthAbsentColor(mask, 3 - present);
   } else {
     // The first two eligible colours that occur, in ranking order; 0 where
     // there is none.
@@ -120,14 +120,14 @@ std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour) {
     unsigned pair;
     if (c == 0) {
       pair = 0;
-    } else if (c == cellColour) {
+    } else if (c == cellColor) {
       pair = 3;
     } else if (c == upper) {
       pair = 1;
     } else if (c == lower) {
       pair = 2;
     } else {
-      pair = PickSubstitute(c, upper, lower, cellColour);
+      pair = PickSubstitute(c, upper, lower, cellColor);
     }
     bitmap = bitmap << 2 | pair;
   }

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "duoframe/engine.h"
-#include "nearest_colour.h"
+#include "nearest_color.h"
 
 namespace duoframe {
 
@@ -81,11 +81,11 @@ void Narrow(const std::uint64_t* wide, std::uint8_t* r, std::uint8_t* g, std::ui
 }
 
 struct PaletteVectors {
-  __m128i colour[16];
+  __m128i color[16];
   PaletteVectors() {
     for (int i = 0; i < 16; ++i) {
       const PaletteEntry& e = C64Palette[i];
-      colour[i] = _mm_setr_epi16(e.red, e.green, e.blue, 0, 0, 0, 0, 0);
+      color[i] = _mm_setr_epi16(e.red, e.green, e.blue, 0, 0, 0, 0, 0);
     }
   }
 };
@@ -128,7 +128,7 @@ struct RowDiffusion {
     const std::uint8_t index = detail::NearestIndex(
         _mm_extract_epi16(p, 0), _mm_extract_epi16(p, 1), _mm_extract_epi16(p, 2));
     indices[x] = index;
-    const __m128i m = palette.colour[index];
+    const __m128i m = palette.color[index];
     StorePixel(row, x, m);
 
     const __m128i error = _mm_sub_epi16(Clamp(_mm_add_epi16(p, offsets)), m);
@@ -203,7 +203,7 @@ void AddClamped(std::uint8_t& target, int delta) {
 void Engine::QuantizeRows(const ConvertSettings& settings, int firstRow, int count) {
   const int end = std::min(firstRow + count, kPictureHeight);
 #if defined(__SSE2__)
-  if (settings.mode == ConversionMode::FloydSteinberg) {
+  if (settings.mode == ConversionMode::kFloydSteinberg) {
     for (int y = firstRow; y < end; y += kMaxRowsInFlight) {
       DiffuseRows(*this, y, std::min(kMaxRowsInFlight, end - y), settings.offsetRed,
                   settings.offsetGreen, settings.offsetBlue);
@@ -220,7 +220,7 @@ void Engine::QuantizeRow(const ConvertSettings& settings, int row) {
   const int offsetBlue = settings.offsetBlue;
   const int rowOffset = row * kPictureWidth;
 
-  if (settings.mode == ConversionMode::FloydSteinberg) {
+  if (settings.mode == ConversionMode::kFloydSteinberg) {
 #if defined(__SSE2__)
     DiffuseRows(*this, row, 1, offsetRed, offsetGreen, offsetBlue);
 #else

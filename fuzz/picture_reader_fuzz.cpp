@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (whole.width != source.width || whole.height != source.height ||
        whole.sampleWidth != source.sampleWidth || whole.samples != source.samples))
     std::abort();
-  for (Framing framing : {Framing::TopLeft, Framing::Fit, Framing::Fill, Framing::Stretch}) {
-    FramePicture(source, {framing, PixelAspect::Pal, 30, 70}, picture);
+  for (Framing framing : {Framing::kTopLeft, Framing::kFit, Framing::kFill, Framing::kStretch}) {
+    FramePicture(source, {framing, PixelAspect::kPal, 30, 70}, picture);
   }
   return 0;
 }

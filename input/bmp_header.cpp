@@ -43,46 +43,46 @@ bool ValidBitsPerPixel(std::uint32_t bits) {
 }  // namespace
 
 Status ReadLayout(const ByteSource& source, Layout& layout) {
-  std::uint8_t file_header[kFileHeaderSize];
-  if (Status s = ReadExactly(source, 0, file_header); s != Status::kOk) return s;
-  if (file_header[0] != 'B' || file_header[1] != 'M') return Status::kInvalid;
-  const std::uint64_t declared_data_offset = Le32(file_header + 10);
+  std::uint8_t fileHeader[kFileHeaderSize];
+  if (Status s = ReadExactly(source, 0, fileHeader); s != Status::kOk) return s;
+  if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return Status::kInvalid;
+  const std::uint64_t declaredDataOffset = Le32(fileHeader + 10);
 
   std::uint8_t header[kLargestHeaderRead] = {};
   if (Status s = ReadExactly(source, kFileHeaderSize, {header, 4}); s != Status::kOk) return s;
-  const std::uint32_t header_size = Le32(header);
-  if (header_size != kCoreHeaderSize && header_size < kInfoHeaderSize) return Status::kInvalid;
-  const std::size_t header_read = std::min<std::size_t>(header_size, kLargestHeaderRead);
-  if (Status s = ReadExactly(source, kFileHeaderSize, {header, header_read}); s != Status::kOk) {
+  const std::uint32_t headerSize = Le32(header);
+  if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize) return Status::kInvalid;
+  const std::size_t headerRead = std::min<std::size_t>(headerSize, kLargestHeaderRead);
+  if (Status s = ReadExactly(source, kFileHeaderSize, {header, headerRead}); s != Status::kOk) {
     return s;
   }
-  std::uint64_t position = kFileHeaderSize + header_size;
+  std::uint64_t position = kFileHeaderSize + headerSize;
   if (source.size < position) return Status::kReadError;
 
   Layout out;
   std::uint32_t planes = 0;
   std::uint32_t bits = 0;
   std::uint32_t compression = 0;
-  std::uint32_t colours_used = 0;
-  std::uint64_t entry_size = 4;
-  if (header_size == kCoreHeaderSize) {
+  std::uint32_t colorsUsed = 0;
+  std::uint64_t entrySize = 4;
+  if (headerSize == kCoreHeaderSize) {
     out.width = Le16(header + 4);
     out.height = Le16(header + 6);
     planes = Le16(header + 8);
     bits = Le16(header + 10);
-    entry_size = 3;
+    entrySize = 3;
   } else {
     out.width = static_cast<std::int32_t>(Le32(header + 4));
     const std::int64_t height = static_cast<std::int32_t>(Le32(header + 8));
-    out.top_down = height < 0;
+    out.topDown = height < 0;
     out.height = height < 0 ? -height : height;
     planes = Le16(header + 12);
     bits = Le16(header + 14);
     compression = Le32(header + 16);
-    colours_used = Le32(header + 32);
+    colorsUsed = Le32(header + 32);
   }
   if (planes != 1 || !ValidBitsPerPixel(bits) || out.width < 0) return Status::kInvalid;
-  out.bits_per_pixel = static_cast<int>(bits);
+  out.bitsPerPixel = static_cast<int>(bits);
 
   switch (compression) {
     case 0:
@@ -113,7 +113,7 @@ Status ReadLayout(const ByteSource& source, Layout& layout) {
   if (out.encoding == Encoding::kMasks) {
     const std::uint8_t* at = header + kInfoHeaderSize;
     std::uint8_t following[12];
-    if (header_size < kHeaderWithMasksSize) {
+    if (headerSize < kHeaderWithMasksSize) {
       if (Status s = ReadExactly(source, position, following); s != Status::kOk) return s;
       position += sizeof following;
       at = following;
@@ -124,24 +124,24 @@ Status ReadLayout(const ByteSource& source, Layout& layout) {
     }
   }
   for (int i = 0; i < 3; ++i) out.channels[i] = MakeChannel(masks[i]);
-  const std::uint64_t headers_end = position;
+  const std::uint64_t headersEnd = position;
 
   if (bits <= 8) {
     const std::uint32_t full = 1u << bits;
-    const std::uint32_t entries = colours_used == 0 || colours_used > full ? full : colours_used;
+    const std::uint32_t entries = colorsUsed == 0 || colorsUsed > full ? full : colorsUsed;
     std::uint8_t table[256 * 4];
-    const std::size_t table_size = entries * entry_size;
-    if (Status s = ReadExactly(source, position, {table, table_size}); s != Status::kOk) {
+    const std::size_t tableSize = entries * entrySize;
+    if (Status s = ReadExactly(source, position, {table, tableSize}); s != Status::kOk) {
       return s;
     }
     for (std::uint32_t i = 0; i < entries; ++i) {
-      const std::uint8_t* e = table + i * entry_size;
+      const std::uint8_t* e = table + i * entrySize;
       out.palette[i] = MakePixel(e[2], e[1], e[0]);
     }
-    position += table_size;
+    position += tableSize;
   } else {
     // A table in a picture without indices only advises on display colours.
-    position += colours_used * entry_size;
+    position += colorsUsed * entrySize;
   }
 
   // The file header says where the pixels start, also when the colour table
@@ -149,7 +149,7 @@ Status ReadLayout(const ByteSource& source, Layout& layout) {
   // end are then pixel bytes, which no pixel of a correct file indexes). An
   // offset that points back into the headers cannot be right; the pixels then
   // follow the table.
-  out.data_offset = declared_data_offset >= headers_end ? declared_data_offset : position;
+  out.dataOffset = declaredDataOffset >= headersEnd ? declaredDataOffset : position;
   layout = out;
   return Status::kOk;
 }

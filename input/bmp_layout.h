@@ -23,12 +23,12 @@ struct Channel {
 struct Layout {
   std::int64_t width = 0;   // 0 .. 2^31 - 1
   std::int64_t height = 0;  // 0 .. 2^31, whatever the row order
-  bool top_down = false;    // rows stored from the top (negative height in the file)
-  int bits_per_pixel = 0;   // 1, 4, 8, 16, 24 or 32
+  bool topDown = false;     // rows stored from the top (negative height in the file)
+  int bitsPerPixel = 0;     // 1, 4, 8, 16, 24 or 32
   Encoding encoding = Encoding::kUncompressed;
   std::array<PixelWord, 256> palette{};  // entries past the file's table stay black
   std::array<Channel, 3> channels{};     // red, green, blue of 16- and 32-bit pixels
-  std::uint64_t data_offset = 0;         // where the pixel data starts in the file
+  std::uint64_t dataOffset = 0;          // where the pixel data starts in the file
 };
 
 // Where decoded pixels go: the top-left `width` x `height` pixels of the

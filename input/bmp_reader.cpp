@@ -79,10 +79,10 @@ bool Decode(const bmp::ByteSource& source, MakeWindow makeWindow, std::string& e
   if (!makeWindow(layout.width, layout.height, window, error)) return false;
   std::fill_n(window.pixels, static_cast<std::size_t>(window.width) * window.height, kWhite);
   if (source.size == 0) return true;
-  const bool run_length =
+  const bool runLength =
       layout.encoding == bmp::Encoding::kRle8 || layout.encoding == bmp::Encoding::kRle4;
-  const bool read = run_length ? bmp::ReadRlePixels(source, layout, window)
-                               : bmp::ReadUncompressedPixels(source, layout, window);
+  const bool read = runLength ? bmp::ReadRlePixels(source, layout, window)
+                              : bmp::ReadUncompressedPixels(source, layout, window);
   if (!read) error = kStreamReadError;
   return read;
 }

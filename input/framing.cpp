@@ -27,11 +27,11 @@ AxisMap Cropped(double scaledSize, int screenSize, double percent) {
 
 double PixelAspectRatio(PixelAspect aspect) {
   switch (aspect) {
-    case PixelAspect::Pal:
+    case PixelAspect::kPal:
       return 0.9365;
-    case PixelAspect::Ntsc:
+    case PixelAspect::kNtsc:
       return 0.75;
-    case PixelAspect::Square:
+    case PixelAspect::kSquare:
       return 1.0;
   }
   return 1.0;
@@ -39,13 +39,13 @@ double PixelAspectRatio(PixelAspect aspect) {
 
 LoadRequest RequestFor(const FramingSettings& settings) {
   LoadRequest request;
-  request.corner = settings.framing == Framing::TopLeft;
+  request.corner = settings.framing == Framing::kTopLeft;
   request.whole = !request.corner;
   return request;
 }
 
 void FramePicture(const SourcePicture& source, const FramingSettings& settings, Picture& picture) {
-  if (settings.framing == Framing::TopLeft) {
+  if (settings.framing == Framing::kTopLeft) {
     picture = source.corner;
     return;
   }
@@ -59,20 +59,20 @@ void FramePicture(const SourcePicture& source, const FramingSettings& settings, 
   AxisMap columns;
   AxisMap rows;
   switch (settings.framing) {
-    case Framing::Fit: {
+    case Framing::kFit: {
       const double scale = std::min(across, down);
       columns = Centred(source.width * scale / aspect, kPictureWidth);
       rows = Centred(source.height * scale, kPictureHeight);
       break;
     }
-    case Framing::Fill: {
+    case Framing::kFill: {
       const double scale = std::max(across, down);
       columns = Cropped(source.width * scale / aspect, kPictureWidth, settings.cropX);
       rows = Cropped(source.height * scale, kPictureHeight, settings.cropY);
       break;
     }
-    case Framing::Stretch:
-    case Framing::TopLeft:
+    case Framing::kStretch:
+    case Framing::kTopLeft:
       columns = {0, kPictureWidth, kPictureWidth, 0.0};
       rows = {0, kPictureHeight, kPictureHeight, 0.0};
       break;

@@ -76,8 +76,8 @@ DcRead Decode(jpeg_decompress_struct& info, ErrorManager& errors, std::FILE* fil
   jpeg_read_header(&info, TRUE);
   if (errors.failed) return DcRead::kFailed;
   const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
-  const bool colour = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3;
-  if (!jpeg_has_multiple_scans(&info) || !(grey || colour)) return DcRead::kNotSuitable;
+  const bool color = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3;
+  if (!jpeg_has_multiple_scans(&info) || !(grey || color)) return DcRead::kNotSuitable;
   if (accept) {
     DcHeader header{static_cast<int>(info.image_width), static_cast<int>(info.image_height),
                     info.num_components, 1};

@@ -18,7 +18,7 @@ PixelWord FromMasks(const Layout& layout, std::uint32_t pixel) {
 }  // namespace
 
 void DecodePixelRow(const Layout& layout, const std::uint8_t* bytes, int count, PixelWord* out) {
-  switch (layout.bits_per_pixel) {
+  switch (layout.bitsPerPixel) {
     case 1:
       for (int x = 0; x < count; ++x) out[x] = layout.palette[(bytes[x >> 3] >> (7 - (x & 7))) & 1];
       break;

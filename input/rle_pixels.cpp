@@ -46,33 +46,33 @@ struct Stream {
 }  // namespace
 
 bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window& window) {
-  const bool four_bit = layout.encoding == Encoding::kRle4;
-  const std::int64_t visible_width = std::min<std::int64_t>(layout.width, window.width);
+  const bool fourBit = layout.encoding == Encoding::kRle4;
+  const std::int64_t visibleWidth = std::min<std::int64_t>(layout.width, window.width);
   // Rows in stored order; a top-down file is done once it passes the window.
   const std::int64_t rows =
-      layout.top_down ? std::min<std::int64_t>(layout.height, window.height) : layout.height;
+      layout.topDown ? std::min<std::int64_t>(layout.height, window.height) : layout.height;
   std::int64_t x = 0;
   std::int64_t row = 0;
 
   // Paints n pixels from the current position; index(i) gives the i-th.
   auto paint = [&](std::int64_t n, auto index) {
-    const std::int64_t y = layout.top_down ? row : layout.height - 1 - row;
-    if (y >= 0 && y < window.height && x < visible_width) {
+    const std::int64_t y = layout.topDown ? row : layout.height - 1 - row;
+    if (y >= 0 && y < window.height && x < visibleWidth) {
       PixelWord* line = window.pixels + y * window.width;
-      const std::int64_t end = std::min(x + n, visible_width);
+      const std::int64_t end = std::min(x + n, visibleWidth);
       for (std::int64_t at = x; at < end; ++at) line[at] = layout.palette[index(at - x)];
     }
     x += n;
   };
 
-  Stream stream(source, layout.data_offset);
+  Stream stream(source, layout.dataOffset);
   while (row < rows) {
     std::uint8_t count = 0;
     std::uint8_t code = 0;
     if (!stream.Byte(count) || !stream.Byte(code)) break;
     if (count > 0) {  // a run of one index, or of two alternating ones
       paint(count,
-            [&](std::int64_t i) { return four_bit ? (i & 1 ? code & 0x0F : code >> 4) : code; });
+            [&](std::int64_t i) { return fourBit ? (i & 1 ? code & 0x0F : code >> 4) : code; });
     } else if (code == 0) {  // end of row
       x = 0;
       ++row;
@@ -86,11 +86,11 @@ bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window&
       row += dy;
     } else {  // `code` literal indices, padded to a whole 16-bit word
       std::uint8_t literal[256];
-      const std::size_t size = four_bit ? (code + 1u) / 2 : code;
+      const std::size_t size = fourBit ? (code + 1u) / 2 : code;
       const std::size_t got = stream.Bytes(literal, size + (size & 1));
-      const std::int64_t pixels = std::min<std::int64_t>(code, four_bit ? 2 * got : got);
+      const std::int64_t pixels = std::min<std::int64_t>(code, fourBit ? 2 * got : got);
       paint(pixels, [&](std::int64_t i) {
-        return four_bit ? (i & 1 ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i];
+        return fourBit ? (i & 1 ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i];
       });
       if (got < size) break;
     }

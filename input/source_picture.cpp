@@ -1,7 +1,7 @@
 // Tells BMP from the rest and keeps what the request asks for. A file that
 // starts with "BM", or is empty, goes to our BMP reader without starting
 // libvips; so does anything libvips does not recognise, which the BMP reader
-// then refuses with its own messages, as it always has.
+// then refuses with its own messages.
 
 #include "duoframe/source_picture.h"
 

@@ -10,12 +10,12 @@ namespace duoframe::bmp {
 bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, const Window& window) {
   const int width = static_cast<int>(std::min<std::int64_t>(layout.width, window.width));
   const int height = static_cast<int>(std::min<std::int64_t>(layout.height, window.height));
-  if (width == 0 || height == 0 || layout.data_offset >= source.size) return true;
+  if (width == 0 || height == 0 || layout.dataOffset >= source.size) return true;
 
-  const std::uint64_t bits = static_cast<std::uint64_t>(layout.bits_per_pixel);
+  const std::uint64_t bits = static_cast<std::uint64_t>(layout.bitsPerPixel);
   // Rows are padded to whole 32-bit words.
   const std::uint64_t stride = (static_cast<std::uint64_t>(layout.width) * bits + 31) / 32 * 4;
-  const std::uint64_t data_size = source.size - layout.data_offset;
+  const std::uint64_t dataSize = source.size - layout.dataOffset;
   const std::size_t needed = (static_cast<std::size_t>(width) * bits + 7) / 8;
   // The 320x200 window's rows fit on the stack; a wider window's go on the heap.
   std::uint8_t narrow[kPictureWidth * 4];
@@ -23,12 +23,12 @@ bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, cons
   std::uint8_t* const row = wide.empty() ? narrow : wide.data();
 
   for (int y = 0; y < height; ++y) {
-    const std::uint64_t stored_row = layout.top_down
-                                         ? static_cast<std::uint64_t>(y)
-                                         : static_cast<std::uint64_t>(layout.height - 1 - y);
-    if (stored_row > data_size / stride) continue;  // past the end of the file
+    const std::uint64_t storedRow = layout.topDown
+                                        ? static_cast<std::uint64_t>(y)
+                                        : static_cast<std::uint64_t>(layout.height - 1 - y);
+    if (storedRow > dataSize / stride) continue;  // past the end of the file
     std::size_t count = 0;
-    if (!ReadAt(source, layout.data_offset + stored_row * stride, {row, needed}, count)) {
+    if (!ReadAt(source, layout.dataOffset + storedRow * stride, {row, needed}, count)) {
       return false;
     }
     // Only whole pixels are decoded; a row cut short keeps the rest white.

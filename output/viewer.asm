@@ -27,10 +27,10 @@ control_x       = $d016         ; multicolour, 40 columns, horizontal scroll
 memory_setup    = $d018         ; screen and bitmap of the current bank
 cia2_port_a     = $dd00         ; VIC-II bank select
 processor_port  = $01
-colour_ram      = $d800
+color_ram       = $d800
 
 image           = $0b00         ; where the file puts the IFLI image
-colour_cells    = image + $8000 ; $8B00
+color_cells     = image + $8000 ; $8B00
 
 first_line      = $38           ; raster line 56 (no other PAL line has these low bits)
 steps           = 207           ; one step a raster line, lines 56-262
@@ -61,17 +61,17 @@ start
 ; Colour cells to the colour RAM while the I/O area is visible. The last copy
 ; starts at $E8 so that four pages of 256 cover the 1,000 cells; $DAE8-$DAFF
 ; are written twice with the same values.
-copy_colours
-        lda colour_cells,x
-        sta colour_ram,x
-        lda colour_cells + $100,x
-        sta colour_ram + $100,x
-        lda colour_cells + $200,x
-        sta colour_ram + $200,x
-        lda colour_cells + $2e8,x
-        sta colour_ram + $2e8,x
+copy_colors
+        lda color_cells,x
+        sta color_ram,x
+        lda color_cells + $100,x
+        sta color_ram + $100,x
+        lda color_cells + $200,x
+        sta color_ram + $200,x
+        lda color_cells + $2e8,x
+        sta color_ram + $2e8,x
         inx
-        bne copy_colours
+        bne copy_colors
 
 ; I/O out, so that stores into $D000-$DFFF (part of frame B's bank) reach RAM.
         lda #$33

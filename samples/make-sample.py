@@ -48,16 +48,16 @@ SUN = (230.0, 78.0, 14.0)  # centre x, y and radius
 
 def sky(x, y):
     t = y / HORIZON
-    colour = mix((32, 48, 120), (120, 110, 170), t * 1.6)
-    colour = mix(colour, (250, 160, 80), (t - 0.55) * 2.2)
+    color = mix((32, 48, 120), (120, 110, 170), t * 1.6)
+    color = mix(color, (250, 160, 80), (t - 0.55) * 2.2)
     d = math.hypot(x - SUN[0], y - SUN[1])
     if d < SUN[2]:
         return mix((255, 240, 190), (255, 200, 110), d / SUN[2])
-    colour = mix(colour, (255, 210, 120), 0.85 * math.exp(-(d - SUN[2]) / 22))
+    color = mix(color, (255, 210, 120), 0.85 * math.exp(-(d - SUN[2]) / 22))
     cloud = fractal(x / 38 + 3, y / 9, 5) - 0.58  # thin streaks of cloud
     if cloud > 0 and y < 95:
-        colour = mix(colour, (255, 170, 150), cloud * 3.5)
-    return colour
+        color = mix(color, (255, 170, 150), cloud * 3.5)
+    return color
 
 
 def ridge(x, far):
@@ -89,11 +89,11 @@ def lake(x, y):
     ripple = 3.0 * math.sin(y * 0.9 + x / 40) * (depth / (SHORE - HORIZON))
     ripple += 2.0 * (fractal(x / 12, y / 2, 3) - 0.5)
     mirror = max(0, min(HORIZON - 1, HORIZON - 1 - depth * 2))
-    colour = scene_above_horizon(min(WIDTH - 1, max(0, int(x + ripple))), mirror)
-    colour = mix(colour, (20, 40, 70), 0.25 + depth / 60)
+    color = scene_above_horizon(min(WIDTH - 1, max(0, int(x + ripple))), mirror)
+    color = mix(color, (20, 40, 70), 0.25 + depth / 60)
     if abs(x - SUN[0] - ripple * 2) < 10 - depth / 6 and (y + int(x / 7)) % 3 == 0:
-        colour = mix(colour, (255, 220, 150), 0.7)  # glitter of the sun
-    return colour
+        color = mix(color, (255, 220, 150), 0.7)  # glitter of the sun
+    return color
 
 
 TREES = [(22, 176, 26), (58, 186, 34), (104, 170, 20), (270, 182, 30), (300, 172, 22)]
@@ -102,8 +102,8 @@ TREES = [(22, 176, 26), (58, 186, 34), (104, 170, 20), (270, 182, 30), (300, 172
 def grass(x, y):
     depth = (y - SHORE) / (HEIGHT - SHORE)
     blades = fractal(x / 2.5, y / 7, 3)
-    colour = mix((70, 110, 40), (30, 60, 20), depth)
-    colour = mix(colour, (150, 160, 60), (blades - 0.55) * 2)
+    color = mix((70, 110, 40), (30, 60, 20), depth)
+    color = mix(color, (150, 160, 60), (blades - 0.55) * 2)
     for tx, ty, size in TREES:
         dx, dy = x - tx, ty - y
         if 0 <= dy < size * 2.2 and abs(dx) < size * 0.5 * (1 - dy / (size * 2.2)):
@@ -111,18 +111,18 @@ def grass(x, y):
             return mix((15, 45, 25), (40, 80, 35), shade + dx / size)
         if -12 < dy < 0 and abs(dx) < 2:
             return (70, 45, 25)  # trunk
-    return colour
+    return color
 
 
 def pixel(x, y):
     if y < HORIZON:
-        colour = scene_above_horizon(x, y)
+        color = scene_above_horizon(x, y)
     elif y < SHORE + 4 * (fractal(x / 15, 7) - 0.5):
-        colour = lake(x, y)
+        color = lake(x, y)
     else:
-        colour = grass(x, y)
+        color = grass(x, y)
     grain = (rng.random() - 0.5) * 10  # film grain
-    return tuple(max(0, min(255, int(round(c + grain)))) for c in colour)
+    return tuple(max(0, min(255, int(round(c + grain)))) for c in color)
 
 
 def write_bmp(path):

@@ -514,7 +514,7 @@ void TForm1::ReframePicture() {
   DrawPicture(Image1, *SourceBitmap);
   const SourcePicture& original = *OriginalPicture;
   const bool empty = original.width == 0 || original.height == 0;
-  const bool cropped = PictureFraming.framing == Framing::TopLeft && !empty &&
+  const bool cropped = PictureFraming.framing == Framing::kTopLeft && !empty &&
                        (original.width != kPictureWidth || original.height != kPictureHeight);
   framingHint_ = cropped ? QStringLiteral("%1x%2: top-left 320x200 used (Picture > Framing)")
                                .arg(original.width)
@@ -530,9 +530,9 @@ ConvertSettings TForm1::CurrentSettings() const {
   settings.offsetRed = TrackBar1->value();
   settings.offsetGreen = TrackBar2->value();
   settings.offsetBlue = TrackBar3->value();
-  settings.mode = RadioButton1->isChecked()   ? ConversionMode::FloydSteinberg
-                  : RadioButton3->isChecked() ? ConversionMode::Interlace
-                                              : ConversionMode::NearestColor;
+  settings.mode = RadioButton1->isChecked()   ? ConversionMode::kFloydSteinberg
+                  : RadioButton3->isChecked() ? ConversionMode::kInterlace
+                                              : ConversionMode::kNearestColor;
   settings.flickerWeight = TrackBar4->value();
   return settings;
 }
@@ -546,7 +546,7 @@ void TForm1::Button1Click(QObject*) {
   const ConvertSettings settings = CurrentSettings();
   requestPath_ = loadedPath_;
   requestSerial_ = loadSerial_;
-  if (settings.mode == ConversionMode::Interlace) {
+  if (settings.mode == ConversionMode::kInterlace) {
     Runner->Start(*SourceBitmap, settings);
     return;
   }

@@ -50,7 +50,7 @@ class TForm1 : public QMainWindow {
   QLabel* Image1;  // source picture
   QLabel* Image2;  // preview
   QLabel* Image3;  // banner
-  FileDialog OpenDialog1{FileDialog::Kind::Open, {}, PictureFileFilters(), {}};
+  FileDialog OpenDialog1{FileDialog::Kind::kOpen, {}, PictureFileFilters(), {}};
   QMenuBar* MainMenu1;
   QMenu* File1;
   QAction* Open1;
@@ -75,11 +75,11 @@ class TForm1 : public QMainWindow {
   QLineEdit* Edit2;
   QLineEdit* Edit3;
   QPushButton* Button1;  // Convert
-  FileDialog SaveDialog1{FileDialog::Kind::Save, {}, {}, {}};
+  FileDialog SaveDialog1{FileDialog::Kind::kSave, {}, {}, {}};
   QPushButton* Button2;  // Defaults
 
-  // Beside the controls above: the third conversion mode, which plans both
-  // frames together, and its flicker weight (enabled while it is chosen).
+  // The interlace mode, which plans both frames together, and its flicker
+  // weight (enabled while the mode is chosen).
   QRadioButton* RadioButton3;  // Interlace
   QGroupBox* GroupBox2;        // flicker weight
   QSlider* TrackBar4;          // 0..kMaxFlickerWeight
@@ -104,7 +104,7 @@ class TForm1 : public QMainWindow {
   void Button2Click(QObject* sender);
   void SaveC64Executable1Click(QObject* sender);
   void About1Click(QObject* sender);
-  // Added beside the handlers above.
+  // The flicker weight's slider and box.
   void TrackBar4Change(QObject* sender);
   void Edit4Change(QObject* sender);
   // Editing of a box ended (Return or focus lost): its canonical value.

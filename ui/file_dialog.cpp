@@ -20,7 +20,7 @@ QStringList PictureFileFilters() {
 
 bool ExecuteFileDialog(FileDialog& dialog, QWidget* parent) {
   QFileDialog window(parent);
-  const bool saving = dialog.kind == FileDialog::Kind::Save;
+  const bool saving = dialog.kind == FileDialog::Kind::kSave;
   window.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   window.setFileMode(QFileDialog::AnyFile);
   window.setOption(QFileDialog::DontConfirmOverwrite, saving);

@@ -11,8 +11,8 @@ class QWidget;
 namespace duoframe {
 
 struct FileDialog {
-  enum class Kind { Open, Save };
-  Kind kind = Kind::Open;
+  enum class Kind { kOpen, kSave };
+  Kind kind = Kind::kOpen;
   // Offered when the dialog opens; the chosen full path after a confirmed run.
   QString FileName;
   // The filter list offered, first one chosen; none when empty.

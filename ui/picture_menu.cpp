@@ -16,10 +16,10 @@ struct FramingItem {
   Framing framing;
 };
 constexpr FramingItem kFramings[] = {
-    {"&Top-Left 320x200", "FramingTopLeft", Framing::TopLeft},
-    {"&Fit Whole Picture", "FramingFit", Framing::Fit},
-    {"F&ill Screen", "FramingFill", Framing::Fill},
-    {"&Stretch to Screen", "FramingStretch", Framing::Stretch},
+    {"&Top-Left 320x200", "FramingTopLeft", Framing::kTopLeft},
+    {"&Fit Whole Picture", "FramingFit", Framing::kFit},
+    {"F&ill Screen", "FramingFill", Framing::kFill},
+    {"&Stretch to Screen", "FramingStretch", Framing::kStretch},
 };
 
 struct AspectItem {
@@ -28,9 +28,9 @@ struct AspectItem {
   PixelAspect aspect;
 };
 constexpr AspectItem kAspects[] = {
-    {"&PAL Pixels", "AspectPal", PixelAspect::Pal},
-    {"&NTSC Pixels", "AspectNtsc", PixelAspect::Ntsc},
-    {"S&quare Pixels", "AspectSquare", PixelAspect::Square},
+    {"&PAL Pixels", "AspectPal", PixelAspect::kPal},
+    {"&NTSC Pixels", "AspectNtsc", PixelAspect::kNtsc},
+    {"S&quare Pixels", "AspectSquare", PixelAspect::kSquare},
 };
 
 struct CropItem {
@@ -99,7 +99,7 @@ QMenu* BuildPictureMenu(TForm1& form) {
   }
   // The crop position matters only to Fill.
   const auto enableCrop = [crop, &form] {
-    crop->setEnabled(form.PictureFraming.framing == Framing::Fill);
+    crop->setEnabled(form.PictureFraming.framing == Framing::kFill);
   };
   enableCrop();
   QObject::connect(&form, &TForm1::SourcePictureChanged, menu, enableCrop);

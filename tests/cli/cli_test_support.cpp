@@ -32,11 +32,11 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
-Bytes MakeBmp(int width, int height, const std::function<PixelWord(int, int)>& colour) {
+Bytes MakeBmp(int width, int height, const std::function<PixelWord(int, int)>& color) {
   std::vector<std::uint32_t> values;
   values.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) values.push_back(colour(x, y));
+    for (int x = 0; x < width; ++x) values.push_back(color(x, y));
   }
   test::BmpFormat format;
   format.width = width;

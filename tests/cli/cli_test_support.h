@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 using test::ScratchFolder;
 
 // A width x height 24-bit bottom-up BMP whose pixel (x, y) is colour(x, y).
-Bytes MakeBmp(int width, int height, const std::function<PixelWord(int, int)>& colour);
+Bytes MakeBmp(int width, int height, const std::function<PixelWord(int, int)>& color);
 // A photo-like test pattern: gradients with a little texture.
 PixelWord Pattern(int x, int y);
 

@@ -17,7 +17,7 @@ TEST(ParseOptions, DefaultsWithOnlyInputs) {
   ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
   EXPECT_EQ(r.options.inputs, (std::vector<std::string>{"a.bmp", "b.bmp"}));
   EXPECT_EQ(r.options.format, OutputFormat::kExecutable);
-  EXPECT_EQ(r.options.settings.mode, ConversionMode::FloydSteinberg);
+  EXPECT_EQ(r.options.settings.mode, ConversionMode::kFloydSteinberg);
   EXPECT_EQ(r.options.settings.offsetRed, 0);
   EXPECT_EQ(r.options.jobs, 0);
   EXPECT_FALSE(r.options.quiet);
@@ -42,7 +42,7 @@ TEST(ParseOptions, EveryOptionInEverySpelling) {
     ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
     EXPECT_EQ(r.options.outputPath, "out");
     EXPECT_EQ(r.options.format, OutputFormat::kRaw);
-    EXPECT_EQ(r.options.settings.mode, ConversionMode::NearestColor);
+    EXPECT_EQ(r.options.settings.mode, ConversionMode::kNearestColor);
     EXPECT_EQ(r.options.settings.offsetRed, -100);
     EXPECT_EQ(r.options.settings.offsetGreen, 7);
     EXPECT_EQ(r.options.settings.offsetBlue, 100);
@@ -57,21 +57,21 @@ TEST(ParseOptions, EveryOptionInEverySpelling) {
 
 TEST(ParseOptions, FramingDefaultsAndChoices) {
   const FramingSettings defaults = Parse({"a.bmp"}).options.framing;
-  EXPECT_EQ(defaults.framing, Framing::TopLeft);
-  EXPECT_EQ(defaults.aspect, PixelAspect::Pal);
+  EXPECT_EQ(defaults.framing, Framing::kTopLeft);
+  EXPECT_EQ(defaults.aspect, PixelAspect::kPal);
   EXPECT_EQ(defaults.cropX, 50);
   EXPECT_EQ(defaults.cropY, 50);
   const ParseResult r =
       Parse({"--frame", "fill", "--aspect=ntsc", "--crop-at", "12.5%,100", "a.png"});
   ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
-  EXPECT_EQ(r.options.framing.framing, Framing::Fill);
-  EXPECT_EQ(r.options.framing.aspect, PixelAspect::Ntsc);
+  EXPECT_EQ(r.options.framing.framing, Framing::kFill);
+  EXPECT_EQ(r.options.framing.aspect, PixelAspect::kNtsc);
   EXPECT_EQ(r.options.framing.cropX, 12.5);
   EXPECT_EQ(r.options.framing.cropY, 100);
-  EXPECT_EQ(Parse({"--frame=fit", "a"}).options.framing.framing, Framing::Fit);
-  EXPECT_EQ(Parse({"--frame=stretch", "a"}).options.framing.framing, Framing::Stretch);
-  EXPECT_EQ(Parse({"--frame=top-left", "a"}).options.framing.framing, Framing::TopLeft);
-  EXPECT_EQ(Parse({"--aspect=square", "a"}).options.framing.aspect, PixelAspect::Square);
+  EXPECT_EQ(Parse({"--frame=fit", "a"}).options.framing.framing, Framing::kFit);
+  EXPECT_EQ(Parse({"--frame=stretch", "a"}).options.framing.framing, Framing::kStretch);
+  EXPECT_EQ(Parse({"--frame=top-left", "a"}).options.framing.framing, Framing::kTopLeft);
+  EXPECT_EQ(Parse({"--aspect=square", "a"}).options.framing.aspect, PixelAspect::kSquare);
 }
 
 TEST(ParseOptions, LaterValueWinsAndDoubleDashEndsOptions) {
@@ -79,7 +79,7 @@ TEST(ParseOptions, LaterValueWinsAndDoubleDashEndsOptions) {
       Parse({"-f", "raw", "-f", "prg", "-d", "none", "--dither", "fs", "--", "-q", "-"});
   ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
   EXPECT_EQ(r.options.format, OutputFormat::kExecutable);
-  EXPECT_EQ(r.options.settings.mode, ConversionMode::FloydSteinberg);
+  EXPECT_EQ(r.options.settings.mode, ConversionMode::kFloydSteinberg);
   EXPECT_FALSE(r.options.quiet);
   EXPECT_EQ(r.options.inputs, (std::vector<std::string>{"-q", "-"}));
 }
@@ -87,7 +87,7 @@ TEST(ParseOptions, LaterValueWinsAndDoubleDashEndsOptions) {
 TEST(ParseOptions, InterlaceModeAndFlickerWeight) {
   ParseResult r = Parse({"-d", "interlace", "--flicker", "0", "a.bmp"});
   ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
-  EXPECT_EQ(r.options.settings.mode, ConversionMode::Interlace);
+  EXPECT_EQ(r.options.settings.mode, ConversionMode::kInterlace);
   EXPECT_EQ(r.options.settings.flickerWeight, 0);
   r = Parse({"--dither=interlace", "--flicker=100", "a.bmp"});
   EXPECT_EQ(r.options.settings.flickerWeight, kMaxFlickerWeight);

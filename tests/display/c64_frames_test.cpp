@@ -49,7 +49,7 @@ TEST_F(C64FramesTest, FramesEqualEmulatorScreenshots) {
   }
 }
 
-TEST_F(C64FramesTest, ShowsBitPairsWithScreenNibblesAndColourRam) {
+TEST_F(C64FramesTest, ShowsBitPairsWithScreenNibblesAndColorRam) {
   // Every bitmap byte 00 01 10 11, every screen byte $52, colour RAM 7.
   image->fill(0);
   for (int frame = 0; frame < 2; ++frame) {

@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "colour_math.h"
+#include "color_math.h"
 #include "duoframe/display.h"
 
 namespace duoframe {
 namespace {
 
-std::unique_ptr<Picture> Uniform(PixelWord colour) {
+std::unique_ptr<Picture> Uniform(PixelWord color) {
   auto picture = std::make_unique<Picture>();
-  picture->fill(colour);
+  picture->fill(color);
   return picture;
 }
 
@@ -69,7 +69,7 @@ TEST(MeasureQualityTest, FlickerOfUniformFramesIsTheirLuminanceDifference) {
               0.0, 0.05);
 }
 
-TEST(MeasureQualityTest, CountsOnlyTheAreaEveryFrameShowsInColour) {
+TEST(MeasureQualityTest, CountsOnlyTheAreaEveryFrameShowsInColor) {
   auto source = Uniform(0x808080), frame = Uniform(0x808080);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {

@@ -23,7 +23,7 @@ TEST_P(ChooseCellColorTest, MostFrequentNonBlackHigherNumberOnTies) {
   auto engine = std::make_unique<Engine>();
   engine->IndexMap.fill(7);  // neighbouring cells must not count
   std::vector<int> pixels;
-  for (auto [colour, count] : c.runs) pixels.insert(pixels.end(), count, colour);
+  for (auto [color, count] : c.runs) pixels.insert(pixels.end(), count, color);
   ASSERT_EQ(pixels.size(), 64u);
   const int cx = 13, cy = 21;
   for (int k = 0; k < 64; ++k) {

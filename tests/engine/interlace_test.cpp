@@ -37,10 +37,10 @@ TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
   auto engine = std::make_unique<Engine>();
   auto preview = std::make_unique<Picture>();
   for (const ConvertSettings& settings : {
-           ConvertSettings{ConversionMode::Interlace, 0, 0, 0, 0},
-           ConvertSettings{ConversionMode::Interlace, 0, 0, 0, kDefaultFlickerWeight},
-           ConvertSettings{ConversionMode::Interlace, 40, -30, 15, kMaxFlickerWeight},
-           ConvertSettings{ConversionMode::Interlace, -100, 100, -100, 50},
+           ConvertSettings{ConversionMode::kInterlace, 0, 0, 0, 0},
+           ConvertSettings{ConversionMode::kInterlace, 0, 0, 0, kDefaultFlickerWeight},
+           ConvertSettings{ConversionMode::kInterlace, 40, -30, 15, kMaxFlickerWeight},
+           ConvertSettings{ConversionMode::kInterlace, -100, 100, -100, 50},
        }) {
     SCOPED_TRACE(settings.flickerWeight);
     engine->Convert(*picture, settings, *preview);
@@ -86,7 +86,7 @@ TEST(Interlace, SameInputGivesTheSameBytes) {
   const auto picture = PhotoLike();
   auto engine = std::make_unique<Engine>();
   auto preview = std::make_unique<Picture>();
-  const ConvertSettings settings{ConversionMode::Interlace, 10, 0, -10, 30};
+  const ConvertSettings settings{ConversionMode::kInterlace, 10, 0, -10, 30};
   engine->Convert(*picture, settings, *preview);
   const auto first = std::make_unique<IfliImageBytes>(engine->IfliImage);
   const auto firstPreview = std::make_unique<Picture>(*preview);
@@ -98,13 +98,13 @@ TEST(Interlace, SameInputGivesTheSameBytes) {
   EXPECT_EQ(*preview, *firstPreview);
 }
 
-TEST(Interlace, PaletteColourPictureIsShownExactly) {
+TEST(Interlace, PaletteColorPictureIsShownExactly) {
   auto picture = std::make_unique<Picture>();
   const PaletteEntry& cyan = C64Palette[3];
   picture->fill(MakePixel(cyan.red, cyan.green, cyan.blue));
   auto engine = std::make_unique<Engine>();
   auto preview = std::make_unique<Picture>();
-  engine->Convert(*picture, {ConversionMode::Interlace, 0, 0, 0, 0}, *preview);
+  engine->Convert(*picture, {ConversionMode::kInterlace, 0, 0, 0, 0}, *preview);
   // Next to the blanked border the blend is darker (the border's black frame
   // B pixel covers the first picture column), which the planner may make up
   // for in the first few pixels.
@@ -120,9 +120,9 @@ TEST(Interlace, FlickerWeightLowersFlicker) {
   const auto picture = PhotoLike();
   auto engine = std::make_unique<Engine>();
   auto preview = std::make_unique<Picture>();
-  engine->Convert(*picture, {ConversionMode::Interlace, 0, 0, 0, 0}, *preview);
+  engine->Convert(*picture, {ConversionMode::kInterlace, 0, 0, 0, 0}, *preview);
   const QualityFigures free = Measure(*picture, *engine);
-  engine->Convert(*picture, {ConversionMode::Interlace, 0, 0, 0, kMaxFlickerWeight}, *preview);
+  engine->Convert(*picture, {ConversionMode::kInterlace, 0, 0, 0, kMaxFlickerWeight}, *preview);
   const QualityFigures damped = Measure(*picture, *engine);
   EXPECT_LT(damped.flicker, 0.5 * free.flicker);
   EXPECT_GT(damped.perceivedDifference, free.perceivedDifference);
@@ -132,9 +132,9 @@ TEST(Interlace, CloserToTheSourceAndSteadierThanFloydSteinberg) {
   const auto picture = PhotoLike();
   auto engine = std::make_unique<Engine>();
   auto preview = std::make_unique<Picture>();
-  engine->Convert(*picture, {ConversionMode::FloydSteinberg}, *preview);
+  engine->Convert(*picture, {ConversionMode::kFloydSteinberg}, *preview);
   const QualityFigures dithered = Measure(*picture, *engine);
-  engine->Convert(*picture, {ConversionMode::Interlace}, *preview);
+  engine->Convert(*picture, {ConversionMode::kInterlace}, *preview);
   const QualityFigures planned = Measure(*picture, *engine);
   EXPECT_LT(planned.perceivedDifference, dithered.perceivedDifference);
   EXPECT_LT(planned.flicker, 0.5 * dithered.flicker);
@@ -146,7 +146,7 @@ TEST(Interlace, OffsetsShiftTheSourceBeforePlanning) {
   auto engine = std::make_unique<Engine>();
   auto preview = std::make_unique<Picture>();
   const auto meanRedMinusBlue = [&](int offsetRed) {
-    engine->Convert(*picture, {ConversionMode::Interlace, offsetRed, 0, 0, kDefaultFlickerWeight},
+    engine->Convert(*picture, {ConversionMode::kInterlace, offsetRed, 0, 0, kDefaultFlickerWeight},
                     *preview);
     double sum = 0;
     for (int y = 8; y < 192; ++y) {

@@ -12,14 +12,14 @@ struct NearestCase {
   int index;
 };
 
-class NearestColour : public testing::TestWithParam<NearestCase> {};
+class NearestColor : public testing::TestWithParam<NearestCase> {};
 
-TEST_P(NearestColour, PicksSmallestSumOfChannelDistancesLowestIndexOnTies) {
+TEST_P(NearestColor, PicksSmallestSumOfChannelDistancesLowestIndexOnTies) {
   const NearestCase c = GetParam();
   EXPECT_EQ(NearestPaletteIndex(MakePixel(c.r, c.g, c.b)), c.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NearestColour,
+INSTANTIATE_TEST_SUITE_P(Cases, NearestColor,
                          testing::Values(NearestCase{0, 0, 0, 0}, NearestCase{255, 255, 255, 1},
                                          NearestCase{128, 128, 128, 12},
                                          NearestCase{0, 200, 0, 0},      // tie black/green
@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NearestColour,
                                          NearestCase{213, 213, 213, 7},  // no grey preference
                                          NearestCase{171, 171, 172, 15}));
 
-TEST(NearestColour, EveryPaletteColourMapsToItself) {
+TEST(NearestColor, EveryPaletteColorMapsToItself) {
   for (const PaletteEntry& e : C64Palette) {
     EXPECT_EQ(NearestPaletteIndex(MakePixel(e.red, e.green, e.blue)), e.index);
   }
@@ -35,7 +35,7 @@ TEST(NearestColour, EveryPaletteColourMapsToItself) {
 
 // Reference: the rule exactly as stated, compared over a coarse sweep of the
 // colour cube (including every tie the sweep meets).
-TEST(NearestColour, AgreesWithPlainMinimumSearch) {
+TEST(NearestColor, AgreesWithPlainMinimumSearch) {
   for (int r = 0; r < 256; r += 3) {
     for (int g = 0; g < 256; g += 5) {
       for (int b = 0; b < 256; b += 7) {
@@ -50,7 +50,7 @@ TEST(NearestColour, AgreesWithPlainMinimumSearch) {
   }
 }
 
-TEST(NearestColour, RecordsIndexAndReturnsPaletteWord) {
+TEST(NearestColor, RecordsIndexAndReturnsPaletteWord) {
   auto engine = std::make_unique<Engine>();
   const PixelWord m = engine->NearestPaletteColor(MakePixel(0, 90, 130), 5, 3 * 320);
   EXPECT_EQ(m, MakePixel(62, 49, 162));

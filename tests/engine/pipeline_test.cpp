@@ -18,7 +18,7 @@ TEST(Convert, ReportsProgressPositionsInOrder) {
   for (int cy = 0; cy < 25; ++cy) expected.push_back(cy * 4);
   expected.push_back(0);
   for (ConversionMode mode :
-       {ConversionMode::NearestColor, ConversionMode::FloydSteinberg, ConversionMode::Interlace}) {
+       {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg, ConversionMode::kInterlace}) {
     std::vector<int> positions;
     engine->Convert(
         *PhotoLike(), {mode}, *preview,
@@ -31,7 +31,7 @@ TEST(Convert, ReportsProgressPositionsInOrder) {
 }
 
 TEST(Convert, WhitePictureKeepsTheBlankedBorderBlack) {
-  for (ConversionMode mode : {ConversionMode::NearestColor, ConversionMode::FloydSteinberg}) {
+  for (ConversionMode mode : {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg}) {
     auto engine = std::make_unique<Engine>();
     auto white = std::make_unique<Picture>();
     white->fill(0xFFFFFF);
@@ -46,19 +46,19 @@ TEST(Convert, WhitePictureKeepsTheBlankedBorderBlack) {
   }
 }
 
-TEST(Convert, NearestModeOffsetsColourTheBorder) {
+TEST(Convert, NearestModeOffsetsColorTheBorder) {
   auto engine = std::make_unique<Engine>();
   auto black = std::make_unique<Picture>();
   auto preview = std::make_unique<Picture>();
-  engine->Convert(*black, {ConversionMode::NearestColor, 100, 100, 100}, *preview);
+  engine->Convert(*black, {ConversionMode::kNearestColor, 100, 100, 100}, *preview);
   EXPECT_EQ(engine->IndexMap[0], 11);
-  engine->Convert(*black, {ConversionMode::NearestColor, 100, 0, 0}, *preview);
+  engine->Convert(*black, {ConversionMode::kNearestColor, 100, 0, 0}, *preview);
   EXPECT_EQ(engine->IndexMap[0], 9);
 }
 
 TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
   const auto picture = PhotoLike();
-  for (ConversionMode mode : {ConversionMode::NearestColor, ConversionMode::FloydSteinberg}) {
+  for (ConversionMode mode : {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg}) {
     const ConvertSettings settings{mode, 20, -35, 60};
     auto engine = std::make_unique<Engine>();
     auto preview = std::make_unique<Picture>();
@@ -70,8 +70,8 @@ TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
     auto other = std::make_unique<Picture>();
     other->fill(0x123456);
     engine->Convert(*other,
-                    {mode == ConversionMode::NearestColor ? ConversionMode::FloydSteinberg
-                                                          : ConversionMode::NearestColor,
+                    {mode == ConversionMode::kNearestColor ? ConversionMode::kFloydSteinberg
+                                                          : ConversionMode::kNearestColor,
                      -100, 100, 0},
                     *preview);
     engine->Convert(*picture, settings, *preview);
@@ -84,7 +84,7 @@ TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
   }
 }
 
-TEST(Convert, ImageCarriesCellColoursAndPreviewComesFromQuantisedPlanes) {
+TEST(Convert, ImageCarriesCellColorsAndPreviewComesFromQuantisedPlanes) {
   auto engine = std::make_unique<Engine>();
   auto preview = std::make_unique<Picture>();
   engine->Convert(*PhotoLike(), {}, *preview);

@@ -39,8 +39,8 @@ TEST_F(RenderPreviewTest, ColumnZeroMixesWithLastPixelOfRowAbove) {
   engine->RenderPreview(*preview);
   for (int y = 1; y < 200; ++y) {
     ASSERT_EQ((*preview)[y * 320], MakePixel(127, 127, 127)) << y;
-    const PixelWord rowColour = y % 2 == 0 ? 0 : 0xFFFFFF;
-    for (int x = 1; x < 320; ++x) ASSERT_EQ((*preview)[y * 320 + x], rowColour);
+    const PixelWord rowColor = y % 2 == 0 ? 0 : 0xFFFFFF;
+    for (int x = 1; x < 320; ++x) ASSERT_EQ((*preview)[y * 320 + x], rowColor);
   }
 }
 

@@ -45,7 +45,7 @@ TEST_F(QuantizeRowTest, NearestModeAppliesClampedOffsetsBeforeMatching) {
   Fill({0, 0, 0});
   Set(0, 0, {200, 0, 0});
   Set(1, 0, {156, 0, 0});
-  engine->QuantizeRow({ConversionMode::NearestColor, 100, 0, 0}, 0);
+  engine->QuantizeRow({ConversionMode::kNearestColor, 100, 0, 0}, 0);
   // Both reds clamp to 255 (a wrapped 300 or 256 would match black): (255, 0, 0)
   // is nearest to brown.
   EXPECT_EQ(engine->IndexMap[0], 9);
@@ -53,10 +53,10 @@ TEST_F(QuantizeRowTest, NearestModeAppliesClampedOffsetsBeforeMatching) {
   EXPECT_EQ(engine->IndexMap[2], 9);  // black with red +100: brown
   EXPECT_EQ(At(2, 0), (Rgb{92, 71, 0}));
 
-  engine->QuantizeRow({ConversionMode::NearestColor, 100, 100, 100}, 1);
+  engine->QuantizeRow({ConversionMode::kNearestColor, 100, 100, 100}, 1);
   EXPECT_EQ(engine->IndexMap[320], 11);  // black +100 everywhere: dark grey
   Set(0, 2, {50, 0, 0});
-  engine->QuantizeRow({ConversionMode::NearestColor, -100, 0, 0}, 2);
+  engine->QuantizeRow({ConversionMode::kNearestColor, -100, 0, 0}, 2);
   EXPECT_EQ(engine->IndexMap[640], 0);
   EXPECT_EQ(At(0, 3), (Rgb{0, 0, 0}));  // nothing below the row is touched
 }
@@ -75,7 +75,7 @@ TEST_P(LastColumnDiffusion, DividesFirstThenWeights) {
   const EdgeCase c = GetParam();
   Fill({128, 128, 128});
   Set(319, 5, c.pixel);
-  engine->QuantizeRow({ConversionMode::FloydSteinberg, 0, 0, 0}, 5);
+  engine->QuantizeRow({ConversionMode::kFloydSteinberg, 0, 0, 0}, 5);
   EXPECT_EQ(engine->IndexMap[5 * 320 + 319], c.matched);
   EXPECT_EQ(At(318, 6), c.lowerLeft);
   EXPECT_EQ(At(319, 6), c.lower);
@@ -95,20 +95,20 @@ TEST_F(QuantizeRowTest, NeighbourSumsAreClamped) {
   Fill({250, 250, 250});      // nearest white: error -5, passes nothing on
   Set(319, 0, {40, 40, 40});  // black, q = 2: +6 and +10 below
   Set(319, 2, {60, 3, 60});
-  engine->QuantizeRow({ConversionMode::FloydSteinberg, 0, 0, 0}, 0);
+  engine->QuantizeRow({ConversionMode::kFloydSteinberg, 0, 0, 0}, 0);
   EXPECT_EQ(At(318, 1), (Rgb{255, 255, 255}));
   EXPECT_EQ(At(319, 1), (Rgb{255, 255, 255}));
 
   Fill({3, 3, 3});            // black, passes nothing
   Set(319, 0, {60, 60, 60});  // dark grey, q = -1: -3 and -5 below
-  engine->QuantizeRow({ConversionMode::FloydSteinberg, 0, 0, 0}, 0);
+  engine->QuantizeRow({ConversionMode::kFloydSteinberg, 0, 0, 0}, 0);
   EXPECT_EQ(At(318, 1), (Rgb{0, 0, 0}));
   EXPECT_EQ(At(319, 1), (Rgb{0, 0, 0}));
 }
 
 TEST_F(QuantizeRowTest, OffsetsActOnlyThroughTheErrorInFloydSteinbergMode) {
   Fill({0, 0, 0});
-  engine->QuantizeRow({ConversionMode::FloydSteinberg, 100, 0, 0}, 0);
+  engine->QuantizeRow({ConversionMode::kFloydSteinberg, 100, 0, 0}, 0);
   // (0, 0) matches black unadjusted; its red error 100 gives q = 6: +30 below.
   // (1, 0) then holds red 42, matches black too, error 142, q = 8: +24 lower-left.
   EXPECT_EQ(engine->IndexMap[0], 0);
@@ -142,7 +142,7 @@ struct Reference {
     const int weights[4] = {7, 3, 5, 1};
     const int dx[4] = {1, -1, 0, 1};
     const int dy[4] = {0, 1, 1, 1};
-    if (mode == ConversionMode::FloydSteinberg) {
+    if (mode == ConversionMode::kFloydSteinberg) {
       for (int x = 0; x < 320; ++x) {
         const int i = y * 320 + x;
         const int m = Nearest(planes[0][i], planes[1][i], planes[2][i]);
@@ -161,7 +161,7 @@ struct Reference {
     for (int x = 0; x < 320; ++x) {
       const int i = y * 320 + x;
       int p[3] = {planes[0][i], planes[1][i], planes[2][i]};
-      if (mode == ConversionMode::NearestColor) {
+      if (mode == ConversionMode::kNearestColor) {
         for (int c = 0; c < 3; ++c) p[c] = Clamp(p[c] + offsets[c]);
       }
       const int m = Nearest(p[0], p[1], p[2]);
@@ -175,7 +175,7 @@ struct Reference {
 // last one running past the bottom), against the reference.
 TEST(QuantizeWholePicture, MatchesTheLiteralTwoPassRule) {
   std::mt19937 random(1234);
-  for (ConversionMode mode : {ConversionMode::NearestColor, ConversionMode::FloydSteinberg}) {
+  for (ConversionMode mode : {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg}) {
     for (int trial = 0; trial < 4; ++trial) {
       auto single = std::make_unique<Engine>();
       auto grouped = std::make_unique<Engine>();
@@ -213,8 +213,8 @@ TEST(QuantizeWholePicture, MatchesTheLiteralTwoPassRule) {
   }
 }
 
-TEST(QuantizeWholePicture, ExactPaletteColoursAndNearBlackPassNothingOn) {
-  for (ConversionMode mode : {ConversionMode::NearestColor, ConversionMode::FloydSteinberg}) {
+TEST(QuantizeWholePicture, ExactPaletteColorsAndNearBlackPassNothingOn) {
+  for (ConversionMode mode : {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg}) {
     auto engine = std::make_unique<Engine>();
     for (int i = 0; i < kPixelCount; ++i) {
       const PaletteEntry& e = C64Palette[(i / 7) % 16];

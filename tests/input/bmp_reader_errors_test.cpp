@@ -72,7 +72,7 @@ TEST(BadFiles, FailWithTheirMessageAndLeaveThePictureUntouched) {
       {"lower-case bm", With(Small24(), [](Bytes& b) { b[0] = 'b', b[1] = 'm'; }), kNotValid},
       {"two planes", With(Small24(), [](Bytes& b) { PutLe16(b, 26, 2); }), kNotValid},
       {"zero planes, core header",
-       With(BmpFor({.width = 1, .height = 1, .header_size = 12}, {0}),
+       With(BmpFor({.width = 1, .height = 1, .headerSize = 12}, {0}),
             [](Bytes& b) { PutLe16(b, 22, 0); }),
        kNotValid},
       {"header size 20", With(Small24(), [](Bytes& b) { PutLe32(b, 14, 20); }), kNotValid},

@@ -11,12 +11,12 @@
 #include "duoframe/bmp_reader.h"
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<std::size_t> g_total{0};
+std::atomic<bool> countingAllocations{false};
+std::atomic<std::size_t> allocatedBytes{0};
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (g_counting) g_total += size;
+  if (countingAllocations) allocatedBytes += size;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -32,25 +32,25 @@ namespace {
 
 TEST(Memory, LoadAllocatesNoMoreThanOnePicture) {
   test::BmpFormat uncompressed{.width = 1, .height = 1, .bits = 24};
-  test::BmpFormat run_length{.width = 1,
-                             .height = 1,
-                             .bits = 8,
-                             .compression = 1,
-                             .palette = std::vector<PixelWord>(256, 0x00102030)};
+  test::BmpFormat runLength{.width = 1,
+                            .height = 1,
+                            .bits = 8,
+                            .compression = 1,
+                            .palette = std::vector<PixelWord>(256, 0x00102030)};
   test::Bytes stream;
   for (int i = 0; i < 100; ++i) stream.insert(stream.end(), {255, 1, 0, 2, 1, 1});
-  const test::Bytes files[] = {test::BmpFor(uncompressed, {0}), test::BmpFile(run_length, stream)};
+  const test::Bytes files[] = {test::BmpFor(uncompressed, {0}), test::BmpFile(runLength, stream)};
   for (test::Bytes file : files) {
     test::PutLe32(file, 18, 100000);  // width
     test::PutLe32(file, 22, 100000);  // height
     Picture picture;
     std::string error;
-    g_total = 0;
-    g_counting = true;
+    allocatedBytes = 0;
+    countingAllocations = true;
     const bool loaded = LoadBmpBytes(file, picture, error);
-    g_counting = false;
+    countingAllocations = false;
     EXPECT_TRUE(loaded) << error;
-    EXPECT_LE(g_total.load(), sizeof(Picture));
+    EXPECT_LE(allocatedBytes.load(), sizeof(Picture));
   }
 }
 

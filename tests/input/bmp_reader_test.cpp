@@ -37,11 +37,11 @@ std::uint32_t Widen(std::uint32_t v, std::uint32_t max) {
 
 struct Encoding {
   const char* name;
-  int header_size;
+  int headerSize;
   int bits;
   std::uint32_t compression;
-  int palette_size;  // entries written; 0 for none
-  std::uint32_t colours_used;
+  int paletteSize;  // entries written; 0 for none
+  std::uint32_t colorsUsed;
   std::array<std::uint32_t, 3> masks;
 };
 
@@ -74,18 +74,18 @@ const Size kSizes[] = {{320, 200}, {640, 480}, {100, 50}, {1, 1}, {333, 7}, {9, 
 struct Case {
   Encoding encoding;
   Size size;
-  bool top_down;
+  bool topDown;
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   const Case& c = info.param;
   return std::string(c.encoding.name) + "_" + std::to_string(c.size.width) + "x" +
-         std::to_string(c.size.height) + (c.top_down ? "_TopDown" : "_BottomUp");
+         std::to_string(c.size.height) + (c.topDown ? "_TopDown" : "_BottomUp");
 }
 
 void PrintTo(const Case& c, std::ostream* os) {
   *os << c.encoding.name << " " << c.size.width << "x" << c.size.height
-      << (c.top_down ? " top-down" : " bottom-up");
+      << (c.topDown ? " top-down" : " bottom-up");
 }
 
 std::vector<Case> AllCases() {
@@ -93,7 +93,7 @@ std::vector<Case> AllCases() {
   for (const Encoding& e : kEncodings) {
     for (const Size& s : kSizes) {
       cases.push_back({e, s, false});
-      if (e.header_size != 12) cases.push_back({e, s, true});
+      if (e.headerSize != 12) cases.push_back({e, s, true});
     }
   }
   return cases;
@@ -103,12 +103,12 @@ BmpFormat SpecOf(const Case& c) {
   BmpFormat format;
   format.width = c.size.width;
   format.height = c.size.height;
-  format.top_down = c.top_down;
+  format.topDown = c.topDown;
   format.bits = c.encoding.bits;
   format.compression = c.encoding.compression;
-  format.header_size = c.encoding.header_size;
-  format.palette = Palette(c.encoding.palette_size);
-  format.colours_used = c.encoding.colours_used;
+  format.headerSize = c.encoding.headerSize;
+  format.palette = Palette(c.encoding.paletteSize);
+  format.colorsUsed = c.encoding.colorsUsed;
   format.masks = c.encoding.masks;
   return format;
 }
@@ -130,7 +130,7 @@ std::uint32_t ValueAt(const BmpFormat& format, int x, int y) {
   return h;
 }
 
-PixelWord ColourOf(const BmpFormat& format, std::uint32_t v) {
+PixelWord ColorOf(const BmpFormat& format, std::uint32_t v) {
   if (!format.palette.empty()) return format.palette[v];
   if (format.bits == 24 || (format.bits == 32 && format.compression == 0)) return v & 0xFFFFFF;
   std::array<std::uint32_t, 3> masks = format.masks;
@@ -157,7 +157,7 @@ Picture Expected(const BmpFormat& format) {
   p.fill(kWhite);
   for (int y = 0; y < std::min(format.height, kPictureHeight); ++y) {
     for (int x = 0; x < std::min(format.width, kPictureWidth); ++x) {
-      p[y * kPictureWidth + x] = ColourOf(format, ValueAt(format, x, y));
+      p[y * kPictureWidth + x] = ColorOf(format, ValueAt(format, x, y));
     }
   }
   return p;
@@ -234,24 +234,23 @@ TEST(Decoding, SixteenBitChannelsWidenSoTheirMaximumIs255) {
   }
 }
 
-TEST(Decoding, IndexPastAShortColourTableIsBlack) {
-  BmpFormat format{.width = 3, .height = 1, .bits = 8, .palette = Palette(2), .colours_used = 2};
+TEST(Decoding, IndexPastAShortColorTableIsBlack) {
+  BmpFormat format{.width = 3, .height = 1, .bits = 8, .palette = Palette(2), .colorsUsed = 2};
   const Picture p = LoadBytes(BmpFor(format, {0, 1, 2}));
   EXPECT_EQ(p[0], format.palette[0]);
   EXPECT_EQ(p[1], format.palette[1]);
   EXPECT_EQ(p[2], 0u);
 }
 
-TEST(Decoding, ColourCountAboveTheTableSizeReadsTheFullTable) {
-  BmpFormat format{
-      .width = 2, .height = 1, .bits = 4, .palette = Palette(16), .colours_used = 70000};
+TEST(Decoding, ColorCountAboveTheTableSizeReadsTheFullTable) {
+  BmpFormat format{.width = 2, .height = 1, .bits = 4, .palette = Palette(16), .colorsUsed = 70000};
   const Picture p = LoadBytes(BmpFor(format, {15, 3}));
   EXPECT_EQ(p[0], format.palette[15]);
   EXPECT_EQ(p[1], format.palette[3]);
 }
 
 TEST(Decoding, DataOffsetPointingIntoTheHeadersMeansDataAfterTheTable) {
-  BmpFormat format{.width = 2, .height = 1, .bits = 8, .palette = Palette(4), .colours_used = 4};
+  BmpFormat format{.width = 2, .height = 1, .bits = 8, .palette = Palette(4), .colorsUsed = 4};
   Bytes file = BmpFor(format, {3, 1});
   test::PutLe32(file, 10, 0);
   const Picture p = LoadBytes(file);
@@ -272,11 +271,11 @@ TEST(Decoding, DataOffsetHonouredWhenTheDataStartsLater) {
 // A colour table shorter than the header implies, with the file header's
 // data offset right after it: the pixels start at that offset, not after the
 // full table (which would move the picture 12 to 16 pixels left).
-TEST(Decoding, ShortColourTableWithTheRightDataOffset) {
+TEST(Decoding, ShortColorTableWithTheRightDataOffset) {
   struct Case {
     const char* name;
-    int header_size;
-    std::uint32_t colours_used;
+    int headerSize;
+    std::uint32_t colorsUsed;
   };
   const Case cases[] = {{"core header, no colour count", 12, 0},
                         {"info header claiming 256 colours", 40, 256},
@@ -285,9 +284,9 @@ TEST(Decoding, ShortColourTableWithTheRightDataOffset) {
     BmpFormat format{.width = 40,
                      .height = 24,
                      .bits = 8,
-                     .header_size = c.header_size,
+                     .headerSize = c.headerSize,
                      .palette = Palette(16),
-                     .colours_used = c.colours_used};
+                     .colorsUsed = c.colorsUsed};
     std::vector<std::uint32_t> values;
     for (int i = 0; i < format.width * format.height; ++i) values.push_back(i * 7 % 16);
     const Picture p = LoadBytes(BmpFor(format, values));
@@ -324,11 +323,11 @@ TEST(LargeFiles, OnlyTheRowsInTheWindowAreRead) {
   const Bytes header = BmpFile({.width = width, .height = height, .bits = 24}, {});
   const std::string path = WriteTempFile("sparse.bmp", header);
   const off_t stride = width * 3;
-  const off_t top_row = static_cast<off_t>(header.size()) + stride * (height - 1);
+  const off_t topRow = static_cast<off_t>(header.size()) + stride * (height - 1);
   const int fd = open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   const std::uint8_t bgr[] = {0x30, 0x20, 0x10};
-  const bool made = ftruncate(fd, top_row + stride) == 0 && pwrite(fd, bgr, 3, top_row) == 3;
+  const bool made = ftruncate(fd, topRow + stride) == 0 && pwrite(fd, bgr, 3, topRow) == 3;
   close(fd);
   if (!made) {
     std::remove(path.c_str());
@@ -346,20 +345,20 @@ TEST(LargeFiles, OnlyTheRowsInTheWindowAreRead) {
 // Uncompressed data shorter than the header announces: whole pixels that are
 // there are kept, the rest is white, in either row order.
 TEST(ShortData, MissingPixelsAreWhite) {
-  for (bool top_down : {false, true}) {
-    BmpFormat format{.width = 10, .height = 4, .top_down = top_down, .bits = 24};
+  for (bool topDown : {false, true}) {
+    BmpFormat format{.width = 10, .height = 4, .topDown = topDown, .bits = 24};
     std::vector<std::uint32_t> values(40);
     for (int i = 0; i < 40; ++i) values[i] = 0x010101u * static_cast<std::uint32_t>(i + 1);
     Bytes file = BmpFor(format, values);
     // Three stored rows (32 bytes each) and 2 2/3 pixels of the fourth.
     file.resize(file.size() - 32 + 8);
     const Picture p = LoadBytes(file);
-    const int cut_row = top_down ? 3 : 0;  // the row stored last
+    const int cutRow = topDown ? 3 : 0;  // the row stored last
     for (int y = 0; y < 4; ++y) {
       for (int x = 0; x < 10; ++x) {
-        const bool there = y != cut_row || x < 2;
+        const bool there = y != cutRow || x < 2;
         EXPECT_EQ(p[y * kPictureWidth + x], there ? values[y * 10 + x] : kWhite)
-            << x << "," << y << (top_down ? " top-down" : " bottom-up");
+            << x << "," << y << (topDown ? " top-down" : " bottom-up");
       }
     }
   }
@@ -381,7 +380,7 @@ Picture LoadRle(int bits, int width, int height, const Bytes& stream) {
                    .palette = Palette(bits == 8 ? 256 : 16)};
   if (height < 0) {
     format.height = -height;
-    format.top_down = true;
+    format.topDown = true;
   }
   return LoadBytes(BmpFile(format, stream));
 }

@@ -20,8 +20,8 @@ SourcePicture Load(const test::TestPicture& picture, const char* suffix = ".png"
   return loaded;
 }
 
-test::TestPicture Uniform(int width, int height, std::uint32_t colour) {
-  return test::RgbPicture(width, height, std::vector<std::uint32_t>(width * height, colour));
+test::TestPicture Uniform(int width, int height, std::uint32_t color) {
+  return test::RgbPicture(width, height, std::vector<std::uint32_t>(width * height, color));
 }
 
 Picture Framed(const SourcePicture& source, Framing framing, PixelAspect aspect, double cropX = 50,
@@ -55,17 +55,17 @@ TEST(Framing, FitCentresTheWholePictureOnBlackInTheChosenProportions) {
   // NTSC: 240 -> 120 rows. Square: 160 rows. 300x300 on PAL: 200 rows and
   // 200 / 0.9365 = 214 columns; on NTSC 267.
   const FitCase cases[] = {
-      {600, 300, PixelAspect::Pal, 25, 174, 0, 319},
-      {600, 300, PixelAspect::Ntsc, 40, 159, 0, 319},
-      {600, 300, PixelAspect::Square, 20, 179, 0, 319},
-      {300, 300, PixelAspect::Pal, 0, 199, 53, 266},
-      {300, 300, PixelAspect::Ntsc, 0, 199, 26, 292},
+      {600, 300, PixelAspect::kPal, 25, 174, 0, 319},
+      {600, 300, PixelAspect::kNtsc, 40, 159, 0, 319},
+      {600, 300, PixelAspect::kSquare, 20, 179, 0, 319},
+      {300, 300, PixelAspect::kPal, 0, 199, 53, 266},
+      {300, 300, PixelAspect::kNtsc, 0, 199, 26, 292},
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.width << "x" << c.height << " " << static_cast<int>(c.aspect));
     const Picture picture =
-        Framed(Load(Uniform(c.width, c.height, 0x808040)), Framing::Fit, c.aspect);
+        Framed(Load(Uniform(c.width, c.height, 0x808040)), Framing::kFit, c.aspect);
     EXPECT_EQ(Covered(picture, kPictureHeight, [](int y) { return y * kPictureWidth + 160; }),
               std::make_pair(c.firstRow, c.lastRow));
     EXPECT_EQ(Covered(picture, kPictureWidth, [](int x) { return 100 * kPictureWidth + x; }),
@@ -76,8 +76,8 @@ TEST(Framing, FitCentresTheWholePictureOnBlackInTheChosenProportions) {
 
 TEST(Framing, StretchAndFillCoverTheScreen) {
   const SourcePicture source = Load(Uniform(500, 100, 0x204080), ".jpg[Q=100]");
-  for (Framing framing : {Framing::Stretch, Framing::Fill}) {
-    for (PixelAspect aspect : {PixelAspect::Pal, PixelAspect::Ntsc, PixelAspect::Square}) {
+  for (Framing framing : {Framing::kStretch, Framing::kFill}) {
+    for (PixelAspect aspect : {PixelAspect::kPal, PixelAspect::kNtsc, PixelAspect::kSquare}) {
       const Picture picture = Framed(source, framing, aspect);
       for (PixelWord p : picture)
         ASSERT_LE(std::abs(RedOf(p) - 0x20) + std::abs(BlueOf(p) - 0x80), 4);
@@ -90,7 +90,7 @@ TEST(Framing, StretchOfAScreenSizedPictureKeepsEveryPixel) {
   for (int i = 0; i < kPixelCount; ++i)
     pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
   const Picture picture =
-      Framed(Load(test::RgbPicture(320, 200, pixels)), Framing::Stretch, PixelAspect::Pal);
+      Framed(Load(test::RgbPicture(320, 200, pixels)), Framing::kStretch, PixelAspect::kPal);
   EXPECT_TRUE(std::equal(picture.begin(), picture.end(), pixels.begin()));
 }
 
@@ -101,9 +101,9 @@ TEST(Framing, FillMovesItsCropWindow) {
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 400; ++x) pixels.push_back(x < 200 ? 0xFF0000 : 0x0000FF);
   const SourcePicture source = Load(test::RgbPicture(400, 100, pixels));
-  const Picture left = Framed(source, Framing::Fill, PixelAspect::Square, 0, 50);
-  const Picture centre = Framed(source, Framing::Fill, PixelAspect::Square);
-  const Picture right = Framed(source, Framing::Fill, PixelAspect::Square, 100, 50);
+  const Picture left = Framed(source, Framing::kFill, PixelAspect::kSquare, 0, 50);
+  const Picture centre = Framed(source, Framing::kFill, PixelAspect::kSquare);
+  const Picture right = Framed(source, Framing::kFill, PixelAspect::kSquare, 100, 50);
   EXPECT_EQ(left[100 * kPictureWidth + 319], 0xFF0000u);
   EXPECT_EQ(right[100 * kPictureWidth], 0x0000FFu);
   EXPECT_EQ(centre[100 * kPictureWidth + 150], 0xFF0000u);
@@ -112,7 +112,7 @@ TEST(Framing, FillMovesItsCropWindow) {
 
 TEST(Framing, TopLeftIsTheCorner) {
   const SourcePicture source = Load(Uniform(500, 100, 0x204080));
-  EXPECT_EQ(Framed(source, Framing::TopLeft, PixelAspect::Ntsc), source.corner);
+  EXPECT_EQ(Framed(source, Framing::kTopLeft, PixelAspect::kNtsc), source.corner);
 }
 
 TEST(Framing, SixteenBitGradientsStaySmooth) {
@@ -123,7 +123,7 @@ TEST(Framing, SixteenBitGradientsStaySmooth) {
     for (int x = 0; x < 1000; ++x)
       for (int c = 0; c < 3; ++c)
         ramp.samples16.push_back(static_cast<std::uint16_t>(0x4000 + x * 0x400 / 1000));
-  const Picture picture = Framed(Load(ramp), Framing::Stretch, PixelAspect::Pal);
+  const Picture picture = Framed(Load(ramp), Framing::kStretch, PixelAspect::kPal);
   int steps = 0;
   for (int x = 1; x < kPictureWidth; ++x) {
     const int rise =

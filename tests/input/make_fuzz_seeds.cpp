@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   };
   struct Kind {
     const char* name;
-    int header_size;
+    int headerSize;
     int bits;
     std::uint32_t compression;
     int palette;
@@ -48,14 +48,14 @@ int main(int argc, char** argv) {
       {"core24", 12, 24, 0, 0, {}},
   };
   for (const auto& k : kinds) {
-    for (bool top_down : {false, true}) {
-      if (top_down && k.header_size == 12) continue;
+    for (bool topDown : {false, true}) {
+      if (topDown && k.headerSize == 12) continue;
       BmpFormat format{.width = 13,
                        .height = 5,
-                       .top_down = top_down,
+                       .topDown = topDown,
                        .bits = k.bits,
                        .compression = k.compression,
-                       .header_size = k.header_size};
+                       .headerSize = k.headerSize};
       for (int i = 0; i < k.palette; ++i) {
         format.palette.push_back(duoframe::MakePixel(i * 29, 255 - i, i * 7));
       }
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
           values.push_back(k.palette ? (x / 4 + y) % static_cast<std::uint32_t>(k.palette) : v);
         }
       }
-      write(std::string(k.name) + (top_down ? "_topdown" : ""), BmpFor(format, values));
+      write(std::string(k.name) + (topDown ? "_topdown" : ""), BmpFor(format, values));
     }
   }
   // Moves, an end of row and a literal, which the encoder above never writes.

@@ -117,19 +117,19 @@ TEST(BothFiles, SameImageGivesIdenticalFiles) {
 
 TEST(BothFiles, ReplaceAnExistingFileKeepingItsPermissions) {
   const struct {
-    std::size_t old_size;
+    std::size_t oldSize;
     mode_t mode;
   } cases[] = {{0, 0644}, {10, 0600}, {100000, 0640}, {40000, 0755}};
   for (const Format& format : kFormats) {
     for (const auto& c : cases) {
       ScratchFolder folder;
       const fs::path target = folder / "picture";
-      WriteBytes(target, std::vector<std::uint8_t>(c.old_size, 0xAA));
+      WriteBytes(target, std::vector<std::uint8_t>(c.oldSize, 0xAA));
       ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
       std::string error;
       ASSERT_TRUE(format.write(target, PatternImage(), error)) << error;
       EXPECT_EQ(ReadBytes(target), format.expected(PatternImage())) << format.name;
-      EXPECT_EQ(ModeOf(target), c.mode) << format.name << " " << c.old_size;
+      EXPECT_EQ(ModeOf(target), c.mode) << format.name << " " << c.oldSize;
       EXPECT_EQ(folder.Names(), std::vector<std::string>{"picture"}) << "temporary file left";
     }
   }
@@ -137,7 +137,7 @@ TEST(BothFiles, ReplaceAnExistingFileKeepingItsPermissions) {
 
 TEST(BothFiles, NewFileGetsTheUsualPermissionsLessTheUmask) {
   for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{0}}) {
-    UmaskFor umask_for(mask);
+    UmaskFor umaskScope(mask);
     ScratchFolder folder;
     std::string error;
     ASSERT_TRUE(WriteExecutableFile(folder / "picture.prg", PatternImage(), error)) << error;
@@ -161,7 +161,7 @@ TEST(BothFiles, RelativeNameIsSavedInTheWorkingFolder) {
 // an existing target and its folder as they were.
 struct FailureCase {
   const char* name;
-  bool needs_non_root;  // the superuser may write anyway
+  bool needsNonRoot;  // the superuser may write anyway
   // Prepares the folder; returns the path to save to.
   fs::path (*prepare)(const ScratchFolder&);
   const char* message;  // after the path and ": "
@@ -231,7 +231,7 @@ class SaveFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(SaveFailure, ReportsTheFileAndTheReasonAndChangesNothing) {
   const FailureCase& c = GetParam();
-  if (c.needs_non_root && RunningAsRoot()) GTEST_SKIP() << "the superuser may write anyway";
+  if (c.needsNonRoot && RunningAsRoot()) GTEST_SKIP() << "the superuser may write anyway";
   for (const Format& format : kFormats) {
     ScratchFolder folder;
     const fs::path target = c.prepare(folder);
@@ -258,7 +258,7 @@ TEST(BothFiles, WriteStoppingPartWayLeavesNoFileAndTheOldTargetIntact) {
   struct rlimit previous {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
   if (previous.rlim_max != RLIM_INFINITY && previous.rlim_max < 1000) GTEST_SKIP();
-  const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
   for (const Format& format : kFormats) {
     ScratchFolder folder;
     const fs::path target = folder / "picture.prg";
@@ -274,7 +274,7 @@ TEST(BothFiles, WriteStoppingPartWayLeavesNoFileAndTheOldTargetIntact) {
     EXPECT_EQ(ReadBytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"picture.prg"}) << "temporary file left";
   }
-  signal(SIGXFSZ, previous_handler);
+  signal(SIGXFSZ, previousHandler);
 }
 
 TEST(BothFiles, SymbolicLinkIsFollowedAndKept) {

@@ -4,7 +4,7 @@ namespace duoframe::test {
 namespace {
 
 bool IoVisible(const C64& m) {
-  return (m.processor_port & 0x04) != 0 && (m.processor_port & 0x03) != 0;
+  return (m.processorPort & 0x04) != 0 && (m.processorPort & 0x03) != 0;
 }
 
 bool InIoArea(std::uint16_t address) {
@@ -12,10 +12,10 @@ bool InIoArea(std::uint16_t address) {
 }
 
 std::uint8_t Read(const C64& m, std::uint16_t address) {
-  if (address == 0x0001) return m.processor_port;
+  if (address == 0x0001) return m.processorPort;
   if (InIoArea(address) && IoVisible(m)) {
     if (address == 0xD012) return m.raster(m.cycles);
-    if (address >= 0xD800 && address <= 0xDBFF) return m.colour_ram[address - 0xD800] & 0x0F;
+    if (address >= 0xD800 && address <= 0xDBFF) return m.colorRam[address - 0xD800] & 0x0F;
     return m.io[address - 0xD000];
   }
   return m.ram[address];
@@ -23,13 +23,13 @@ std::uint8_t Read(const C64& m, std::uint16_t address) {
 
 void Write(C64& m, std::uint16_t address, std::uint8_t value, std::uint64_t cycle) {
   if (address == 0x0001) {
-    m.processor_port = value;
+    m.processorPort = value;
   } else if (InIoArea(address) && IoVisible(m)) {
     if (address >= 0xD800 && address <= 0xDBFF) {
-      m.colour_ram[address - 0xD800] = value & 0x0F;
+      m.colorRam[address - 0xD800] = value & 0x0F;
     } else {
       m.io[address - 0xD000] = value;
-      m.io_stores.push_back({address, value, cycle});
+      m.ioStores.push_back({address, value, cycle});
     }
   } else {
     m.ram[address] = value;
@@ -82,7 +82,7 @@ void Compare(C64& m, std::uint8_t operand) {
 
 bool Step(C64& m) {
   const std::uint64_t start = m.cycles;
-  const std::uint16_t opcode_address = m.pc;
+  const std::uint16_t opcodeAddress = m.pc;
   int cycles = 0;
   switch (Fetch(m)) {
     case 0x0B:  // ANC #imm (undocumented): A AND imm, carry = bit 7
@@ -100,7 +100,7 @@ bool Step(C64& m) {
       cycles = 3;
       break;
     case 0x78:  // SEI
-      m.interrupts_disabled = true;
+      m.interruptsDisabled = true;
       cycles = 2;
       break;
     case 0x85:  // STA zp
@@ -178,7 +178,7 @@ bool Step(C64& m) {
       cycles = 2;
       break;
     default:
-      m.pc = opcode_address;
+      m.pc = opcodeAddress;
       return false;
   }
   m.cycles += static_cast<std::uint64_t>(cycles);

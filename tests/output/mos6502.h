@@ -21,18 +21,18 @@ struct IoStore {
 
 struct C64 {
   std::array<std::uint8_t, 0x10000> ram{};
-  std::array<std::uint8_t, 0x400> colour_ram{};  // four bits a cell
-  std::array<std::uint8_t, 0x1000> io{};         // last value stored, $D000-$DFFF
-  std::vector<IoStore> io_stores;
+  std::array<std::uint8_t, 0x400> colorRam{};  // four bits a cell
+  std::array<std::uint8_t, 0x1000> io{};       // last value stored, $D000-$DFFF
+  std::vector<IoStore> ioStores;
   // $01: $37 shows the I/O area at $D000-$DFFF, $33 the character ROM (whose
   // RAM beneath takes the stores).
-  std::uint8_t processor_port = 0x37;
+  std::uint8_t processorPort = 0x37;
   // What $D012 reads, given the cycle count.
   std::function<std::uint8_t(std::uint64_t cycle)> raster = [](std::uint64_t) { return 0; };
 
   std::uint16_t pc = 0;
   std::uint8_t a = 0, x = 0, y = 0;
-  bool carry = false, zero = false, negative = false, interrupts_disabled = false;
+  bool carry = false, zero = false, negative = false, interruptsDisabled = false;
   std::uint64_t cycles = 0;
 };
 

@@ -24,8 +24,8 @@ constexpr std::uint16_t kFrameBPass = 0x088C;
 // Runs until the program counter reaches `address`; fails on an unknown
 // opcode or a runaway program.
 ::testing::AssertionResult RunTo(C64& machine, std::uint16_t address,
-                                 std::uint64_t max_instructions = 2'000'000) {
-  for (std::uint64_t i = 0; i < max_instructions; ++i) {
+                                 std::uint64_t maxInstructions = 2'000'000) {
+  for (std::uint64_t i = 0; i < maxInstructions; ++i) {
     if (machine.pc == address) return ::testing::AssertionSuccess();
     if (!test::Step(machine)) {
       return ::testing::AssertionFailure() << "unknown opcode $" << std::hex
@@ -50,9 +50,9 @@ class ViewerRun : public ::testing::Test {
     ASSERT_TRUE(WriteExecutableFile(folder_ / "picture.prg", image_, error)) << error;
     const auto file = test::ReadBytes(folder_ / "picture.prg");
     ASSERT_EQ(file.size(), kExecutableFileSize);
-    const std::uint16_t load_address = static_cast<std::uint16_t>(file[0] | file[1] << 8);
-    ASSERT_EQ(load_address, 0x0801);
-    std::copy(file.begin() + 2, file.end(), machine_.ram.begin() + load_address);
+    const std::uint16_t loadAddress = static_cast<std::uint16_t>(file[0] | file[1] << 8);
+    ASSERT_EQ(loadAddress, 0x0801);
+    std::copy(file.begin() + 2, file.end(), machine_.ram.begin() + loadAddress);
     // The raster line follows the cycle count: 63 cycles a line, 312 lines.
     machine_.raster = [](std::uint64_t cycle) {
       return static_cast<std::uint8_t>(cycle / kPalLineCycles % kPalLines);
@@ -67,13 +67,13 @@ class ViewerRun : public ::testing::Test {
   // `end`: 207 steps of 23 cycles, each storing the screen and the vertical
   // scroll of its raster line.
   void CheckPass(std::uint16_t end, std::uint8_t bank, std::uint8_t control_x) {
-    machine_.io_stores.clear();
+    machine_.ioStores.clear();
     ASSERT_TRUE(RunTo(machine_, end));
     const auto& io = machine_.io;
     EXPECT_EQ(io[0xD00], bank);  // $DD00
     EXPECT_EQ(io[0x016], control_x);
-    const auto screens = StoresTo(machine_.io_stores, 0xD018);
-    const auto scrolls = StoresTo(machine_.io_stores, 0xD011);
+    const auto screens = StoresTo(machine_.ioStores, 0xD018);
+    const auto scrolls = StoresTo(machine_.ioStores, 0xD011);
     ASSERT_EQ(screens.size(), std::size_t{kSteps});
     ASSERT_EQ(scrolls.size(), std::size_t{kSteps});
     for (int n = 0; n < kSteps; ++n) {
@@ -95,7 +95,7 @@ class ViewerRun : public ::testing::Test {
   C64 machine_;
 };
 
-TEST_F(ViewerRun, MovesTheFramesAndTheColourCells) {
+TEST_F(ViewerRun, MovesTheFramesAndTheColorCells) {
   ASSERT_TRUE(RunTo(machine_, kDisplayLoop));
   for (std::size_t i = 0; i < 0x4000; ++i) {
     ASSERT_EQ(machine_.ram[0x4000 + i], image_[i]) << "frame A at $" << std::hex << 0x4000 + i;
@@ -103,15 +103,15 @@ TEST_F(ViewerRun, MovesTheFramesAndTheColourCells) {
         << "frame B at $" << std::hex << 0xC000 + i;
   }
   for (std::size_t i = 0; i < 1000; ++i) {
-    ASSERT_EQ(machine_.colour_ram[i], image_[0x8000 + i] & 0x0F)
+    ASSERT_EQ(machine_.colorRam[i], image_[0x8000 + i] & 0x0F)
         << "colour RAM at $" << std::hex << 0xD800 + i;
   }
   EXPECT_EQ(machine_.ram[0x0837], 0x4A);
   EXPECT_EQ(machine_.ram[0x083A], 0xBF);
   EXPECT_EQ(machine_.ram[0x084D], 0x0A);
   EXPECT_EQ(machine_.ram[0x0850], 0x3F);
-  EXPECT_EQ(machine_.processor_port, 0x37);
-  EXPECT_TRUE(machine_.interrupts_disabled);
+  EXPECT_EQ(machine_.processorPort, 0x37);
+  EXPECT_TRUE(machine_.interruptsDisabled);
   EXPECT_EQ(machine_.io[0x020], 0x00);  // border
   EXPECT_EQ(machine_.io[0x021], 0x00);  // background
 }

@@ -20,10 +20,10 @@ void PackRow(const BmpFormat& format, const std::uint32_t* row, Bytes& out) {
     case 1:
     case 4:
     case 8: {
-      const int per_byte = 8 / format.bits;
-      for (int x = 0; x < format.width; x += per_byte) {
+      const int perByte = 8 / format.bits;
+      for (int x = 0; x < format.width; x += perByte) {
         std::uint32_t b = 0;
-        for (int i = 0; i < per_byte; ++i) {
+        for (int i = 0; i < perByte; ++i) {
           const std::uint32_t v = x + i < format.width ? row[x + i] : 0;
           b |= v << (8 - format.bits * (i + 1));
         }
@@ -53,13 +53,13 @@ void PackRow(const BmpFormat& format, const std::uint32_t* row, Bytes& out) {
 void RleRow(const BmpFormat& format, const std::uint32_t* row, Bytes& out) {
   const bool four = format.compression == 2;
   int x = 0;
-  auto run_at = [&](int at) {
+  auto runAt = [&](int at) {
     int n = 1;
     while (at + n < format.width && n < 255 && row[at + n] == row[at]) ++n;
     return n;
   };
   while (x < format.width) {
-    int n = run_at(x);
+    int n = runAt(x);
     if (n >= 3 || format.width - x < 3) {
       out.push_back(static_cast<std::uint8_t>(n));
       out.push_back(static_cast<std::uint8_t>(four ? row[x] << 4 | row[x] : row[x]));
@@ -67,7 +67,7 @@ void RleRow(const BmpFormat& format, const std::uint32_t* row, Bytes& out) {
       continue;
     }
     int end = x;
-    while (end < format.width && end - x < 254 && run_at(end) < 3) ++end;
+    while (end < format.width && end - x < 254 && runAt(end) < 3) ++end;
     const int count = end - x;
     if (count < 3) {  // too short for a literal
       for (int i = 0; i < count; ++i) {
@@ -100,7 +100,7 @@ Bytes EncodePixels(const BmpFormat& format, const std::vector<std::uint32_t>& va
   Bytes out;
   const bool rle = format.compression == 1 || format.compression == 2;
   for (int i = 0; i < format.height; ++i) {
-    const int y = format.top_down ? i : format.height - 1 - i;
+    const int y = format.topDown ? i : format.height - 1 - i;
     const std::uint32_t* row = values.data() + static_cast<std::size_t>(y) * format.width;
     if (rle) {
       RleRow(format, row, out);
@@ -116,11 +116,11 @@ Bytes EncodePixels(const BmpFormat& format, const std::vector<std::uint32_t>& va
 }
 
 Bytes BmpFile(const BmpFormat& format, const Bytes& data) {
-  const bool core = format.header_size == 12;
-  const bool masks_after = format.compression == 3 && format.header_size < 52;
+  const bool core = format.headerSize == 12;
+  const bool masksAfter = format.compression == 3 && format.headerSize < 52;
   const std::size_t entry = core ? 3 : 4;
   const std::size_t offset =
-      14 + format.header_size + (masks_after ? 12 : 0) + format.palette.size() * entry;
+      14 + format.headerSize + (masksAfter ? 12 : 0) + format.palette.size() * entry;
   Bytes out;
   out.push_back('B');
   out.push_back('M');
@@ -134,22 +134,22 @@ Bytes BmpFile(const BmpFormat& format, const Bytes& data) {
     Append16(out, 1);
     Append16(out, static_cast<std::uint32_t>(format.bits));
   } else {
-    Append32(out, static_cast<std::uint32_t>(format.header_size));
+    Append32(out, static_cast<std::uint32_t>(format.headerSize));
     Append32(out, static_cast<std::uint32_t>(format.width));
-    Append32(out, static_cast<std::uint32_t>(format.top_down ? -format.height : format.height));
+    Append32(out, static_cast<std::uint32_t>(format.topDown ? -format.height : format.height));
     Append16(out, 1);
     Append16(out, static_cast<std::uint32_t>(format.bits));
     Append32(out, format.compression);
     Append32(out, static_cast<std::uint32_t>(data.size()));
     Append32(out, 2835);
     Append32(out, 2835);
-    Append32(out, format.colours_used);
+    Append32(out, format.colorsUsed);
     Append32(out, 0);
-    if (format.header_size >= 52) {
+    if (format.headerSize >= 52) {
       for (std::uint32_t m : format.masks) Append32(out, format.compression == 3 ? m : 0);
     }
-    out.resize(14 + format.header_size, 0);
-    if (masks_after) {
+    out.resize(14 + format.headerSize, 0);
+    if (masksAfter) {
       for (std::uint32_t m : format.masks) Append32(out, m);
     }
   }

@@ -15,12 +15,12 @@ namespace duoframe::test {
 struct BmpFormat {
   int width = 0;
   int height = 0;
-  bool top_down = false;                 // written as a negative height
+  bool topDown = false;                  // written as a negative height
   int bits = 24;                         // bits per pixel
   std::uint32_t compression = 0;         // 0 none, 1 RLE8, 2 RLE4, 3 colour masks
-  int header_size = 40;                  // 12 (OS/2 core), 40, 108 (V4), 124 (V5)
+  int headerSize = 40;                   // 12 (OS/2 core), 40, 108 (V4), 124 (V5)
   std::vector<PixelWord> palette{};      // the colour table as written
-  std::uint32_t colours_used = 0;        // the header's colour count
+  std::uint32_t colorsUsed = 0;          // the header's colour count
   std::array<std::uint32_t, 3> masks{};  // red, green, blue; with compression 3
 };
 

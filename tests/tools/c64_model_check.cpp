@@ -106,8 +106,8 @@ int MakeConverted(const std::string& mode, unsigned seed, const std::string& pre
   auto engine = std::make_unique<duoframe::Engine>();
   auto preview = std::make_unique<Picture>();
   duoframe::ConvertSettings settings;
-  settings.mode = mode == "nearest" ? duoframe::ConversionMode::NearestColor
-                                    : duoframe::ConversionMode::FloydSteinberg;
+  settings.mode = mode == "nearest" ? duoframe::ConversionMode::kNearestColor
+                                    : duoframe::ConversionMode::kFloydSteinberg;
   engine->Convert(*picture, settings, *preview);
   return WriteImage(prefix, engine->IfliImage) ? 0 : 1;
 }

@@ -75,7 +75,7 @@ class LiveConversionTest : public QObject {
         [&] { form.RadioButton2->click(); },
         [&] {
           duoframe::FramingSettings framing = form.PictureFraming;
-          framing.framing = duoframe::Framing::Stretch;
+          framing.framing = duoframe::Framing::kStretch;
           form.SetPictureFraming(framing);
         },
         [&] { form.Button2->click(); },  // five settings change at once
@@ -88,7 +88,7 @@ class LiveConversionTest : public QObject {
       QCOMPARE(Conversions(progress), 1);
       QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
     }
-    QCOMPARE(form.CurrentSettings().mode, duoframe::ConversionMode::FloydSteinberg);
+    QCOMPARE(form.CurrentSettings().mode, duoframe::ConversionMode::kFloydSteinberg);
 
     progress.clear();
     const QString other = WriteBmp(dir(), "other.bmp", {320, 200}, 10);
@@ -122,7 +122,7 @@ class LiveConversionTest : public QObject {
     QVERIFY(Conversions(progress) == 1);
     QCOMPARE(form.ProgressBar1->value(), 0);
     const duoframe::ConvertSettings settings = form.CurrentSettings();
-    QCOMPARE(settings.mode, duoframe::ConversionMode::Interlace);
+    QCOMPARE(settings.mode, duoframe::ConversionMode::kInterlace);
     QCOMPARE(settings.flickerWeight, 35);
     QCOMPARE(settings.offsetBlue, -20);
     QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, settings));
@@ -161,7 +161,7 @@ class LiveConversionTest : public QObject {
     auto picture = std::make_unique<duoframe::Picture>();
     picture->fill(0x336699);
     duoframe::ConvertSettings settings;
-    settings.mode = duoframe::ConversionMode::Interlace;
+    settings.mode = duoframe::ConversionMode::kInterlace;
     QList<QByteArray> results;
     connect(&runner, &duoframe::ConversionRunner::Finished, this,
             [&](const duoframe::ConversionResult& result) { results << Bytes(result.IfliImage); });

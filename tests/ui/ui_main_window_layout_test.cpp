@@ -142,9 +142,9 @@ class MainWindowLayoutTest : public QObject {
     QCOMPARE(bar.size(), 4);
     QCOMPARE(bar[0]->menu(), form.File1);
     QCOMPARE(bar[0]->text(), QStringLiteral("&File"));
-    QCOMPARE(bar[1]->menu(), form.Picture1);  // added beside the File menu
+    QCOMPARE(bar[1]->menu(), form.Picture1);
     QCOMPARE(bar[1]->text(), QStringLiteral("&Picture"));
-    QCOMPARE(bar[2]->menu(), form.View1);  // added before About
+    QCOMPARE(bar[2]->menu(), form.View1);
     QCOMPARE(bar[2]->text(), QStringLiteral("&View"));
     QCOMPARE(bar[3], form.About1);
     QCOMPARE(form.About1->text(), QStringLiteral("&About"));

@@ -84,7 +84,7 @@ class PictureMenuTest : public QObject {
     Item(form, "CropTop")->trigger();
     QVERIFY(window.errors.isEmpty());
     QCOMPARE(changed.count(), 4);
-    const duoframe::FramingSettings fill{duoframe::Framing::Fill, duoframe::PixelAspect::Ntsc, 50,
+    const duoframe::FramingSettings fill{duoframe::Framing::kFill, duoframe::PixelAspect::kNtsc, 50,
                                          0};
     QVERIFY(*form.SourceBitmap == Expected(copy, fill));
     QVERIFY(form.StatusPanels[1]->text().isEmpty());
@@ -92,7 +92,7 @@ class PictureMenuTest : public QObject {
 
     Item(form, "FramingFit")->trigger();
     QVERIFY(*form.SourceBitmap ==
-            Expected(copy, {duoframe::Framing::Fit, duoframe::PixelAspect::Ntsc, 50, 0}));
+            Expected(copy, {duoframe::Framing::kFit, duoframe::PixelAspect::kNtsc, 50, 0}));
     QVERIFY(!CropMenu(form)->isEnabled());
     Item(form, "FramingTopLeft")->trigger();
     QVERIFY(*form.SourceBitmap == topLeft);
@@ -109,7 +109,7 @@ class PictureMenuTest : public QObject {
     const QString path = WritePhoto(dir(), "later.png");
     window.Open(path);
     QVERIFY(*form.SourceBitmap ==
-            Expected(path, {duoframe::Framing::Stretch, duoframe::PixelAspect::Square}));
+            Expected(path, {duoframe::Framing::kStretch, duoframe::PixelAspect::kSquare}));
   }
 
   void DesktopAndConverterWriteTheSameBytes() {

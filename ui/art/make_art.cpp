@@ -11,22 +11,22 @@
 namespace {
 
 enum : QRgb {
-  Black = 0xFF000000,
-  White = 0xFFFFFFFF,
-  Red = 0xFF894036,
-  Cyan = 0xFF7ABFC7,
-  Purple = 0xFF8A46AE,
-  Green = 0xFF68A941,
-  Blue = 0xFF3E31A2,
-  Yellow = 0xFFD0DC71,
-  Orange = 0xFF905F25,
-  Brown = 0xFF5C4700,
-  LightRed = 0xFFBB776D,
-  DarkGrey = 0xFF555555,
-  Grey = 0xFF808080,
-  LightGreen = 0xFFACEA88,
-  LightBlue = 0xFF7C70DA,
-  LightGrey = 0xFFABABAB,
+  kBlack = 0xFF000000,
+  kWhite = 0xFFFFFFFF,
+  kRed = 0xFF894036,
+  kCyan = 0xFF7ABFC7,
+  kPurple = 0xFF8A46AE,
+  kGreen = 0xFF68A941,
+  kBlue = 0xFF3E31A2,
+  kYellow = 0xFFD0DC71,
+  kOrange = 0xFF905F25,
+  kBrown = 0xFF5C4700,
+  kLightRed = 0xFFBB776D,
+  kDarkGrey = 0xFF555555,
+  kGrey = 0xFF808080,
+  kLightGreen = 0xFFACEA88,
+  kLightBlue = 0xFF7C70DA,
+  kLightGrey = 0xFFABABAB,
 };
 
 // Text as a mask of hard-edged pixels.
@@ -44,23 +44,23 @@ QImage TextMask(QSize size, const QString& text, int pixelSize, QPoint at) {
   return mask;
 }
 
-// Paints the mask's pixels, shifted by `offset`, in the colour that `colourOfRow` gives.
-template <typename ColourOfRow>
-void Stamp(QImage& image, const QImage& mask, QPoint offset, ColourOfRow colourOfRow) {
+// Paints the mask's pixels, shifted by `offset`, in the colour that `colorOfRow` gives.
+template <typename ColorOfRow>
+void Stamp(QImage& image, const QImage& mask, QPoint offset, ColorOfRow colorOfRow) {
   for (int y = 0; y < mask.height(); ++y) {
     for (int x = 0; x < mask.width(); ++x) {
       if (qAlpha(mask.pixel(x, y)) < 128) continue;
       const int tx = x + offset.x(), ty = y + offset.y();
       if (tx < 0 || ty < 0 || tx >= image.width() || ty >= image.height()) continue;
-      image.setPixel(tx, ty, colourOfRow(ty));
+      image.setPixel(tx, ty, colorOfRow(ty));
     }
   }
 }
 
-void RasterBar(QImage& image, int top, const std::initializer_list<QRgb>& colours) {
+void RasterBar(QImage& image, int top, const std::initializer_list<QRgb>& colors) {
   int y = top;
-  for (QRgb colour : colours) {
-    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, colour);
+  for (QRgb color : colors) {
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, color);
     ++y;
   }
 }
@@ -68,17 +68,19 @@ void RasterBar(QImage& image, int top, const std::initializer_list<QRgb>& colour
 // Drawn at half width, then doubled: the wide pixels of C64 multicolour mode.
 QImage Banner() {
   QImage canvas(300, 80, QImage::Format_RGB32);
-  canvas.fill(Black);
-  RasterBar(canvas, 0, {Brown, Orange, LightRed, Yellow, White, Yellow, LightRed, Orange, Brown});
-  RasterBar(canvas, 71, {Blue, LightBlue, Cyan, White, Cyan, LightBlue, Blue, Purple, Blue});
+  canvas.fill(kBlack);
+  RasterBar(canvas, 0,
+            {kBrown, kOrange, kLightRed, kYellow, kWhite, kYellow, kLightRed, kOrange, kBrown});
+  RasterBar(canvas, 71,
+            {kBlue, kLightBlue, kCyan, kWhite, kCyan, kLightBlue, kBlue, kPurple, kBlue});
   const QImage title = TextMask(canvas.size(), QStringLiteral("DUOFRAME"), 33, QPoint(8, 50));
-  Stamp(canvas, title, QPoint(2, 2), [](int) { return DarkGrey; });
-  static const QRgb bands[] = {LightBlue, LightBlue, Cyan, Cyan, White, White, Cyan, Cyan};
+  Stamp(canvas, title, QPoint(2, 2), [](int) { return kDarkGrey; });
+  static const QRgb bands[] = {kLightBlue, kLightBlue, kCyan, kCyan, kWhite, kWhite, kCyan, kCyan};
   Stamp(canvas, title, QPoint(0, 0), [](int y) { return bands[(y / 3) % 8]; });
   const QImage line = TextMask(canvas.size(), QStringLiteral("C64 IFLI"), 10, QPoint(232, 37));
-  Stamp(canvas, line, QPoint(0, 0), [](int) { return Yellow; });
+  Stamp(canvas, line, QPoint(0, 0), [](int) { return kYellow; });
   const QImage line2 = TextMask(canvas.size(), QStringLiteral("CONVERTER"), 10, QPoint(228, 51));
-  Stamp(canvas, line2, QPoint(0, 0), [](int) { return LightGreen; });
+  Stamp(canvas, line2, QPoint(0, 0), [](int) { return kLightGreen; });
   return canvas.scaled(600, 80);
 }
 
@@ -86,16 +88,16 @@ QImage Banner() {
 // columns in one colour, odd columns in another.
 QImage Emblem(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
-  image.fill(LightBlue);
+  image.fill(kLightBlue);
   const int border = std::max(3, width / 12);
   for (int y = border; y < height - border; ++y) {
-    for (int x = border; x < width - border; ++x) image.setPixel(x, y, Blue);
+    for (int x = border; x < width - border; ++x) image.setPixel(x, y, kBlue);
   }
   const QImage letter = TextMask(image.size(), QStringLiteral("D"), height * 7 / 10,
                                  QPoint(width / 5, height * 3 / 4));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      if (qAlpha(letter.pixel(x, y)) >= 128) image.setPixel(x, y, x % 2 == 0 ? Cyan : Yellow);
+      if (qAlpha(letter.pixel(x, y)) >= 128) image.setPixel(x, y, x % 2 == 0 ? kCyan : kYellow);
     }
   }
   return image;
@@ -104,7 +106,7 @@ QImage Emblem(int width, int height) {
 QImage AboutPicture() {
   QImage image = Emblem(81, 95);
   const QImage label = TextMask(image.size(), QStringLiteral("64"), 12, QPoint(52, 86));
-  Stamp(image, label, QPoint(0, 0), [](int) { return White; });
+  Stamp(image, label, QPoint(0, 0), [](int) { return kWhite; });
   return image;
 }
 

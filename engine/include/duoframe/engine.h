@@ -23,10 +23,10 @@ inline constexpr int kCellColumns = 40;
 inline constexpr int kCellRows = 25;
 inline constexpr int kCellCount = kCellColumns * kCellRows;
 
-// How the picture is reduced to C64 colours. NearestColor and FloydSteinberg
-// work row by row on one frame's colours; Interlace plans both frames
+// How the picture is reduced to C64 colours. kNearestColor and kFloydSteinberg
+// work row by row on one frame's colours; kInterlace plans both frames
 // together for the blend that the eye sees.
-enum class ConversionMode { NearestColor, FloydSteinberg, Interlace };
+enum class ConversionMode { kNearestColor, kFloydSteinberg, kInterlace };
 
 struct PaletteEntry {
   std::uint8_t index, red, green, blue;
@@ -45,12 +45,12 @@ std::uint8_t NearestPaletteIndex(PixelWord pixel);
 // 0-7) with the cell's colour-RAM colour. Result: screen byte in bits 8-15
 // (upper colour in the high nibble, lower in the low nibble), bitmap byte in
 // bits 0-7 (p0's bit pair in bits 7-6).
-std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColour);
+std::uint16_t EncodePixelGroup(std::uint32_t pixels, std::uint8_t cellColor);
 
 // Bit pair (1 upper, 2 lower, 3 cell colour) for a pixel whose colour is none
 // of the group's available colours.
-std::uint8_t PickSubstitute(std::uint8_t pixelColour, std::uint8_t upper, std::uint8_t lower,
-                            std::uint8_t cellColour);
+std::uint8_t PickSubstitute(std::uint8_t pixelColor, std::uint8_t upper, std::uint8_t lower,
+                            std::uint8_t cellColor);
 
 // Progress report: called with the positions 0..199 (rows), 0, 0,4..96 (cell
 // rows), 0. `context` is passed through unchanged.
@@ -65,7 +65,7 @@ inline constexpr int kMaxFlickerWeight = 100;
 
 // Conversion settings as the window or the command line reads them.
 struct ConvertSettings {
-  ConversionMode mode = ConversionMode::FloydSteinberg;
+  ConversionMode mode = ConversionMode::kFloydSteinberg;
   int offsetRed = 0;  // -100..100
   int offsetGreen = 0;
   int offsetBlue = 0;
@@ -106,9 +106,9 @@ struct Engine {
   // engine as zero pages, which only an interlace conversion touches.
   std::unique_ptr<InterlacePlanner, PlannerDeleter> Planner;
 
-  // Pipeline steps 2 to 12: copy `source` into the planes, blank the border,
-  // quantise, choose the cell colours, split, build the IFLI image and render
-  // the blended preview into `preview`. `progress` may be null.
+  // Converts `source`: copies it into the planes, blanks the border,
+  // quantises, chooses the cell colours, splits the frames, builds the IFLI
+  // image and renders the blended preview into `preview`. `progress` may be null.
   void Convert(const Picture& source, const ConvertSettings& settings, Picture& preview,
                ProgressFn progress = nullptr, void* progressContext = nullptr);
 

@@ -1,13 +1,13 @@
 #pragma once
 // How a source picture becomes the 320x200 picture the engine converts.
 //
-// - TopLeft: the picture's own top-left 320x200, white where it does not
-//   reach (a BMP converts as it always has).
-// - Fit: the whole picture scaled to fit inside the screen, centred, the rest
+// - kTopLeft: the picture's own top-left 320x200, white where it does not
+//   reach.
+// - kFit: the whole picture scaled to fit inside the screen, centred, the rest
 //   black.
-// - Fill: scaled to cover the screen; the 320x200 crop window is placed at
+// - kFill: scaled to cover the screen; the 320x200 crop window is placed at
 //   cropX, cropY percent of the slack (50, 50: centred).
-// - Stretch: scaled to exactly 320x200.
+// - kStretch: scaled to exactly 320x200.
 //
 // The scaled framings respect the shape of a C64 pixel on the chosen screen:
 // on PAL a hires pixel is 0.9365 as wide as it is tall, so 320x200 pixels
@@ -20,12 +20,12 @@
 
 namespace duoframe {
 
-enum class Framing { TopLeft, Fit, Fill, Stretch };
-enum class PixelAspect { Pal, Ntsc, Square };
+enum class Framing { kTopLeft, kFit, kFill, kStretch };
+enum class PixelAspect { kPal, kNtsc, kSquare };
 
 struct FramingSettings {
-  Framing framing = Framing::TopLeft;
-  PixelAspect aspect = PixelAspect::Pal;
+  Framing framing = Framing::kTopLeft;
+  PixelAspect aspect = PixelAspect::kPal;
   double cropX = 50.0;  // percent, 0..100; Fill only
   double cropY = 50.0;
 };

@@ -4,7 +4,7 @@
 // sqrt, so that loops over planes vectorise: cube root, atan2, sin, cos and
 // exp are polynomials here.
 
-#include "colour_math.h"
+#include "color_math.h"
 
 #include <algorithm>
 #include <bit>
