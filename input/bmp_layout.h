@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "duoframe/picture.h"
 
@@ -31,12 +32,14 @@ struct Layout {
   std::uint64_t dataOffset = 0;          // where the pixel data starts in the file
 };
 
-// Where decoded pixels go: the top-left `width` x `height` pixels of the
-// picture, row-major, row 0 at the top.
+// Where decoded pixels go: the pixels of the top-left `width` x `height` of
+// the picture are handed to `put` a run at a time (`count` pixels of row y,
+// row 0 at the top, from column x on), rows in the order they are stored, each
+// pixel at most once. Pixels the file does not supply are not handed over.
 struct Window {
-  PixelWord* pixels = nullptr;
   int width = 0;
   int height = 0;
+  std::function<void(int x, int y, const PixelWord* pixels, int count)> put;
 };
 
 }  // namespace duoframe::bmp

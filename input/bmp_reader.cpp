@@ -35,9 +35,10 @@
 // Bounds: only the stored rows that cover the top-left 320x200 of an
 // uncompressed picture are read, each only as far as the window's columns; a
 // run-length stream is read once, front to back. Memory is the 320x200 result
-// and fixed buffers, whatever the header claims. The whole-picture reader
-// (bmp_whole.h) uses the same decoders with the picture itself as the window,
-// after checking its size against a pixel limit.
+// and fixed buffers, whatever the header claims. The picture reader
+// (bmp_picture.h) uses the same decoders with the picture itself as the
+// window, after checking its size against a pixel limit, and reduces the
+// pixels as they arrive.
 
 #include "duoframe/bmp_reader.h"
 
@@ -46,8 +47,11 @@
 #include <utility>
 
 #include "bmp_header.h"
-#include "bmp_whole.h"
+#include "bmp_picture.h"
+#include "box_reducer.h"
 #include "byte_source.h"
+#include "corner_picture.h"
+#include "load_policy.h"
 #include "rle_pixels.h"
 #include "uncompressed_pixels.h"
 
@@ -58,10 +62,10 @@ constexpr PixelWord kWhite = 0x00FFFFFF;
 constexpr const char* kStreamReadError = "Stream read error";
 constexpr const char* kNotValid = "Bitmap image is not valid";
 
-// Reads the headers and decodes the pixels into a white window that
-// `makeWindow` provides once it knows the picture's size (it may refuse).
+// Reads the headers and decodes the pixels into the window that `makeWindow`
+// provides once it knows the picture's size (it may refuse).
 template <typename MakeWindow>
-bool Decode(const bmp::ByteSource& source, MakeWindow makeWindow, std::string& error) {
+bool Decode(const ByteSource& source, MakeWindow makeWindow, std::string& error) {
   bmp::Layout layout;
   if (source.size > 0) {
     switch (bmp::ReadLayout(source, layout)) {
@@ -77,7 +81,6 @@ bool Decode(const bmp::ByteSource& source, MakeWindow makeWindow, std::string& e
   }
   bmp::Window window;
   if (!makeWindow(layout.width, layout.height, window, error)) return false;
-  std::fill_n(window.pixels, static_cast<std::size_t>(window.width) * window.height, kWhite);
   if (source.size == 0) return true;
   const bool runLength =
       layout.encoding == bmp::Encoding::kRle8 || layout.encoding == bmp::Encoding::kRle4;
@@ -87,10 +90,14 @@ bool Decode(const bmp::ByteSource& source, MakeWindow makeWindow, std::string& e
   return read;
 }
 
-bool Load(const bmp::ByteSource& source, Picture& picture, std::string& error) {
+bool Load(const ByteSource& source, Picture& picture, std::string& error) {
   auto result = std::make_unique<Picture>();
+  result->fill(kWhite);
   const auto cornerWindow = [&](std::int64_t, std::int64_t, bmp::Window& window, std::string&) {
-    window = {result->data(), kPictureWidth, kPictureHeight};
+    window = {kPictureWidth, kPictureHeight, [&](int x, int y, const PixelWord* pixels, int count) {
+                std::copy_n(pixels, count,
+                            result->data() + static_cast<std::size_t>(y) * kPictureWidth + x);
+              }};
     return true;
   };
   if (!Decode(source, cornerWindow, error)) return false;
@@ -98,56 +105,61 @@ bool Load(const bmp::ByteSource& source, Picture& picture, std::string& error) {
   return true;
 }
 
-bool LoadWhole(const bmp::ByteSource& source, std::int64_t maxPixels, WholeBmp& picture,
-               std::string& error) {
-  WholeBmp result;
-  const auto wholeWindow = [&](std::int64_t width, std::int64_t height, bmp::Window& window,
-                               std::string& reason) {
-    if (width * height > maxPixels) {
-      reason = PixelLimitMessage(width, height, maxPixels);
-      return false;
-    }
-    result.width = static_cast<int>(width);
-    result.height = static_cast<int>(height);
-    result.pixels.resize(static_cast<std::size_t>(width * height));
-    window = {result.pixels.data(), result.width, result.height};
-    return true;
-  };
-  if (!Decode(source, wholeWindow, error)) return false;
-  picture = std::move(result);
-  return true;
-}
-
 }  // namespace
 
 bool LoadBmpBytes(std::span<const std::uint8_t> bytes, Picture& picture, std::string& error) {
-  return Load(bmp::MemorySource(bytes), picture, error);
+  return Load(MemorySource(bytes), picture, error);
 }
 
 bool LoadBmpFile(const std::string& path, Picture& picture, std::string& error) {
-  bmp::OpenFile file;
-  bmp::ByteSource source;
-  if (!bmp::OpenFileSource(path, file, source)) {
+  OpenFile file;
+  ByteSource source;
+  if (!OpenFileSource(path, file, source)) {
     error = "Cannot open file " + path;
     return false;
   }
   return Load(source, picture, error);
 }
 
-bool LoadWholeBmpBytes(std::span<const std::uint8_t> bytes, std::int64_t maxPixels,
-                       WholeBmp& picture, std::string& error) {
-  return LoadWhole(bmp::MemorySource(bytes), maxPixels, picture, error);
-}
-
-bool LoadWholeBmpFile(const std::string& path, std::int64_t maxPixels, WholeBmp& picture,
-                      std::string& error) {
-  bmp::OpenFile file;
-  bmp::ByteSource source;
-  if (!bmp::OpenFileSource(path, file, source)) {
-    error = "Cannot open file " + path;
-    return false;
+bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
+                    SourcePicture& picture, std::string& error) {
+  std::unique_ptr<BoxReducer> reducer;
+  SourcePicture result;
+  const auto window = [&](std::int64_t width, std::int64_t height, bmp::Window& into,
+                          std::string& reason) {
+    if (width * height > request.maxPixels) {
+      reason = PixelLimitMessage(width, height, request.maxPixels);
+      return false;
+    }
+    result.width = static_cast<int>(width);
+    result.height = static_cast<int>(height);
+    const LoadPlan plan = PlanLoad(result.width, result.height, PictureKind::kBmp);
+    const Rectangle corner{0, 0, request.corner ? std::min(result.width, kPictureWidth) : 0,
+                           request.corner ? std::min(result.height, kPictureHeight) : 0};
+    reducer = std::make_unique<BoxReducer>(result.width, result.height, plan.boxAcross,
+                                           plan.boxDown, corner, request.whole);
+    // Only the corner's pixels are read when the whole picture is not asked for.
+    into = {request.whole ? result.width : kPictureWidth,
+            request.whole ? result.height : kPictureHeight,
+            [&](int x, int y, const PixelWord* pixels, int count) {
+              reducer->Put(x, y, pixels, count);
+            }};
+    return true;
+  };
+  if (!Decode(source, window, error)) return false;
+  if (reducer) {
+    reducer->Finish();
+    if (request.corner) FillCorner(reducer->Kept(), {}, result.width, result.height, result.corner);
+    if (request.whole) {
+      result.sampleWidth = reducer->ReducedWidth();
+      result.sampleHeight = reducer->ReducedHeight();
+      result.samples = std::move(reducer->Reduced());
+    }
+  } else if (request.corner) {
+    result.corner.fill(kWhite);
   }
-  return LoadWhole(source, maxPixels, picture, error);
+  picture = std::move(result);
+  return true;
 }
 
 }  // namespace duoframe

@@ -1,14 +1,17 @@
 #pragma once
-// Where the reader's bytes come from: a block of memory or an open file, read
-// at any offset. The decoders ask only for the bytes they need, so a large
-// file is never read as a whole.
+// Where the readers' bytes come from: a block of memory or an open regular
+// file, read at any offset. An input is opened once; every reader it passes
+// works from that one open file or its bytes, so what is checked is what is
+// decoded. The decoders ask only for the bytes they need, so a large file is
+// never read as a whole.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
-namespace duoframe::bmp {
+namespace duoframe {
 
 struct ByteSource {
   std::span<const std::uint8_t> memory;  // the bytes, when fd < 0
@@ -38,4 +41,27 @@ bool OpenFileSource(const std::string& path, OpenFile& file, ByteSource& source)
 
 ByteSource MemorySource(std::span<const std::uint8_t> bytes);
 
-}  // namespace duoframe::bmp
+// An input opened once: a regular file is read where it lies; anything else
+// (standard input, a pipe, a named pipe, a device) is read whole into
+// `bytes`, up to maxBytes, and read from there.
+struct OpenedInput {
+  OpenFile file;
+  std::vector<std::uint8_t> bytes;
+  ByteSource source;
+};
+
+enum class OpenResult { kOpened, kCannotOpen, kFailed };
+
+// Opens `path`. kCannotOpen when it cannot be opened or is a folder (the
+// caller reports it); kFailed with `error` when a stream fails or passes
+// maxBytes. A stream whose first bytes start no picture format the readers
+// know is not read further: those bytes are all a reader needs to refuse it.
+OpenResult OpenInput(const std::string& path, std::size_t maxBytes, OpenedInput& input,
+                     std::string& error);
+
+// Reads the stream `fd` (standard input) into `input` the same way; `name` is
+// what messages call it.
+bool ReadStreamInput(int fd, const std::string& name, std::size_t maxBytes, OpenedInput& input,
+                     std::string& error);
+
+}  // namespace duoframe

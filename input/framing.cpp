@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "box_reducer.h"
 #include "resample.h"
 
 namespace duoframe {
@@ -21,6 +22,16 @@ AxisMap Cropped(double scaledSize, int screenSize, double percent) {
   const double slack = std::max(0.0, scaledSize - screenSize);
   return {0, screenSize, std::max(scaledSize, static_cast<double>(screenSize)),
           slack * std::clamp(percent, 0.0, 100.0) / 100.0};
+}
+
+// Beyond this many samples per output pixel, the samples are first averaged
+// in whole blocks down to about twice the output, so the filter's window
+// (and its cost) stays a few samples wide however much a picture shrinks.
+constexpr double kMaxFilterStep = 8.0;
+
+int BoxFor(int sampleCount, const AxisMap& axis) {
+  const double step = sampleCount / axis.scaledSize;
+  return step > kMaxFilterStep ? static_cast<int>(step / 2) : 1;
 }
 
 }  // namespace
@@ -77,7 +88,19 @@ void FramePicture(const SourcePicture& source, const FramingSettings& settings, 
       rows = {0, kPictureHeight, kPictureHeight, 0.0};
       break;
   }
-  Resample(source.samples, source.sampleWidth, source.sampleHeight, columns, rows, picture);
+  const int boxAcross = BoxFor(source.sampleWidth, columns);
+  const int boxDown = BoxFor(source.sampleHeight, rows);
+  if (boxAcross == 1 && boxDown == 1) {
+    Resample(source.samples, source.sampleWidth, source.sampleHeight, columns, rows, picture);
+    return;
+  }
+  BoxReducer reducer(source.sampleWidth, source.sampleHeight, boxAcross, boxDown, {}, true);
+  const std::size_t rowSize = static_cast<std::size_t>(source.sampleWidth) * 3;
+  for (int y = 0; y < source.sampleHeight; ++y)
+    reducer.Put(0, y, source.samples.data() + y * rowSize, source.sampleWidth);
+  reducer.Finish();
+  Resample(reducer.Reduced(), reducer.ReducedWidth(), reducer.ReducedHeight(), columns, rows,
+           picture);
 }
 
 }  // namespace duoframe

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
+
+#include "decoder_warnings.h"
 
 namespace duoframe {
 namespace {
@@ -14,6 +18,7 @@ struct ErrorManager {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  char warning[JMSG_LENGTH_MAX];
   bool failed;
 };
 
@@ -24,12 +29,73 @@ struct ErrorManager {
   std::longjmp(errors->jump, 1);
 }
 
-// Level -1 is a warning about the data (corrupt or cut short): an error here.
+// Level -1 is a warning about the data: damage fails the load, a harmless
+// one is kept.
 void OnMessage(j_common_ptr info, int level) {
   auto* errors = reinterpret_cast<ErrorManager*>(info->err);
   if (level >= 0 || errors->failed) return;
-  (*info->err->format_message)(info, errors->message);
+  char text[JMSG_LENGTH_MAX];
+  (*info->err->format_message)(info, text);
+  if (!WarningMeansDamage(text)) {
+    if (errors->warning[0] == 0) std::memcpy(errors->warning, text, sizeof text);
+    return;
+  }
+  std::memcpy(errors->message, text, sizeof text);
   errors->failed = true;
+}
+
+// libjpeg reads the source through this: 64 KB at a time, and at the end a
+// warning and an end-of-image marker, as its own file reader does.
+struct SourceManager {
+  jpeg_source_mgr manager;
+  const ByteSource* source;
+  std::uint64_t position;
+  JOCTET buffer[1 << 16];
+};
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr info) {
+  auto* src = reinterpret_cast<SourceManager*>(info->src);
+  std::size_t count = 0;
+  if (!ReadAt(*src->source, src->position, src->buffer, count) || count == 0) {
+    WARNMS(info, JWRN_JPEG_EOF);
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    count = 2;
+  } else {
+    src->position += count;
+  }
+  src->manager.next_input_byte = src->buffer;
+  src->manager.bytes_in_buffer = count;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count) {
+  auto* src = reinterpret_cast<SourceManager*>(info->src);
+  while (count > static_cast<long>(src->manager.bytes_in_buffer)) {
+    count -= static_cast<long>(src->manager.bytes_in_buffer);
+    FillInputBuffer(info);
+  }
+  if (count > 0) {
+    src->manager.next_input_byte += count;
+    src->manager.bytes_in_buffer -= static_cast<std::size_t>(count);
+  }
+}
+
+void TermSource(j_decompress_ptr) {}
+
+void UseSource(jpeg_decompress_struct& info, SourceManager& src, const ByteSource& source) {
+  src.source = &source;
+  src.position = 0;
+  src.manager.init_source = InitSource;
+  src.manager.fill_input_buffer = FillInputBuffer;
+  src.manager.skip_input_data = SkipInputData;
+  src.manager.resync_to_restart = jpeg_resync_to_restart;
+  src.manager.term_source = TermSource;
+  src.manager.bytes_in_buffer = 0;
+  src.manager.next_input_byte = nullptr;
+  info.src = &src.manager;
 }
 
 // Whether every component's DC coefficients are known to within one bit.
@@ -42,8 +108,8 @@ bool DcKnown(const jpeg_decompress_struct& info) {
 }
 
 // Whether the markers kept hold only what the DC pixels and an orientation
-// express; the orientation goes to `header`.
-bool PlainMarkers(const jpeg_decompress_struct& info, DcHeader& header) {
+// express; the orientation goes to `facts`.
+bool PlainMarkers(const jpeg_decompress_struct& info, JpegFacts& facts) {
   if (info.saw_Adobe_marker) return false;
   int exifBlocks = 0;
   for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
@@ -53,51 +119,74 @@ bool PlainMarkers(const jpeg_decompress_struct& info, DcHeader& header) {
     if (block.size() < 4 || std::memcmp(block.data(), "Exif", 4) != 0) continue;  // XMP
     // Every saved marker is kept whole (the length limit is the largest).
     if (marker->data_length != marker->original_length || ++exifBlocks > 1) return false;
-    header.orientation = ExifOrientation(block);
-    if (header.orientation == 0) return false;
+    facts.orientation = ExifOrientation(block);
+    if (facts.orientation == 0) return false;
+  }
+  return true;
+}
+
+// A decompressor with its error and source managers, destroyed as one.
+struct Decompressor {
+  ErrorManager errors{};
+  SourceManager source{};
+  jpeg_decompress_struct info{};
+  Decompressor() {
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = OnError;
+    errors.manager.emit_message = OnMessage;
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&info); }
+};
+
+// The header, with nothing to destroy between setjmp and longjmp.
+bool ReadHeader(Decompressor& d, const ByteSource& source, JpegFacts& facts) {
+  if (setjmp(d.errors.jump) != 0) return false;
+  jpeg_create_decompress(&d.info);
+  UseSource(d.info, d.source, source);
+  jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
+  jpeg_read_header(&d.info, TRUE);
+  if (d.errors.failed) return false;
+  facts.width = static_cast<int>(d.info.image_width);
+  facts.height = static_cast<int>(d.info.image_height);
+  facts.bands = d.info.num_components;
+  facts.progressive = jpeg_has_multiple_scans(&d.info);
+  const bool grey = d.info.jpeg_color_space == JCS_GRAYSCALE && d.info.num_components == 1;
+  const bool color = d.info.jpeg_color_space == JCS_YCbCr && d.info.num_components == 3;
+  facts.firstScansSuit = facts.progressive && (grey || color);
+  facts.plain = PlainMarkers(d.info, facts);
+  if (!facts.plain) facts.orientation = 1;
+  // As the decoder sizes its buffer: whole blocks of each component, rows
+  // rounded up to its sampling, 64 coefficients of 2 bytes per block.
+  facts.coefficientBytes = 0;
+  for (int c = 0; c < d.info.num_components; ++c) {
+    const jpeg_component_info& component = d.info.comp_info[c];
+    const std::uint64_t rows = (static_cast<std::uint64_t>(component.height_in_blocks) +
+                                component.v_samp_factor - 1) /
+                               component.v_samp_factor * component.v_samp_factor;
+    facts.coefficientBytes +=
+        static_cast<std::uint64_t>(component.width_in_blocks) * rows * 64 * sizeof(JCOEF);
   }
   return true;
 }
 
 // The decoding proper, with nothing to destroy between setjmp and longjmp.
-DcRead Decode(jpeg_decompress_struct& info, ErrorManager& errors, std::FILE* file,
-              std::span<const std::uint8_t> bytes, const DcAccept& accept, DcPicture& picture) {
+DcRead Decode(Decompressor& d, DcPicture& picture) {
+  jpeg_decompress_struct& info = d.info;
+  ErrorManager& errors = d.errors;
   if (setjmp(errors.jump) != 0) return DcRead::kFailed;
-  jpeg_create_decompress(&info);
-  if (file != nullptr) {
-    jpeg_stdio_src(&info, file);
-  } else {
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  }
-  if (accept) {
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
-  }
-  jpeg_read_header(&info, TRUE);
-  if (errors.failed) return DcRead::kFailed;
-  const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
-  const bool color = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3;
-  if (!jpeg_has_multiple_scans(&info) || !(grey || color)) return DcRead::kNotSuitable;
-  if (accept) {
-    DcHeader header{static_cast<int>(info.image_width), static_cast<int>(info.image_height),
-                    info.num_components, 1};
-    if (!PlainMarkers(info, header) || !accept(header)) return DcRead::kNotSuitable;
-  }
   info.scale_num = 1;
   info.scale_denom = 8;
   info.buffered_image = TRUE;
   info.do_block_smoothing = FALSE;
-  info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_start_decompress(&info);
   // A scan is complete once the next one starts (or the picture ends).
   bool ready = false;
+  int status = JPEG_SUSPENDED;
   for (;;) {
-    const int status = jpeg_consume_input(&info);
+    status = jpeg_consume_input(&info);
     if (errors.failed) return DcRead::kFailed;
-    if (status == JPEG_SUSPENDED) {
-      std::snprintf(errors.message, sizeof errors.message, "Premature end of JPEG file");
-      return DcRead::kFailed;
-    }
     if (status == JPEG_REACHED_EOI || (status == JPEG_REACHED_SOS && ready)) break;
     if (status == JPEG_REACHED_SOS) ready = DcKnown(info);
   }
@@ -112,26 +201,33 @@ DcRead Decode(jpeg_decompress_struct& info, ErrorManager& errors, std::FILE* fil
     jpeg_read_scanlines(&info, &row, 1);
     if (errors.failed) return DcRead::kFailed;
   }
+  jpeg_finish_output(&info);
+  // The rest of the file is read through for its damage alone.
+  while (status != JPEG_REACHED_EOI) {
+    status = jpeg_consume_input(&info);
+    if (errors.failed) return DcRead::kFailed;
+  }
   return DcRead::kRead;
 }
 
-// Whether the file ends with the end-of-image marker: the scans this path
-// skips are not decoded, but a file cut short is still refused.
-bool EndsComplete(std::FILE* file, std::span<const std::uint8_t> bytes) {
-  std::uint8_t last[2] = {};
-  if (file != nullptr) {
-    if (std::fseek(file, -2, SEEK_END) != 0 || std::fread(last, 1, 2, file) != 2) return false;
-  } else {
-    if (bytes.size() < 2) return false;
-    last[0] = bytes[bytes.size() - 2];
-    last[1] = bytes[bytes.size() - 1];
+// Decodes every scan at an eighth of the size, for the warnings alone.
+bool Check(Decompressor& d) {
+  jpeg_decompress_struct& info = d.info;
+  if (setjmp(d.errors.jump) != 0) return false;
+  info.scale_num = 1;
+  info.scale_denom = 8;
+  info.do_fancy_upsampling = FALSE;
+  info.dct_method = JDCT_IFAST;
+  jpeg_start_decompress(&info);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(info.output_width) * info.output_components);
+  JSAMPROW rows[1] = {row.data()};
+  while (info.output_scanline < info.output_height) {
+    jpeg_read_scanlines(&info, rows, 1);
+    if (d.errors.failed) return false;
   }
-  return last[0] == 0xFF && last[1] == 0xD9;
+  jpeg_finish_decompress(&info);
+  return !d.errors.failed;
 }
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -162,28 +258,42 @@ int ExifOrientation(std::span<const std::uint8_t> block) {
   return 0;
 }
 
-DcRead ReadJpegDc(const std::string& path, std::span<const std::uint8_t> bytes,
-                  const DcAccept& accept, DcPicture& picture, std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file;
-  if (!path.empty()) {
-    file.reset(std::fopen(path.c_str(), "rb"));
-    if (!file) return DcRead::kNotSuitable;  // the usual way reports why
+bool ReadJpegFacts(const ByteSource& source, JpegFacts& facts) {
+  auto d = std::make_unique<Decompressor>();
+  JpegFacts result;
+  if (!ReadHeader(*d, source, result)) return false;
+  facts = result;
+  return true;
+}
+
+bool CheckJpegData(const ByteSource& source, std::string& error, std::string& warning) {
+  auto d = std::make_unique<Decompressor>();
+  JpegFacts facts;
+  if (!ReadHeader(*d, source, facts) || !Check(*d)) {
+    error = d->errors.message;
+    return false;
   }
-  auto errors = std::make_unique<ErrorManager>();
-  auto info = std::make_unique<jpeg_decompress_struct>();
-  info->err = jpeg_std_error(&errors->manager);
-  errors->manager.error_exit = OnError;
-  errors->manager.emit_message = OnMessage;
-  errors->failed = false;
-  DcPicture result;
-  const DcRead read = Decode(*info, *errors, file.get(), bytes, accept, result);
-  jpeg_destroy_decompress(info.get());
-  if (read == DcRead::kRead && !EndsComplete(file.get(), bytes)) {
-    error = "Premature end of JPEG file";
+  warning = d->errors.warning;
+  return true;
+}
+
+DcRead ReadJpegDc(const ByteSource& source, DcPicture& picture, std::string& error,
+                  std::string& warning) {
+  auto d = std::make_unique<Decompressor>();
+  JpegFacts facts;
+  if (!ReadHeader(*d, source, facts)) {
+    error = d->errors.message;
     return DcRead::kFailed;
   }
-  if (read == DcRead::kFailed) error = errors->message;
-  if (read == DcRead::kRead) picture = std::move(result);
+  if (!facts.firstScansSuit) return DcRead::kNotSuitable;
+  DcPicture result;
+  const DcRead read = Decode(*d, result);
+  if (read == DcRead::kFailed) {
+    error = d->errors.message;
+    return read;
+  }
+  warning = d->errors.warning;
+  picture = std::move(result);
   return read;
 }
 

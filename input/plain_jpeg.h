@@ -7,19 +7,22 @@
 // the samples the libvips reader gives, without loading libvips and its
 // hundred libraries, which would cost more than the decoding.
 
-#include <cstdint>
-#include <span>
 #include <string>
 
+#include "byte_source.h"
 #include "duoframe/source_picture.h"
+#include "jpeg_dc.h"
+#include "load_policy.h"
 
 namespace duoframe {
 
-// Reads the file at `path` (or `bytes` when `path` is empty) into `picture`
-// when this path applies; false, with nothing changed, when it does not or
-// the file fails to decode: the libvips reader then reads it (and reports
-// why it fails).
-bool LoadPlainJpeg(const std::string& path, std::span<const std::uint8_t> bytes,
-                   const LoadRequest& request, SourcePicture& picture);
+// Whether this path reads the file: a plain colour JPEG whose plan reads the
+// first scans, with only the whole picture asked for.
+bool PlainJpegApplies(const JpegFacts& facts, const LoadPlan& plan, const LoadRequest& request);
+
+// Reads the file into `picture`; on failure `error` is "Cannot read picture:
+// <reason>" and `picture` is untouched.
+bool LoadPlainJpeg(const ByteSource& source, const JpegFacts& facts, SourcePicture& picture,
+                   std::string& error);
 
 }  // namespace duoframe

@@ -55,12 +55,13 @@ bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window&
   std::int64_t row = 0;
 
   // Paints n pixels from the current position; index(i) gives the i-th.
+  PixelWord run[256];
   auto paint = [&](std::int64_t n, auto index) {
     const std::int64_t y = layout.topDown ? row : layout.height - 1 - row;
     if (y >= 0 && y < window.height && x < visibleWidth) {
-      PixelWord* line = window.pixels + y * window.width;
       const std::int64_t end = std::min(x + n, visibleWidth);
-      for (std::int64_t at = x; at < end; ++at) line[at] = layout.palette[index(at - x)];
+      for (std::int64_t at = x; at < end; ++at) run[at - x] = layout.palette[index(at - x)];
+      window.put(static_cast<int>(x), static_cast<int>(y), run, static_cast<int>(end - x));
     }
     x += n;
   };

@@ -1,38 +1,22 @@
-// Tells BMP from the rest and keeps what the request asks for. A file that
-// starts with "BM", or is empty, goes to our BMP reader without starting
-// libvips; so does anything libvips does not recognise, which the BMP reader
-// then refuses with its own messages.
+// Tells the formats apart by content and sends the one open input to its
+// reader. A file that starts with "BM", or is empty, goes to our BMP reader
+// without starting libvips; so does anything libvips does not recognise,
+// which the BMP reader then refuses with its own messages.
 
 #include "duoframe/source_picture.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <string_view>
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
-#include <utility>
-
-#include "bmp_whole.h"
-#include "duoframe/bmp_reader.h"
+#include "bmp_picture.h"
+#include "byte_source.h"
+#include "jpeg_dc.h"
+#include "load_policy.h"
+#include "orientation.h"
 #include "plain_jpeg.h"
 #include "vips_picture.h"
 
 namespace duoframe {
 namespace {
-
-// The first three bytes of a file; fewer when it is shorter or unreadable (the
-// reader then reports why).
-std::string FileStart(const std::string& path) {
-  char start[3] = {};
-  ssize_t count = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    count = ::read(fd, start, sizeof start);
-    ::close(fd);
-  }
-  return std::string(start, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
-}
 
 bool LooksLikeBmp(std::string_view start) {
   return start.empty() || start.starts_with("BM");
@@ -42,77 +26,67 @@ bool LooksLikeJpeg(std::string_view start) {
   return start == "\xFF\xD8\xFF";
 }
 
-// Averages factor x factor blocks (fewer at the right and bottom edges) into
-// 16-bit samples.
-void ReduceInto(const WholeBmp& bmp, int factor, SourcePicture& picture) {
-  // A picture without pixels has no samples, however wide its one side.
-  if (bmp.width == 0 || bmp.height == 0) {
-    picture.sampleWidth = 0;
-    picture.sampleHeight = 0;
-    picture.samples.clear();
-    return;
+// The limits a JPEG header alone shows; a plain progressive one framed by
+// scaling is read here, without libvips; any other is checked for damage
+// here, as libvips cannot tell damage from stray bytes (kGoOn, with a
+// harmless warning in `warning`).
+enum class JpegStep { kGoOn, kLoaded, kFailed };
+
+JpegStep LoadJpeg(const ByteSource& source, const LoadRequest& request, SourcePicture& picture,
+                  std::string& error, std::string& warning) {
+  JpegFacts facts;
+  if (!ReadJpegFacts(source, facts)) return JpegStep::kGoOn;  // libvips says why
+  if (static_cast<std::int64_t>(facts.width) * facts.height > request.maxPixels) {
+    error = PixelLimitMessage(facts.width, facts.height, request.maxPixels);
+    return JpegStep::kFailed;
   }
-  const int width = (bmp.width + factor - 1) / factor;
-  const int height = (bmp.height + factor - 1) / factor;
-  std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * height * 3);
-  std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0u);
-    const int rowEnd = std::min(bmp.height, (y + 1) * factor);
-    for (int sy = y * factor; sy < rowEnd; ++sy) {
-      const PixelWord* row = bmp.pixels.data() + static_cast<std::size_t>(sy) * bmp.width;
-      for (int sx = 0; sx < bmp.width; ++sx) {
-        std::uint32_t* sum = sums.data() + static_cast<std::size_t>(sx / factor) * 3;
-        sum[0] += RedOf(row[sx]);
-        sum[1] += GreenOf(row[sx]);
-        sum[2] += BlueOf(row[sx]);
-      }
-    }
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t count = static_cast<std::uint32_t>(
-          (std::min(bmp.width, (x + 1) * factor) - x * factor) * (rowEnd - y * factor));
-      for (int c = 0; c < 3; ++c) {
-        const std::uint64_t sum = sums[static_cast<std::size_t>(x) * 3 + c];
-        samples[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
-            static_cast<std::uint16_t>((sum * 257 + count / 2) / count);
-      }
-    }
+  if (facts.progressive && facts.coefficientBytes > kMaxJpegCoefficientBytes) {
+    error = "Cannot read picture: " + std::to_string(facts.width) + "x" +
+            std::to_string(facts.height) + " progressive JPEG needs " +
+            std::to_string(facts.coefficientBytes >> 20) + " MB to decode, more than the limit of " +
+            std::to_string(kMaxJpegCoefficientBytes >> 20) + " MB";
+    return JpegStep::kFailed;
   }
-  picture.sampleWidth = width;
-  picture.sampleHeight = height;
-  picture.samples = std::move(samples);
+  Orientation orientation;
+  orientation.code = facts.orientation;
+  const LoadPlan plan = PlanLoad(orientation.Swaps() ? facts.height : facts.width,
+                                 orientation.Swaps() ? facts.width : facts.height,
+                                 facts.firstScansSuit ? PictureKind::kProgressiveJpeg
+                                                      : PictureKind::kJpeg);
+  if (PlainJpegApplies(facts, plan, request))
+    return LoadPlainJpeg(source, facts, picture, error) ? JpegStep::kLoaded : JpegStep::kFailed;
+  std::string reason;
+  if (!CheckJpegData(source, reason, warning)) {
+    error = "Cannot read picture: " + reason;
+    return JpegStep::kFailed;
+  }
+  return JpegStep::kGoOn;
 }
 
-template <typename LoadCorner, typename LoadWhole>
-bool LoadBmp(const LoadRequest& request, LoadCorner loadCorner, LoadWhole loadWhole,
-             SourcePicture& picture, std::string& error) {
-  SourcePicture result;
-  if (request.whole) {
-    WholeBmp bmp;
-    if (!loadWhole(bmp, error)) return false;
-    result.width = bmp.width;
-    result.height = bmp.height;
-    const double reduction = LargestReduction(bmp.width, bmp.height);
-    ReduceInto(bmp, std::max(1, static_cast<int>(std::floor(reduction / 2))), result);
+bool Load(const ByteSource& source, const LoadRequest& request, SourcePicture& picture,
+          std::string& error) {
+  std::uint8_t head[3] = {};
+  std::size_t count = 0;
+  if (!ReadAt(source, 0, head, count)) {
+    error = "Stream read error";
+    return false;
   }
-  if (request.corner) {
-    auto corner = std::make_unique<Picture>();
-    if (!loadCorner(*corner, error)) return false;
-    result.corner = *corner;
+  const std::string_view start(reinterpret_cast<const char*>(head), count);
+  std::string warning;
+  if (LooksLikeJpeg(start)) {
+    switch (LoadJpeg(source, request, picture, error, warning)) {
+      case JpegStep::kLoaded:
+        return true;
+      case JpegStep::kFailed:
+        return false;
+      case JpegStep::kGoOn:
+        break;
+    }
   }
-  picture = std::move(result);
-  return true;
-}
-
-// A plain progressive JPEG first, libvips unless the content starts like a
-// BMP; the BMP reader for the rest.
-template <typename Jpeg, typename Vips, typename LoadCorner, typename LoadWhole>
-bool Load(std::string_view start, Jpeg jpeg, Vips vips, LoadCorner loadCorner, LoadWhole loadWhole,
-          const LoadRequest& request, SourcePicture& picture, std::string& error) {
-  if (LooksLikeJpeg(start) && jpeg()) return true;
   if (!LooksLikeBmp(start)) {
-    switch (vips()) {
+    switch (LoadWithVips(source, request, picture, error)) {
       case VipsLoad::kLoaded:
+        if (!warning.empty()) picture.warning = warning;
         return true;
       case VipsLoad::kFailed:
         return false;
@@ -120,35 +94,38 @@ bool Load(std::string_view start, Jpeg jpeg, Vips vips, LoadCorner loadCorner, L
         break;
     }
   }
-  return LoadBmp(request, loadCorner, loadWhole, picture, error);
+  if (!LoadBmpPicture(source, request, picture, error)) return false;
+  picture.emptyFile = source.size == 0;
+  return true;
 }
 
 }  // namespace
 
 bool LoadSourcePicture(const std::string& path, const LoadRequest& request, SourcePicture& picture,
                        std::string& error) {
-  return Load(
-      FileStart(path), [&] { return LoadPlainJpeg(path, {}, request, picture); },
-      [&] { return LoadWithVips(path, {}, request, picture, error); },
-      [&](Picture& corner, std::string& e) { return LoadBmpFile(path, corner, e); },
-      [&](WholeBmp& bmp, std::string& e) {
-        return LoadWholeBmpFile(path, request.maxPixels, bmp, e);
-      },
-      request, picture, error);
+  OpenedInput input;
+  switch (OpenInput(path, kMaxStreamBytes, input, error)) {
+    case OpenResult::kOpened:
+      return Load(input.source, request, picture, error);
+    case OpenResult::kCannotOpen:
+      error = "Cannot open file " + path;
+      return false;
+    case OpenResult::kFailed:
+      return false;
+  }
+  return false;
+}
+
+bool LoadSourcePictureStream(int fd, const std::string& name, const LoadRequest& request,
+                             SourcePicture& picture, std::string& error) {
+  OpenedInput input;
+  if (!ReadStreamInput(fd, name, kMaxStreamBytes, input, error)) return false;
+  return Load(input.source, request, picture, error);
 }
 
 bool LoadSourcePictureBytes(std::span<const std::uint8_t> bytes, const LoadRequest& request,
                             SourcePicture& picture, std::string& error) {
-  const std::string_view start(reinterpret_cast<const char*>(bytes.data()),
-                               std::min<std::size_t>(bytes.size(), 3));
-  return Load(
-      start, [&] { return LoadPlainJpeg({}, bytes, request, picture); },
-      [&] { return LoadWithVips({}, bytes, request, picture, error); },
-      [&](Picture& corner, std::string& e) { return LoadBmpBytes(bytes, corner, e); },
-      [&](WholeBmp& bmp, std::string& e) {
-        return LoadWholeBmpBytes(bytes, request.maxPixels, bmp, e);
-      },
-      request, picture, error);
+  return Load(MemorySource(bytes), request, picture, error);
 }
 
 }  // namespace duoframe

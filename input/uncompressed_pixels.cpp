@@ -1,7 +1,6 @@
 #include "uncompressed_pixels.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "pixel_row.h"
 
@@ -16,25 +15,39 @@ bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, cons
   // Rows are padded to whole 32-bit words.
   const std::uint64_t stride = (static_cast<std::uint64_t>(layout.width) * bits + 31) / 32 * 4;
   const std::uint64_t dataSize = source.size - layout.dataOffset;
-  const std::size_t needed = (static_cast<std::size_t>(width) * bits + 7) / 8;
-  // The 320x200 window's rows fit on the stack; a wider window's go on the heap.
-  std::uint8_t narrow[kPictureWidth * 4];
-  std::vector<std::uint8_t> wide(needed > sizeof narrow ? needed : 0);
-  std::uint8_t* const row = wide.empty() ? narrow : wide.data();
+  // The stored rows the file holds at least in part: 0 .. lastStored.
+  const std::uint64_t lastStored = dataSize / stride;
+  // A row is read in runs of whole bytes, so a very wide row never needs
+  // its own buffer; the 320-pixel window's rows are one run.
+  constexpr int kRun = 8192;
+  std::uint8_t bytes[kRun * 4];
+  PixelWord pixels[kRun];
 
   for (int y = 0; y < height; ++y) {
     const std::uint64_t storedRow = layout.topDown
                                         ? static_cast<std::uint64_t>(y)
                                         : static_cast<std::uint64_t>(layout.height - 1 - y);
-    if (storedRow > dataSize / stride) continue;  // past the end of the file
-    std::size_t count = 0;
-    if (!ReadAt(source, layout.dataOffset + storedRow * stride, {row, needed}, count)) {
-      return false;
+    if (storedRow > lastStored) {  // past the end of the file
+      if (layout.topDown) break;
+      // Bottom-up, the rows still to come are stored ever earlier.
+      y = static_cast<int>(layout.height - 1 - static_cast<std::int64_t>(lastStored)) - 1;
+      continue;
     }
-    // Only whole pixels are decoded; a row cut short keeps the rest white.
-    const int available = static_cast<int>(std::min<std::uint64_t>(count * 8 / bits, width));
-    DecodePixelRow(layout, row, available,
-                   window.pixels + static_cast<std::size_t>(y) * window.width);
+    for (int x = 0; x < width; x += kRun) {
+      const int run = std::min(kRun, width - x);
+      const std::size_t needed = (static_cast<std::size_t>(run) * bits + 7) / 8;
+      std::size_t count = 0;
+      if (!ReadAt(source, layout.dataOffset + storedRow * stride + static_cast<std::uint64_t>(x) * bits / 8,
+                  {bytes, needed}, count)) {
+        return false;
+      }
+      // Only whole pixels are decoded; a row cut short keeps the rest white.
+      const int available = static_cast<int>(std::min<std::uint64_t>(count * 8 / bits, run));
+      if (available == 0) break;
+      DecodePixelRow(layout, bytes, available, pixels);
+      window.put(x, y, pixels, available);
+      if (available < run) break;
+    }
   }
   return true;
 }

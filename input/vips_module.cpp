@@ -55,17 +55,17 @@ const Module& OpenModule() {
 
 }  // namespace
 
-VipsLoad LoadWithVips(const std::string& path, std::span<const std::uint8_t> bytes,
-                      const LoadRequest& request, SourcePicture& picture, std::string& error) {
+VipsLoad LoadWithVips(const ByteSource& source, const LoadRequest& request,
+                      SourcePicture& picture, std::string& error) {
 #ifdef DUOFRAME_VIPS_LINKED
-  return DecodeWithVips(path, bytes, request, picture, error);
+  return DecodeWithVips(source, request, picture, error);
 #else
   const Module& module = OpenModule();
   if (module.decode == nullptr) {
     error = "Cannot read picture: " + module.failure;
     return VipsLoad::kFailed;
   }
-  return module.decode(path, bytes, request, picture, error);
+  return module.decode(source, request, picture, error);
 #endif
 }
 

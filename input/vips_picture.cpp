@@ -5,20 +5,29 @@
 // - The header alone is read first; a picture over the pixel limit is refused
 //   before any pixel is decoded.
 // - Loads are sequential and fail on any decoder error, a truncated file
-//   included ("fail_on" error).
-// - The whole picture is reduced where it is larger than any framing needs:
-//   on load (JPEG by 2, 4 or 8 in the decoder; WebP by any factor), then by
-//   an integer box average that leaves at least twice the size needed, so the
-//   framer's Lanczos filter does the final reduction.
-// - Colour: alpha is flattened onto black, an embedded ICC profile converted
-//   to sRGB (16 bits), other pictures (grey, CMYK, 16-bit) brought to sRGB;
-//   the samples are 16 bits whatever the source depth.
+//   included ("fail_on" error), and on any warning that decoder_warnings.h
+//   counts as damage. One load runs at a time, so that the warnings and the
+//   error text libvips keeps for the whole process belong to it.
+// - The pixels are pulled a strip at a time and reduced as they arrive
+//   (box_reducer.h), as load_policy.h plans; the top-left corner is kept from
+//   the same decode. Only a JPEG reduced by its decoder needs a second,
+//   full-size decode for the corner.
+// - Colour: alpha is flattened onto black (whatever the colour space), an
+//   embedded ICC profile converted to sRGB (16 bits), other pictures (grey,
+//   CMYK, 16-bit) brought to sRGB; the samples are 16 bits whatever the
+//   source depth.
 // - EXIF orientation is applied to the decoded pixels here, so the top-left
 //   corner is read from the stored corner it comes from.
 
 #include "vips_picture.h"
 
+#include <unistd.h>
+
+#include "box_reducer.h"
+#include "corner_picture.h"
+#include "decoder_warnings.h"
 #include "jpeg_dc.h"
+#include "load_policy.h"
 #include "orientation.h"
 
 #include <dlfcn.h>
@@ -42,16 +51,19 @@ namespace {
 using vips::VError;
 using vips::VImage;
 using vips::VOption;
+using vips::VRegion;
 using vips::VSource;
 
-// libvips reports some decoder errors only as warnings, possibly from its
-// worker threads; loads running side by side may see each other's.
+// One load at a time: libvips keeps one error text for the whole process,
+// and reports some decoder faults only as warnings, possibly from its worker
+// threads.
+std::mutex loadMutex;
 std::mutex warningMutex;
-std::string firstWarning;
+std::vector<std::string> warnings;
 
-std::string TakeFirstWarning() {
+std::vector<std::string> TakeWarnings() {
   std::lock_guard lock(warningMutex);
-  return std::exchange(firstWarning, {});
+  return std::exchange(warnings, {});
 }
 
 // libvips loads its optional modules (HEIF, ImageMagick, PDF, JPEG XL,
@@ -73,13 +85,13 @@ void StartVips() {
     }
     if (status != 0) return;
     vips_block_untrusted_set(TRUE);
-    // Decoder warnings would reach the terminal as extra lines; the first is
-    // kept instead, as the reason of a load that fails without an error text.
+    // Decoder warnings would reach the terminal as extra lines; they are
+    // kept instead, for the load to judge.
     g_log_set_handler(
         "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
         [](const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
           std::lock_guard lock(warningMutex);
-          if (firstWarning.empty() && message != nullptr) firstWarning = message;
+          if (message != nullptr && warnings.size() < 16) warnings.emplace_back(message);
         },
         nullptr);
     vips_cache_set_max(0);
@@ -88,19 +100,11 @@ void StartVips() {
 
 // An ISO base media file ("ftyp" at offset 4): HEIF, AVIF (or MP4, which
 // no loader takes).
-bool LooksLikeHeif(const std::string& path, std::span<const std::uint8_t> bytes) {
-  char head[8] = {};
-  if (path.empty()) {
-    if (bytes.size() < 8) return false;
-    std::copy_n(bytes.data(), 8, head);
-  } else {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    const std::size_t got = std::fread(head, 1, 8, file);
-    std::fclose(file);
-    if (got < 8) return false;
-  }
-  return std::string_view(head + 4, 4) == "ftyp";
+bool LooksLikeHeif(const ByteSource& source) {
+  std::uint8_t head[8] = {};
+  std::size_t got = 0;
+  return ReadAt(source, 0, head, got) && got == 8 &&
+         std::string_view(reinterpret_cast<const char*>(head) + 4, 4) == "ftyp";
 }
 
 // Loads libvips' HEIF module from the folder beside libvips itself.
@@ -127,25 +131,40 @@ bool Allowed(std::string_view loader) {
   return false;
 }
 
-VSource OpenSource(const std::string& path, std::span<const std::uint8_t> bytes) {
-  return path.empty() ? VSource::new_from_memory(bytes.data(), bytes.size())
-                      : VSource::new_from_file(path.c_str());
+// A libvips source over the one open input; a file is read from its start.
+VSource OpenSource(const ByteSource& source) {
+  if (source.fd < 0) return VSource::new_from_memory(source.memory.data(), source.memory.size());
+  ::lseek(source.fd, 0, SEEK_SET);
+  return VSource::new_from_descriptor(source.fd);
 }
 
-VImage Load(const std::string& path, std::span<const std::uint8_t> bytes, VOption* options) {
-  return VImage::new_from_source(
-      OpenSource(path, bytes), "",
-      options->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
+// libvips fails a JPEG on any libjpeg warning, stray bytes between two
+// segments included, and does not say which; a JPEG file reaches this reader
+// only once libjpeg has found it undamaged (CheckJpegData), so it is read
+// without failing on warnings. Every other loader fails on its errors and
+// only warns about what it gets past, judged here.
+VipsFailOn FailOn(const std::string& loader) {
+  return loader.find("Jpeg") != std::string::npos ? VIPS_FAIL_ON_NONE : VIPS_FAIL_ON_ERROR;
+}
+
+std::string loaderName;  // the loader of the load in progress (under loadMutex)
+
+VImage Load(const ByteSource& source, VOption* options) {
+  return VImage::new_from_source(OpenSource(source), "",
+                                 options->set("access", VIPS_ACCESS_SEQUENTIAL)
+                                     ->set("fail_on", FailOn(loaderName)));
 }
 
 // Alpha onto black, colours to 16-bit sRGB, exactly three bands.
 VImage ToRgb16(VImage image) {
   const bool deep = image.format() == VIPS_FORMAT_USHORT;
   if (image.has_alpha()) {
-    image = image
-                .flatten(VImage::option()
-                             ->set("background", std::vector<double>{0.0})
-                             ->set("max_alpha", deep ? 65535.0 : 255.0))
+    // Black is no ink in RGB and grey, full black ink in CMYK.
+    const double full = deep ? 65535.0 : 255.0;
+    const std::vector<double> black = image.interpretation() == VIPS_INTERPRETATION_CMYK
+                                           ? std::vector<double>{0.0, 0.0, 0.0, full}
+                                           : std::vector<double>{0.0};
+    image = image.flatten(VImage::option()->set("background", black)->set("max_alpha", full))
                 .cast(image.format());
   }
   bool converted = false;
@@ -173,67 +192,39 @@ VImage ToRgb16(VImage image) {
   return image.cast(VIPS_FORMAT_USHORT);
 }
 
-// The stored pixels of `image` (3-band ushort), decoded now.
-std::vector<std::uint16_t> Pixels(const VImage& image) {
-  std::size_t size = 0;
-  void* memory = image.write_to_memory(&size);
-  const auto* first = static_cast<const std::uint16_t*>(memory);
-  std::vector<std::uint16_t> pixels(first, first + size / sizeof(std::uint16_t));
-  g_free(memory);
-  return pixels;
-}
-
-void ReadCorner(const std::string& path, std::span<const std::uint8_t> bytes,
-                const Orientation& orientation, int storedWidth, int storedHeight, int uprightWidth,
-                int uprightHeight, Picture& corner) {
-  const int w = std::min(uprightWidth, kPictureWidth);
-  const int h = std::min(uprightHeight, kPictureHeight);
-  // The stored rectangle the upright corner comes from.
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  orientation.Stored(0, 0, storedWidth, storedHeight, x0, y0);
-  orientation.Stored(w - 1, h - 1, storedWidth, storedHeight, x1, y1);
-  const int left = std::min(x0, x1);
-  const int top = std::min(y0, y1);
-  const int width = std::abs(x1 - x0) + 1;
-  const int height = std::abs(y1 - y0) + 1;
-
-  VImage image = ToRgb16(Load(path, bytes, VImage::option()));
-  const std::vector<std::uint16_t> stored = Pixels(image.extract_area(left, top, width, height));
-  corner.fill(0x00FFFFFF);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      int sx = 0, sy = 0;
-      orientation.Stored(x, y, storedWidth, storedHeight, sx, sy);
-      const std::uint16_t* p =
-          stored.data() + (static_cast<std::size_t>(sy - top) * width + (sx - left)) * 3;
-      // 16 to 8 bits, rounding; exact for pictures of 8 bits.
-      const auto narrow = [](unsigned v) { return (v * 255u + 32767u) / 65535u; };
-      corner[static_cast<std::size_t>(y) * kPictureWidth + x] =
-          MakePixel(narrow(p[0]), narrow(p[1]), narrow(p[2]));
+// Pulls the pixels of `image` (3-band ushort) a strip at a time, top to
+// bottom, into `reducer`; a very wide picture a part of a strip at a time.
+void Stream(const VImage& image, BoxReducer& reducer) {
+  constexpr int kStripRows = 16;
+  constexpr int kStripColumns = 1 << 16;
+  const int width = image.width();
+  const int height = image.height();
+  VRegion region = VRegion::new_from_image(image);
+  for (int top = 0; top < height; top += kStripRows) {
+    const int rows = std::min(kStripRows, height - top);
+    for (int left = 0; left < width; left += kStripColumns) {
+      const int columns = std::min(kStripColumns, width - left);
+      region.prepare(left, top, columns, rows);
+      for (int y = top; y < top + rows; ++y)
+        reducer.Put(left, y, reinterpret_cast<const std::uint16_t*>(region.addr(left, y)), columns);
     }
   }
+  reducer.Finish();
 }
 
 // A progressive JPEG at an eighth of its size, from its first scans, with
-// the header's ICC profile; nothing when the file does not suit.
-std::optional<VImage> ReadDc(const std::string& path, std::span<const std::uint8_t> bytes,
-                             const VImage& header) {
+// the header's ICC profile.
+VImage ReadDc(const ByteSource& source, const VImage& header, std::vector<std::uint8_t>& pixels,
+              std::string& warning) {
   DcPicture dc;
   std::string error;
-  switch (ReadJpegDc(path, bytes, {}, dc, error)) {
-    case DcRead::kNotSuitable:
-      return std::nullopt;
-    case DcRead::kFailed:
-      throw VError(error);
-    case DcRead::kRead:
-      break;
-  }
+  if (ReadJpegDc(source, dc, error, warning) != DcRead::kRead) throw VError(error);
+  pixels = std::move(dc.pixels);
   VImage image =
-      VImage::new_from_memory(dc.pixels.data(), dc.pixels.size(), dc.width, dc.height, dc.bands,
+      VImage::new_from_memory(pixels.data(), pixels.size(), dc.width, dc.height, dc.bands,
                               VIPS_FORMAT_UCHAR)
           .copy(VImage::option()->set(
-              "interpretation", dc.bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB))
-          .copy_memory();
+              "interpretation", dc.bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
   if (header.get_typeof(VIPS_META_ICC_NAME) != 0) {
     std::size_t length = 0;
     const void* profile = header.get_blob(VIPS_META_ICC_NAME, &length);
@@ -242,33 +233,47 @@ std::optional<VImage> ReadDc(const std::string& path, std::span<const std::uint8
   return image;
 }
 
-void ReadWhole(const std::string& path, std::span<const std::uint8_t> bytes,
-               const std::string& loader, const VImage& header, const Orientation& orientation,
-               int uprightWidth, int uprightHeight, SourcePicture& picture) {
-  const double reduction = LargestReduction(uprightWidth, uprightHeight);
-  const bool jpeg = loader.find("Jpeg") != std::string::npos;
-  const bool webp = loader.find("Webp") != std::string::npos;
-  double onLoad = 1.0;
-  if (jpeg) onLoad = reduction >= 8 ? 8 : reduction >= 4 ? 4 : reduction >= 2 ? 2 : 1;
-  if (webp && reduction >= 2) onLoad = std::floor(reduction / 2);
-  std::optional<VImage> loaded;
-  if (jpeg && onLoad == 8) loaded = ReadDc(path, bytes, header);
-  if (!loaded) {
-    VOption* options = VImage::option();
-    if (jpeg) options->set("shrink", static_cast<int>(onLoad));
-    if (webp && onLoad > 1) options->set("scale", 1.0 / onLoad);
-    loaded = Load(path, bytes, options);
+// Reads the picture as `plan` says into `picture`; `stored*` is its size as
+// stored, before `orientation`.
+void Read(const ByteSource& source, const VImage& header, const LoadPlan& plan,
+          const Orientation& orientation, int storedWidth, int storedHeight,
+          const LoadRequest& request, SourcePicture& picture) {
+  const int boxAcross = orientation.Swaps() ? plan.boxDown : plan.boxAcross;
+  const int boxDown = orientation.Swaps() ? plan.boxAcross : plan.boxDown;
+  const Rectangle corner = request.corner ? StoredCorner(orientation, storedWidth, storedHeight)
+                                          : Rectangle{};
+  const bool sameDecode = plan.decoderShrink == 1;
+  std::vector<std::uint16_t> reduced;
+  int reducedWidth = 0, reducedHeight = 0;
+  if (request.whole) {
+    std::vector<std::uint8_t> dcPixels;  // behind the first-scans picture
+    VImage image = plan.firstScans
+                       ? ReadDc(source, header, dcPixels, picture.warning)
+                       : Load(source, plan.decoderShrink > 1
+                                          ? VImage::option()->set("shrink", plan.decoderShrink)
+                                          : VImage::option());
+    image = ToRgb16(image);
+    const int shrink = plan.decoderShrink;
+    BoxReducer reducer(image.width(), image.height(), boxAcross / shrink, boxDown / shrink,
+                       sameDecode ? corner : Rectangle{}, true);
+    Stream(image, reducer);
+    reducedWidth = reducer.ReducedWidth();
+    reducedHeight = reducer.ReducedHeight();
+    reduced = std::move(reducer.Reduced());
+    if (sameDecode && request.corner)
+      FillCorner(reducer.Kept(), orientation, storedWidth, storedHeight, picture.corner);
   }
-  VImage image = ToRgb16(*loaded);
-  const int box = std::max(1, static_cast<int>(std::floor(reduction / onLoad / 2)));
-  if (box > 1) image = image.shrink(box, box);
-  int width = 0, height = 0;
-  std::vector<std::uint16_t> samples = TurnUpright(
-      Pixels(image), image.width(), image.height(), orientation, [](std::uint16_t v) { return v; },
-      width, height);
-  picture.sampleWidth = width;
-  picture.sampleHeight = height;
-  picture.samples = std::move(samples);
+  if (request.corner && (!sameDecode || !request.whole)) {
+    // The whole picture read through, for its damage, keeping the corner.
+    BoxReducer reducer(storedWidth, storedHeight, 1, 1, corner, false);
+    Stream(ToRgb16(Load(source, VImage::option())), reducer);
+    FillCorner(reducer.Kept(), orientation, storedWidth, storedHeight, picture.corner);
+  }
+  if (request.whole) {
+    picture.samples = TurnUpright(
+        reduced, reducedWidth, reducedHeight, orientation, [](std::uint16_t v) { return v; },
+        picture.sampleWidth, picture.sampleHeight);
+  }
 }
 
 }  // namespace
@@ -291,28 +296,30 @@ std::string FirstErrorLine(const std::string& text) {
   return {};
 }
 
-VipsLoad DecodeWithVips(const std::string& path, std::span<const std::uint8_t> bytes,
-                        const LoadRequest& request, SourcePicture& picture, std::string& error) {
+VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
+                        SourcePicture& picture, std::string& error) {
+  std::lock_guard lock(loadMutex);
   StartVips();
-  if (LooksLikeHeif(path, bytes)) LoadHeifModule();
+  if (LooksLikeHeif(source)) LoadHeifModule();
   vips_error_clear();
-  TakeFirstWarning();
+  TakeWarnings();
   std::string loader;
   try {
-    VSource source = OpenSource(path, bytes);
-    const char* name = vips_foreign_find_load_source(source.get_source());
+    VSource vipsSource = OpenSource(source);
+    const char* name = vips_foreign_find_load_source(vipsSource.get_source());
     if (name == nullptr || !Allowed(name)) {
       vips_error_clear();
       return VipsLoad::kNotRecognised;
     }
     loader = name;
+    loaderName = loader;
   } catch (const VError&) {
     vips_error_clear();
     return VipsLoad::kNotRecognised;
   }
 
   try {
-    const VImage header = Load(path, bytes, VImage::option());
+    const VImage header = Load(source, VImage::option());
     const int storedWidth = header.width();
     const int storedHeight = header.height();
     if (static_cast<std::int64_t>(storedWidth) * storedHeight > request.maxPixels) {
@@ -327,18 +334,28 @@ VipsLoad DecodeWithVips(const std::string& path, std::span<const std::uint8_t> b
     SourcePicture result;
     result.width = orientation.Swaps() ? storedHeight : storedWidth;
     result.height = orientation.Swaps() ? storedWidth : storedHeight;
-    if (request.corner) {
-      ReadCorner(path, bytes, orientation, storedWidth, storedHeight, result.width, result.height,
-                 result.corner);
+    PictureKind kind = PictureKind::kOther;
+    JpegFacts facts;
+    if (loader.find("Jpeg") != std::string::npos)
+      kind = ReadJpegFacts(source, facts) && facts.firstScansSuit ? PictureKind::kProgressiveJpeg
+                                                                  : PictureKind::kJpeg;
+    const LoadPlan plan = PlanLoad(result.width, result.height, kind);
+    Read(source, header, plan, orientation, storedWidth, storedHeight, request, result);
+    for (const std::string& warning : TakeWarnings()) {
+      if (WarningMeansDamage(warning)) {
+        error = "Cannot read picture: " + FirstErrorLine(warning);
+        return VipsLoad::kFailed;
+      }
+      if (result.warning.empty()) result.warning = FirstErrorLine(warning);
     }
-    if (request.whole)
-      ReadWhole(path, bytes, loader, header, orientation, result.width, result.height, result);
     picture = std::move(result);
     return VipsLoad::kLoaded;
   } catch (const VError& e) {
-    const std::string warning = TakeFirstWarning();
-    std::string reason = FirstErrorLine(e.what());
-    if (reason.empty()) reason = FirstErrorLine(warning);
+    // A warning about the damage says more than libvips' own summary.
+    std::string reason;
+    for (const std::string& warning : TakeWarnings())
+      if (reason.empty() && WarningMeansDamage(warning)) reason = FirstErrorLine(warning);
+    if (reason.empty()) reason = FirstErrorLine(e.what());
     if (reason.empty()) reason = "the decoder gave no reason";
     error = "Cannot read picture: " + reason;
     vips_error_clear();
@@ -349,7 +366,7 @@ VipsLoad DecodeWithVips(const std::string& path, std::span<const std::uint8_t> b
 }  // namespace duoframe
 
 extern "C" __attribute__((visibility("default"))) duoframe::VipsLoad duoframe_decode_with_vips(
-    const std::string& path, std::span<const std::uint8_t> bytes,
-    const duoframe::LoadRequest& request, duoframe::SourcePicture& picture, std::string& error) {
-  return duoframe::DecodeWithVips(path, bytes, request, picture, error);
+    const duoframe::ByteSource& source, const duoframe::LoadRequest& request,
+    duoframe::SourcePicture& picture, std::string& error) {
+  return duoframe::DecodeWithVips(source, request, picture, error);
 }

@@ -9,27 +9,27 @@
 #include <span>
 #include <string>
 
+#include "byte_source.h"
 #include "duoframe/source_picture.h"
 
 namespace duoframe {
 
 enum class VipsLoad { kNotRecognised, kLoaded, kFailed };
 
-// Decodes the file at `path`, or `bytes` when `path` is empty, through the
-// module (opened on first use; when it cannot be, the load fails with "Cannot
+// Decodes `source` through the module (opened on first use; when it cannot be, the load fails with "Cannot
 // read picture: " and the reason). kNotRecognised
 // when no libvips loader we allow claims the content (nothing else is done);
 // kFailed with "Cannot read picture: <reason>" in `error`.
-VipsLoad LoadWithVips(const std::string& path, std::span<const std::uint8_t> bytes,
-                      const LoadRequest& request, SourcePicture& picture, std::string& error);
+VipsLoad LoadWithVips(const ByteSource& source, const LoadRequest& request,
+                      SourcePicture& picture, std::string& error);
 
 // The decoder itself, inside the module.
-VipsLoad DecodeWithVips(const std::string& path, std::span<const std::uint8_t> bytes,
-                        const LoadRequest& request, SourcePicture& picture, std::string& error);
+VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
+                        SourcePicture& picture, std::string& error);
 
 // The module's entry point, found by name.
-using DecodeWithVipsFunction = VipsLoad (*)(const std::string&, std::span<const std::uint8_t>,
-                                            const LoadRequest&, SourcePicture&, std::string&);
+using DecodeWithVipsFunction = VipsLoad (*)(const ByteSource&, const LoadRequest&,
+                                            SourcePicture&, std::string&);
 inline constexpr const char* kDecodeWithVipsSymbol = "duoframe_decode_with_vips";
 
 // The first meaningful line of a libvips error text, without the "domain: "

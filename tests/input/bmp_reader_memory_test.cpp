@@ -9,6 +9,8 @@
 
 #include "bmp_writer.h"
 #include "duoframe/bmp_reader.h"
+#include "duoframe/framing.h"
+#include "duoframe/source_picture.h"
 
 namespace {
 std::atomic<bool> countingAllocations{false};
@@ -51,6 +53,39 @@ TEST(Memory, LoadAllocatesNoMoreThanOnePicture) {
     countingAllocations = false;
     EXPECT_TRUE(loaded) << error;
     EXPECT_LE(allocatedBytes.load(), sizeof(Picture));
+  }
+}
+
+// A 54-byte header may claim any shape under the pixel limit; loading it
+// whole and framing it in every way costs memory in proportion to the
+// screen, not to the claim (the missing rows are white).
+TEST(Memory, WholePicturesOfAnyShapeStayBounded) {
+  struct Shape {
+    std::uint32_t width;
+    std::uint32_t height;
+  };
+  for (const Shape shape : {Shape{1, 200'000'000}, Shape{200'000'000, 1}, Shape{14142, 14142},
+                            Shape{13, 524'426}, Shape{320, 625'000}}) {
+    SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+    test::Bytes file = test::BmpFor({.width = 1, .height = 1, .bits = 24}, {0x123456});
+    test::PutLe32(file, 18, shape.width);
+    test::PutLe32(file, 22, shape.height);
+    SourcePicture source;
+    std::string error;
+    allocatedBytes = 0;
+    countingAllocations = true;
+    const bool loaded = LoadSourcePictureBytes(file, {}, source, error);
+    countingAllocations = false;
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_LE(allocatedBytes.load(), std::size_t{64} << 20);
+    for (Framing framing : {Framing::kTopLeft, Framing::kFit, Framing::kFill, Framing::kStretch}) {
+      Picture picture;
+      allocatedBytes = 0;
+      countingAllocations = true;
+      FramePicture(source, {framing, PixelAspect::kPal, 50, 50}, picture);
+      countingAllocations = false;
+      EXPECT_LE(allocatedBytes.load(), std::size_t{64} << 20);
+    }
   }
 }
 

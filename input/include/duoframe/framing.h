@@ -14,6 +14,9 @@
 // show an area of 1.50:1; on NTSC 0.75; square treats them as square.
 // Resampling is Lanczos-3 (widened when reducing, so it also smooths),
 // computed in linear light in floating point and rounded once to 8 bits.
+// Where a framing shrinks the loaded samples by more than 8, whole blocks are
+// averaged first, so that framing costs time and memory in proportion to the
+// screen, whatever the picture's shape.
 
 #include "duoframe/picture.h"
 #include "duoframe/source_picture.h"

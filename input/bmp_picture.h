@@ -1,0 +1,20 @@
+#pragma once
+// The BMP reader as one of the picture reader's decoders: the top-left corner
+// and the whole picture reduced while it is read (load_policy.h), from one
+// pass over the file. Files are accepted and pixels decoded exactly as by
+// LoadBmpFile.
+
+#include <string>
+
+#include "byte_source.h"
+#include "duoframe/source_picture.h"
+
+namespace duoframe {
+
+// Fails with the BMP reader's messages, or with PixelLimitMessage when the
+// picture has more than request.maxPixels pixels. `picture` is untouched on
+// failure.
+bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
+                    SourcePicture& picture, std::string& error);
+
+}  // namespace duoframe
