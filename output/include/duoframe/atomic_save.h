@@ -29,4 +29,10 @@ using ByteSpan = std::span<const std::uint8_t>;
 bool SaveFileAtomically(const std::string& path, std::initializer_list<ByteSpan> parts,
                         std::string& error);
 
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of the saves in
+// progress before the program ends (as the signal ends it), so that no
+// partly written file is left behind. A signal the program was started with
+// ignored stays ignored. For programs that end on these signals.
+void RemoveTemporaryFilesOnSignals();
+
 }  // namespace duoframe

@@ -1,0 +1,164 @@
+// Replacing a file: the bytes go to a new temporary file beside the target,
+// which is flushed to the disk and renamed over the target only when
+// complete, so the target is at every moment either the old file or the new
+// one. The temporary files of saves in progress are known, so that a signal
+// that ends the program removes them first.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "save_target.h"
+
+namespace duoframe::save {
+namespace {
+
+constexpr std::size_t kMaxTempStemLength = 200;  // a temporary name stays below NAME_MAX
+constexpr int kTempNameAttempts = 100;
+
+// The temporary files being written, for the signal handler: fixed slots, so
+// that it reads them without locks or allocation.
+constexpr std::size_t kSlots = 64;
+constexpr std::size_t kSlotLength = 4096;
+struct Slot {
+  std::atomic<bool> used{false};
+  char name[kSlotLength];
+};
+std::array<Slot, kSlots> slots;
+
+// Claims a slot for `name`; -1 when all are taken or the name is too long
+// (the save goes on, only without the clean-up).
+int Remember(const std::string& name) {
+  if (name.size() >= kSlotLength) return -1;
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    bool expected = false;
+    if (!slots[i].used.load() && slots[i].used.compare_exchange_strong(expected, true)) {
+      std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void Forget(int slot) {
+  if (slot >= 0) slots[static_cast<std::size_t>(slot)].used.store(false);
+}
+
+// Removes every temporary file in progress, then ends the program as the
+// signal would have.
+void RemoveTemporariesAndDie(int signal) {
+  for (Slot& slot : slots)
+    if (slot.used.load()) unlink(slot.name);
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// Creates a new, empty file ".<name>.XXXXXX" beside `targetName`, with mode
+// 0666 so that the umask (and a default ACL of the folder) apply as for any
+// new file. Returns 0 or an errno value.
+int CreateTemporary(const std::string& targetName, std::string& tempName, int& fd, int& slot) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
+  const std::string stem =
+      FolderOf(targetName) + "." + BaseOf(targetName).substr(0, kMaxTempStemLength) + ".";
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    tempName = stem;
+    for (int i = 0; i < 6; ++i) tempName += kLetters[pick(random)];
+    // Known before it exists, so that no moment has it on disk unknown.
+    slot = Remember(tempName);
+    fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return 0;
+    const int err = errno;
+    Forget(slot);
+    slot = -1;
+    if (err != EEXIST) return err;
+  }
+  return EEXIST;
+}
+
+// Makes the rename durable; a folder that cannot be synced changes nothing
+// about the save, which is complete by then.
+void SyncFolder(const std::string& targetName) {
+  const std::string folder = FolderOf(targetName);
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, const Target& target,
+                 std::initializer_list<ByteSpan> parts, std::string& error) {
+  // A file the user may not write stays as it is, as it would when opened for
+  // writing.
+  if (target.exists && faccessat(AT_FDCWD, target.name.c_str(), W_OK, AT_EACCESS) != 0) {
+    error = Message(kCannotCreate, path, errno);
+    return false;
+  }
+
+  std::string tempName;
+  int fd = -1;
+  int slot = -1;
+  if (const int err = CreateTemporary(target.name, tempName, fd, slot)) {
+    error = Message(kCannotCreate, path, err);
+    return false;
+  }
+  if (target.exists) {
+    // Best effort: only the owner or the superuser may change these, and a
+    // file system without them saves the bytes all the same.
+    if ((target.status.st_uid != geteuid() || target.status.st_gid != getegid()) &&
+        fchown(fd, target.status.st_uid, target.status.st_gid) != 0) {
+      // the replacement belongs to the user who saved it
+    }
+    if (fchmod(fd, target.status.st_mode & 07777) != 0) {
+      // the replacement keeps the permissions of a new file
+    }
+  }
+
+  int err = WriteAll(fd, parts);
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    unlink(tempName.c_str());
+    Forget(slot);
+    error = Message(kCannotWrite, path, err);
+    return false;
+  }
+  if (rename(tempName.c_str(), target.name.c_str()) != 0) {
+    err = errno;
+    unlink(tempName.c_str());
+    Forget(slot);
+    error = Message(kCannotReplace, path, err);
+    return false;
+  }
+  Forget(slot);
+  SyncFolder(target.name);
+  return true;
+}
+
+}  // namespace duoframe::save
+
+namespace duoframe {
+
+void RemoveTemporaryFilesOnSignals() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    if (action.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
+    action = {};
+    action.sa_handler = save::RemoveTemporariesAndDie;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace duoframe
