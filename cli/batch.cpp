@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -24,35 +25,63 @@ class Reporter {
   Reporter(std::FILE* out, std::size_t total, const BatchOptions& options)
       : out_(out), total_(total), showProgress_(options.showProgress), list_(options.listWritten) {}
 
-  void Finished(const ConversionJob& job, const std::string& error,
+  void Finished(const ConversionJob& job, const std::string& error, const std::string& warning,
                 const std::vector<std::string>& written) {
     std::lock_guard lock(mutex_);
     ++done_;
     if (list_ != nullptr && !written.empty()) {
-      if (showProgress_) std::fputs("\r\033[K", out_);
-      for (const auto& name : written) std::fprintf(list_, "%s\n", name.c_str());
-      std::fflush(list_);
+      if (showProgress_) Check(std::fputs("\r\033[K", out_) >= 0);
+      for (const auto& name : written) ListLine(name);
+    }
+    if (!warning.empty()) {
+      if (showProgress_) Check(std::fputs("\r\033[K", out_) >= 0);
+      Check(std::fprintf(out_, "%s: warning: %s\n", job.input.c_str(),
+                         WithFullStop(warning).c_str()) >= 0);
     }
     if (!error.empty()) {
       ++failures_;
-      if (showProgress_) std::fputs("\r\033[K", out_);
-      std::fprintf(out_, "%s: %s\n", job.input.c_str(), WithFullStop(error).c_str());
+      if (showProgress_) Check(std::fputs("\r\033[K", out_) >= 0);
+      Check(std::fprintf(out_, "%s: %s\n", job.input.c_str(), WithFullStop(error).c_str()) >= 0);
     }
     if (showProgress_) {
-      std::fprintf(out_, "\r%zu/%zu", done_, total_);
-      if (done_ == total_) std::fputc('\n', out_);
+      Check(std::fprintf(out_, "\r%zu/%zu", done_, total_) >= 0);
+      if (done_ == total_) Check(std::fputc('\n', out_) != EOF);
     }
-    std::fflush(out_);
+    Check(std::fflush(out_) == 0);
   }
 
-  int Failures() const { return static_cast<int>(failures_); }
+  // The failures, and one more when a line could not be written.
+  int Failures() const { return static_cast<int>(failures_) + (writeFailed_ ? 1 : 0); }
 
   void Summary() {
-    std::fprintf(out_, "%zu converted, %zu failed\n", done_ - failures_, failures_);
-    std::fflush(out_);
+    std::lock_guard lock(mutex_);
+    Check(std::fprintf(out_, "%zu converted, %zu failed\n", done_ - failures_, failures_) >= 0);
+    Check(std::fflush(out_) == 0);
   }
 
  private:
+  // A message that cannot be written is a failure of the run.
+  void Check(bool written) {
+    if (!written) writeFailed_ = true;
+  }
+
+  // One line of the list of written files; a list that cannot be written is
+  // said once on the messages' stream.
+  void ListLine(const std::string& name) {
+    errno = 0;
+    if (std::fprintf(list_, "%s\n", name.c_str()) >= 0 && std::fflush(list_) == 0) return;
+    const int err = errno != 0 ? errno : EIO;
+    std::clearerr(list_);
+    if (!listFailed_ && list_ != out_) {
+      Check(std::fprintf(out_, "duoframe-convert: %s\n",
+                         WithFullStop(std::string("Cannot write the list of files written: ") +
+                                      std::generic_category().message(err))
+                             .c_str()) >= 0);
+    }
+    listFailed_ = true;
+    writeFailed_ = true;
+  }
+
   std::mutex mutex_;
   std::FILE* out_;
   std::size_t total_;
@@ -60,6 +89,8 @@ class Reporter {
   std::FILE* list_;
   std::size_t done_ = 0;
   std::size_t failures_ = 0;
+  bool writeFailed_ = false;
+  bool listFailed_ = false;
 };
 
 }  // namespace
@@ -124,7 +155,8 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
       } catch (const std::exception& e) {  // out of memory on the way: this input fails
         error = e.what();
       }
-      reporter.Finished(jobs[i], error, written);
+      reporter.Finished(jobs[i], error, error.empty() ? workspace->original.warning : "",
+                        written);
     }
   };
 
@@ -142,7 +174,7 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
   }
   // Left over only when no worker could get its workspace.
   for (std::size_t i = next++; i < jobs.size(); i = next++)
-    reporter.Finished(jobs[i], "Out of memory", {});
+    reporter.Finished(jobs[i], "Out of memory", {}, {});
   if (options.showSummary) reporter.Summary();
   return reporter.Failures();
 }

@@ -48,7 +48,9 @@ struct BatchOptions {
 };
 
 // Converts every job; reports each failure on `errors` as one line
-// "INPUT: MESSAGE." and returns the number of failures.
+// "INPUT: MESSAGE." (a picture that loaded with a decoder warning as
+// "INPUT: warning: WARNING.") and returns the number of failures, one more
+// when a message or the list of files written could not be written.
 int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& options,
                    std::FILE* errors);
 

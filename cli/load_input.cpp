@@ -5,19 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <system_error>
-#include <vector>
 
 #include "duoframe/source_picture.h"
 #include "options.h"
 
 namespace duoframe::cli {
 namespace {
-
-// Standard input is read whole; a larger picture than this is refused rather
-// than held in memory.
-constexpr std::size_t kMaxStandardInput = std::size_t{1} << 30;
 
 std::string Reason(int err) {
   return std::generic_category().message(err);
@@ -38,33 +32,21 @@ std::string OpenFailureReason(const std::string& path) {
   return {};
 }
 
-bool LoadStandardInput(const LoadRequest& request, SourcePicture& picture, std::string& error) {
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = "Cannot read standard input: " + Reason(errno);
-      return false;
-    }
-    if (got == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(got) > kMaxStandardInput) {
-      error = "Cannot read standard input: more than 1 GiB";
-      return false;
-    }
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  return LoadSourcePictureBytes(bytes, request, picture, error);
-}
-
 }  // namespace
 
 bool LoadInput(const std::string& input, const FramingSettings& framing, SourcePicture& original,
                Picture& picture, std::string& error) {
   const LoadRequest request = RequestFor(framing);
-  const bool loaded = input == kStandardStream ? LoadStandardInput(request, original, error)
-                                               : LoadSourcePicture(input, request, original, error);
+  const bool loaded =
+      input == kStandardStream
+          ? LoadSourcePictureStream(STDIN_FILENO, "standard input", request, original, error)
+          : LoadSourcePicture(input, request, original, error);
+  if (loaded && original.emptyFile) {
+    // The desktop program shows an empty input as an empty white picture; a
+    // converter that made one would hide a lost file.
+    error = "file is empty";
+    return false;
+  }
   if (loaded) {
     FramePicture(original, framing, picture);
     return true;

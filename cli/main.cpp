@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "duoframe/atomic_save.h"
 #include "duoframe/message.h"
 #include "options.h"
 #include "output_plan.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
   // A closed pipe (-p /dev/stdout | head) is a write error to report, not
   // a reason to die silently.
   ::signal(SIGPIPE, SIG_IGN);
+  // Interrupted, a save in progress leaves no temporary file behind.
+  duoframe::RemoveTemporaryFilesOnSignals();
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {

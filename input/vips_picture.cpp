@@ -351,11 +351,10 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
     picture = std::move(result);
     return VipsLoad::kLoaded;
   } catch (const VError& e) {
-    // A warning about the damage says more than libvips' own summary.
-    std::string reason;
+    // Some decoders tell why only in a warning, the first they give.
+    std::string reason = FirstErrorLine(e.what());
     for (const std::string& warning : TakeWarnings())
-      if (reason.empty() && WarningMeansDamage(warning)) reason = FirstErrorLine(warning);
-    if (reason.empty()) reason = FirstErrorLine(e.what());
+      if (reason.empty()) reason = FirstErrorLine(warning);
     if (reason.empty()) reason = "the decoder gave no reason";
     error = "Cannot read picture: " + reason;
     vips_error_clear();

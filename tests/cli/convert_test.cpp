@@ -579,6 +579,83 @@ TEST_F(ConvertTest, UndecodablePicturesFailWithOneLineAndWriteNothing) {
   }
 }
 
+// Inputs that are empty, never end or cannot be read twice; each fails or
+// converts once, at once.
+TEST_F(ConvertTest, EmptyEndlessAndStreamedInputs) {
+  Input("in.bmp");
+  WriteBytes(At("empty.bmp"), {});
+  const test::Bytes png = test::EncodeTestPicture(
+      test::RgbPicture(64, 64, std::vector<std::uint32_t>(4096, 0x336699)), ".png");
+  WriteBytes(At("in.png"), png);
+  struct Case {
+    const char* script;
+    int exitCode;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"\"$CONVERT\" -o e.prg empty.bmp", 1, "empty.bmp: file is empty.\n"},
+      {"\"$CONVERT\" - -o e.prg < /dev/null", 1, "-: file is empty.\n"},
+      {"\"$CONVERT\" -o e.prg /dev/zero", 1, "/dev/zero: Bitmap image is not valid.\n"},
+      {"mkfifo f && { cat in.png > f & } && \"$CONVERT\" -o f.prg f", 0, ""},
+      {"mkfifo g && { cat in.bmp > g & } && \"$CONVERT\" -o g.prg g", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunShell(c.script, folder_.path());
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.script << r.err;
+    EXPECT_EQ(r.err, c.err) << c.script;
+  }
+  EXPECT_FALSE(fs::exists(At("e.prg")));
+  EXPECT_EQ(ReadBytes(At("g.prg")), Reference(At("in.bmp"), ConvertSettings{})->executable);
+}
+
+TEST_F(ConvertTest, AListThatCannotBeWrittenFails) {
+  Input("a.bmp");
+  for (const char* script : {"\"$CONVERT\" -v a.bmp > /dev/full", "\"$CONVERT\" -v a.bmp >&-"}) {
+    const RunResult r = RunShell(script, folder_.path());
+    EXPECT_EQ(r.exitCode, 1) << script;
+    EXPECT_TRUE(r.err.starts_with("duoframe-convert: Cannot write the list of files written: "))
+        << r.err;
+  }
+}
+
+// Each failure keeps its own reason, also among parallel conversions.
+TEST_F(ConvertTest, ParallelFailuresKeepTheirReasons) {
+  const test::Bytes png = test::EncodeTestPicture(
+      test::RgbPicture(64, 64, std::vector<std::uint32_t>(4096, 0x336699)), ".png");
+  std::vector<std::string> args = {"-q", "-j", "2"};
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "cut" + std::to_string(i) + ".png";
+    WriteBytes(At(name), Bytes(png.begin(), png.begin() + png.size() / 2));
+    args.push_back(name);
+  }
+  const std::string alone = Run({"cut0.png"}).err;
+  const std::string reason = alone.substr(alone.find(':'));
+  ASSERT_TRUE(reason.starts_with(": Cannot read picture: ")) << alone;
+  const RunResult r = Run(args);
+  EXPECT_EQ(r.exitCode, 1);
+  const std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 10u) << r.err;
+  for (const std::string& line : lines) EXPECT_EQ(line + "\n", line.substr(0, line.find(':')) + reason);
+}
+
+// Interrupted at any moment, a batch leaves finished files and no partly
+// written or temporary ones.
+TEST_F(ConvertTest, InterruptedSavesLeaveNoTemporaryFiles) {
+  std::string inputs;
+  for (int i = 0; i < 12; ++i) {
+    Input("in" + std::to_string(i) + ".bmp");
+    inputs += " in" + std::to_string(i) + ".bmp";
+  }
+  for (const char* signal : {"INT", "TERM"}) {
+    const RunResult r = RunShell(std::string("\"$CONVERT\" -q -j 2 -o out/ -p out/ --c64-frames out/") +
+                                     inputs + " & sleep 0.3; kill -" + signal + " $!; wait",
+                                 folder_.path());
+    for (const auto& entry : fs::directory_iterator(At("out")))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    fs::remove_all(At("out"));
+  }
+}
+
 struct ProgressCase {
   const char* name;
   std::vector<std::string> args;
