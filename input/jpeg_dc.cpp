@@ -22,9 +22,10 @@ struct ErrorManager {
   bool failed;
 };
 
+// The first fault is the reason, whether a warning or this error.
 [[noreturn]] void OnError(j_common_ptr info) {
   auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-  (*info->err->format_message)(info, errors->message);
+  if (!errors->failed) (*info->err->format_message)(info, errors->message);
   errors->failed = true;
   std::longjmp(errors->jump, 1);
 }
