@@ -195,10 +195,12 @@ VImage ToRgb16(VImage image) {
 // Pulls the pixels of `image` (3-band ushort) a strip at a time, top to
 // bottom, into `reducer`; a very wide picture a part of a strip at a time.
 void Stream(const VImage& image, BoxReducer& reducer) {
-  constexpr int kStripRows = 16;
   constexpr int kStripColumns = 1 << 16;
   const int width = image.width();
   const int height = image.height();
+  // About a quarter of a million pixels a strip: a narrow picture in tall
+  // strips, so that the pipeline is not asked once per few pixels.
+  const int kStripRows = std::clamp((1 << 18) / std::max(width, 1), 16, 4096);
   VRegion region = VRegion::new_from_image(image);
   for (int top = 0; top < height; top += kStripRows) {
     const int rows = std::min(kStripRows, height - top);
