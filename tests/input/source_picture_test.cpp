@@ -103,6 +103,15 @@ TEST(SourcePicture, AlphaIsFlattenedOntoBlack) {
   EXPECT_EQ(loaded.corner[1], 0x000000u);
 }
 
+TEST(SourcePicture, AlphaIsFlattenedOntoBlackInCmykToo) {
+  // No ink, opaque; then no ink, transparent.
+  test::TestPicture picture{2, 1, 5, {0, 0, 0, 0, 255, 0, 0, 0, 0, 0}, {}, 1};
+  const SourcePicture loaded = Load(test::EncodeTestPicture(picture, ".tif"));
+  EXPECT_GT(RedOf(loaded.corner[0]), 200);
+  for (int channel : {RedOf(loaded.corner[1]), GreenOf(loaded.corner[1]), BlueOf(loaded.corner[1])})
+    EXPECT_LT(channel, 64) << std::hex << loaded.corner[1];
+}
+
 TEST(SourcePicture, SixteenBitSamplesKeepTheirDepth) {
   test::TestPicture picture{2, 1, 3, {}, {0x1234, 0x5678, 0x9ABC, 0xFFFF, 0x0080, 0x0000}, 1};
   const SourcePicture loaded = Load(test::EncodeTestPicture(picture, ".png"));

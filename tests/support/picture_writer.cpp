@@ -31,7 +31,8 @@ Bytes EncodeTestPicture(const TestPicture& picture, const std::string& suffix) {
       vips::VImage::new_from_memory(const_cast<void*>(data), size, picture.width, picture.height,
                                     picture.bands, deep ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
   image = image.copy(vips::VImage::option()->set(
-      "interpretation", picture.bands >= 3
+      "interpretation", picture.bands == 5 ? VIPS_INTERPRETATION_CMYK
+                        : picture.bands >= 3
                             ? (deep ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB)
                             : (deep ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W)));
   if (picture.orientation != 1) {

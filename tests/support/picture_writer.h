@@ -11,7 +11,7 @@ namespace duoframe::test {
 using Bytes = std::vector<std::uint8_t>;
 
 // A picture of width x height pixels of `bands` samples each (1 grey, 2 grey
-// and alpha, 3 RGB, 4 RGBA), 8 bits (`samples8`) or 16 bits (`samples16`).
+// and alpha, 3 RGB, 4 RGBA, 5 CMYK and alpha), 8 bits (`samples8`) or 16 bits (`samples16`).
 struct TestPicture {
   int width = 0;
   int height = 0;
