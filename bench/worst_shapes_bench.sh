@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Time and peak memory of the converter on the worst shapes a picture under
+# the 200-megapixel limit can take, in every framing, one process each:
+#  - BMP headers (54 bytes) claiming 1 x 200,000,000, 200,000,000 x 1 and
+#    14,142 x 14,142 (the missing rows are white);
+#  - a 24-bit BMP of 14,142 x 14,142 with every pixel present (600 MB);
+#  - a PNG of 1 x 1,000,000 and one of 1 x 200,000,000 (all rows present);
+#  - a 521-byte progressive JPEG header claiming 14,142 x 14,142.
+# Targets: every case under 2 s and 300 MB. Usage:
+#   bench/worst_shapes_bench.sh [BUILD_FOLDER] [--full]   (default build/release)
+# Without --full the 600 MB BMP and the 200-megapixel PNG are left out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+full=${2:-}
+convert="$(pwd)/$build/cli/duoframe-convert"
+[ -x "$convert" ] || { echo "no converter at $convert: build it first" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/worst-shapes.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$work" "$full" <<'PY'
+import struct, sys, zlib
+work, full = sys.argv[1], sys.argv[2] == "--full"
+
+def bmp_header(width, height, data=b""):
+    stride = (width * 3 + 3) // 4 * 4
+    return (b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54) +
+            struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, stride * height, 2835, 2835, 0, 0) + data)
+
+for w, h in [(1, 200_000_000), (200_000_000, 1), (14142, 14142)]:
+    open(f"{work}/bmp-{w}x{h}.bmp", "wb").write(bmp_header(w, h, b"\x00\x00\xff"))
+
+def png(path, width, height, row):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    z = zlib.compressobj(9)
+    parts = []
+    block = (b"\x00" + row) * 65536
+    left = height
+    while left:
+        n = min(left, 65536)
+        parts.append(z.compress(block if n == 65536 else (b"\x00" + row) * n))
+        left -= n
+    parts.append(z.flush())
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", b"".join(parts)) + chunk(b"IEND", b""))
+
+png(f"{work}/png-1x1000000.png", 1, 1_000_000, b"\x20\x80\xe0")
+if full:
+    png(f"{work}/png-1x200000000.png", 1, 200_000_000, b"\x20\x80\xe0")
+    with open(f"{work}/bmp-full-14142x14142.bmp", "wb") as f:
+        f.write(bmp_header(14142, 14142))
+        row = bytes(range(256)) * (14142 * 3 // 256) + bytes(14142 * 3 % 256)
+        row += bytes((4 - len(row) % 4) % 4)
+        for _ in range(14142):
+            f.write(row)
+PY
+# A progressive JPEG of the seed corpus, its frame header patched to
+# 14,142 x 14,142 and cut after 500 bytes, with an end marker.
+python3 - fuzz/corpus/pictures/large_progressive.jpg "$work/jpeg-progressive-14142x14142.jpg" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+sof = data.index(b"\xff\xc2")
+data[sof + 5:sof + 9] = (14142).to_bytes(2, "big") * 2
+open(sys.argv[2], "wb").write(bytes(data[:500]) + b"\xff\xd9")
+PY
+
+printf "%-40s %-9s %8s %8s %s\n" "input" "framing" "seconds" "peak MB" "result"
+for input in "$work"/*.bmp "$work"/*.png "$work"/*.jpg; do
+  for frame in top-left fit fill stretch; do
+    set +e
+    /usr/bin/time -f "%e %M" -o "$work/time" "$convert" -q --frame "$frame" -o "$work/out.prg" \
+      "$input" 2>"$work/err"
+    status=$?
+    set -e
+    read -r seconds peak < <(tail -n 1 "$work/time")
+    result=$([ $status -eq 0 ] && echo converted || head -c 90 "$work/err")
+    printf "%-40s %-9s %8s %8d %s\n" "$(basename "$input")" "$frame" "$seconds" $((peak / 1024)) "$result"
+  done
+done
