@@ -211,8 +211,10 @@ DcRead Decode(Decompressor& d, DcPicture& picture) {
   return DcRead::kRead;
 }
 
-// Decodes every scan at an eighth of the size, for the warnings alone.
-bool Check(Decompressor& d) {
+// Decodes every scan at an eighth of the size, for the warnings alone, a row
+// at a time into `row` (the caller's, as nothing here may need destroying
+// when the decoder jumps back).
+bool Check(Decompressor& d, std::vector<JSAMPLE>& row) {
   jpeg_decompress_struct& info = d.info;
   if (setjmp(d.errors.jump) != 0) return false;
   info.scale_num = 1;
@@ -220,7 +222,7 @@ bool Check(Decompressor& d) {
   info.do_fancy_upsampling = FALSE;
   info.dct_method = JDCT_IFAST;
   jpeg_start_decompress(&info);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(info.output_width) * info.output_components);
+  row.resize(static_cast<std::size_t>(info.output_width) * info.output_components);
   JSAMPROW rows[1] = {row.data()};
   while (info.output_scanline < info.output_height) {
     jpeg_read_scanlines(&info, rows, 1);
@@ -270,7 +272,8 @@ bool ReadJpegFacts(const ByteSource& source, JpegFacts& facts) {
 bool CheckJpegData(const ByteSource& source, std::string& error, std::string& warning) {
   auto d = std::make_unique<Decompressor>();
   JpegFacts facts;
-  if (!ReadHeader(*d, source, facts) || !Check(*d)) {
+  std::vector<JSAMPLE> row;
+  if (!ReadHeader(*d, source, facts) || !Check(*d, row)) {
     error = d->errors.message;
     return false;
   }
