@@ -67,16 +67,20 @@ data[sof + 5:sof + 9] = (14142).to_bytes(2, "big") * 2
 open(sys.argv[2], "wb").write(bytes(data[:500]) + b"\xff\xd9")
 PY
 
-printf "%-40s %-9s %8s %8s %s\n" "input" "framing" "seconds" "peak MB" "result"
+# On a shared machine the processor time (user + system) shows the cost
+# better than the wall time.
+printf "%-36s %-9s %7s %7s %7s %s\n" "input" "framing" "wall s" "cpu s" "peak MB" "result"
 for input in "$work"/*.bmp "$work"/*.png "$work"/*.jpg; do
   for frame in top-left fit fill stretch; do
     set +e
-    /usr/bin/time -f "%e %M" -o "$work/time" "$convert" -q --frame "$frame" -o "$work/out.prg" \
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$convert" -q --frame "$frame" -o "$work/out.prg" \
       "$input" 2>"$work/err"
     status=$?
     set -e
-    read -r seconds peak < <(tail -n 1 "$work/time")
+    read -r seconds user system peak < <(tail -n 1 "$work/time")
+    cpu=$(python3 -c "print(f'{$user + $system:.2f}')")
     result=$([ $status -eq 0 ] && echo converted || head -c 90 "$work/err")
-    printf "%-40s %-9s %8s %8d %s\n" "$(basename "$input")" "$frame" "$seconds" $((peak / 1024)) "$result"
+    printf "%-36s %-9s %7s %7s %7d %s\n" "$(basename "$input")" "$frame" "$seconds" "$cpu" \
+      $((peak / 1024)) "$result"
   done
 done
