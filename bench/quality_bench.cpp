@@ -1,17 +1,25 @@
 // Quality of each conversion mode over a set of photos: the perceived
-// difference between each photo and what the C64 shows, the flicker between
-// the two frames, and the gamut floor (the best any mix of the 16 colours
-// could do). Not a timing benchmark and not run by the tests.
+// difference between each photo and what the C64 shows (after the eye's blur
+// and pixel by pixel), the similarity of the blurred lightness, the flicker
+// between the two frames, and the gamut floor (the best any mix of the 16
+// colours could do). Not a timing benchmark and not run by the tests.
 //
-// usage: quality_bench [FOLDER]
+// usage: quality_bench [--weights W,W,...] [--photos NAME,NAME,...]
+//                      [--save FOLDER] [PHOTO_FOLDER]
 // Photos: Aqua, Garden, GreenMeadow, RainDrops, TwoWings, Wood, YellowFlower
-// and FreshFlower (.jpg) in FOLDER, by default the nature photos of Debian's
-// mate-backgrounds package. Each is scaled to cover 320x200 with square
-// pixels and centre-cropped, then converted from that picture.
+// and FreshFlower (.jpg) in PHOTO_FOLDER, by default the nature photos of
+// Debian's mate-backgrounds package, or those named with --photos. Each is
+// scaled to cover 320x200 with square pixels and centre-cropped, then
+// converted from that picture. --weights adds the interlace mode at other
+// flicker weights; --save writes the framed photo and what the C64 shows for
+// each mode (binary PPM) to FOLDER, for scripts/contact_sheet.py.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,27 +32,32 @@ namespace {
 
 using duoframe::ConversionMode;
 using duoframe::Picture;
+using duoframe::QualityFigures;
 
 constexpr const char* kDefaultFolder = "/usr/share/backgrounds/mate/nature";
 constexpr const char* kPhotos[] = {"Aqua",     "Garden", "GreenMeadow",  "RainDrops",
                                    "TwoWings", "Wood",   "YellowFlower", "FreshFlower"};
 
 struct Mode {
-  const char* name;
+  std::string name;
   ConversionMode mode;
   int flickerWeight = duoframe::kDefaultFlickerWeight;
 };
-constexpr Mode kModes[] = {{"nearest", ConversionMode::kNearestColor},
-                           {"fs", ConversionMode::kFloydSteinberg},
-                           {"interlace", ConversionMode::kInterlace},
-                           {"interlace f0", ConversionMode::kInterlace, 0}};
-constexpr int kModeCount = static_cast<int>(std::size(kModes));
 
 struct Row {
   std::string photo;
-  duoframe::QualityFigures figures[kModeCount];
+  std::vector<QualityFigures> figures;
   double floor;
 };
+
+std::vector<std::string> SplitList(const std::string& list) {
+  std::vector<std::string> items;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) {
+    if (!item.empty()) items.push_back(item);
+  }
+  return items;
+}
 
 bool LoadPhoto(const std::string& path, Picture& picture) {
   duoframe::FramingSettings framing;
@@ -60,25 +73,97 @@ bool LoadPhoto(const std::string& path, Picture& picture) {
   return true;
 }
 
-void PrintRow(const Row& row) {
-  std::printf("%-13s", row.photo.c_str());
-  for (const auto& f : row.figures) std::printf("  %6.2f %6.2f", f.perceivedDifference, f.flicker);
-  std::printf("  %6.2f\n", row.floor);
+void SavePpm(const std::string& path, const Picture& picture) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    std::perror(path.c_str());
+    return;
+  }
+  std::fprintf(file, "P6\n%d %d\n255\n", duoframe::kPictureWidth, duoframe::kPictureHeight);
+  for (const duoframe::PixelWord w : picture) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(duoframe::RedOf(w)),
+                                  static_cast<unsigned char>(duoframe::GreenOf(w)),
+                                  static_cast<unsigned char>(duoframe::BlueOf(w))};
+    std::fwrite(rgb, 1, 3, file);
+  }
+  std::fclose(file);
+}
+
+using Figure = double (*)(const QualityFigures&, double floor);
+
+void PrintTable(const char* title, const std::vector<Mode>& modes, const std::vector<Row>& rows,
+                Figure figure, bool withFloor) {
+  std::printf("\n%s\n%-13s", title, "photo");
+  for (const Mode& m : modes) std::printf(" %12s", m.name.c_str());
+  if (withFloor) std::printf(" %12s", "floor");
+  std::printf("\n");
+  const std::size_t columns = modes.size() + (withFloor ? 1 : 0);
+  std::vector<std::vector<double>> values(columns);
+  for (const Row& row : rows) {
+    std::printf("%-13s", row.photo.c_str());
+    for (std::size_t c = 0; c < columns; ++c) {
+      const double v = c < modes.size() ? figure(row.figures[c], row.floor) : row.floor;
+      values[c].push_back(v);
+      std::printf(" %12.4f", v);
+    }
+    std::printf("\n");
+  }
+  std::printf("%-13s", "mean");
+  for (const auto& v : values) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    std::printf(" %12.4f", sum / static_cast<double>(v.size()));
+  }
+  std::printf("\n%-13s", "median");
+  for (auto v : values) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    std::printf(" %12.4f", n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
+  }
+  std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = argc > 1 ? argv[1] : kDefaultFolder;
+  std::string folder = kDefaultFolder, saveFolder;
+  std::vector<std::string> photos(std::begin(kPhotos), std::end(kPhotos));
+  std::vector<Mode> modes = {{"nearest", ConversionMode::kNearestColor},
+                             {"fs", ConversionMode::kFloydSteinberg},
+                             {"interlace", ConversionMode::kInterlace}};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--weights" || arg == "--photos" || arg == "--save") && i + 1 < argc) {
+      const std::string value = argv[++i];
+      if (arg == "--weights") {
+        for (const auto& w : SplitList(value)) {
+          modes.push_back({"f" + w, ConversionMode::kInterlace, std::atoi(w.c_str())});
+        }
+      } else if (arg == "--photos") {
+        photos = SplitList(value);
+      } else {
+        saveFolder = value;
+      }
+    } else if (!arg.empty() && arg[0] != '-') {
+      folder = arg;
+    } else {
+      std::fprintf(stderr,
+                   "usage: quality_bench [--weights W,W,...] [--photos NAME,NAME,...] "
+                   "[--save FOLDER] [PHOTO_FOLDER]\n");
+      return 2;
+    }
+  }
+
   auto source = std::make_unique<Picture>();
   auto preview = std::make_unique<Picture>();
   auto frameA = std::make_unique<Picture>(), frameB = std::make_unique<Picture>();
+  auto blend = std::make_unique<Picture>();
   auto engine = std::make_unique<duoframe::Engine>();
   auto scratch = duoframe::MakeQualityScratch();
   const duoframe::Palette palette = duoframe::C64PaletteWords();
 
   std::vector<Row> rows;
-  for (const char* photo : kPhotos) {
+  for (const std::string& photo : photos) {
     const std::string path = folder + "/" + photo + ".jpg";
     if (!std::filesystem::exists(path)) {
       std::fprintf(stderr, "missing photo %s (Debian package mate-backgrounds)\n", path.c_str());
@@ -86,13 +171,18 @@ int main(int argc, char** argv) {
     }
     if (!LoadPhoto(path, *source)) continue;
     Row row{photo, {}, duoframe::GamutFloor(*source, palette)};
-    for (int m = 0; m < kModeCount; ++m) {
+    if (!saveFolder.empty()) SavePpm(saveFolder + "/" + photo + "-source.ppm", *source);
+    for (const Mode& mode : modes) {
       duoframe::ConvertSettings settings;
-      settings.mode = kModes[m].mode;
-      settings.flickerWeight = kModes[m].flickerWeight;
+      settings.mode = mode.mode;
+      settings.flickerWeight = mode.flickerWeight;
       engine->Convert(*source, settings, *preview);
       duoframe::RenderC64Frames(engine->IfliImage, palette, *frameA, *frameB);
-      row.figures[m] = duoframe::MeasureQuality(*source, *frameA, *frameB, *scratch);
+      row.figures.push_back(duoframe::MeasureQuality(*source, *frameA, *frameB, *scratch));
+      if (!saveFolder.empty()) {
+        duoframe::BlendFrames(*frameA, *frameB, *blend);
+        SavePpm(saveFolder + "/" + photo + "-" + mode.name + ".ppm", *blend);
+      }
     }
     rows.push_back(row);
   }
@@ -102,20 +192,15 @@ int main(int argc, char** argv) {
   }
 
   std::printf(
-      "Perceived difference (mean CIEDE2000) and flicker (mean |Y_A - Y_B|) per mode,\n"
-      "rows 8-191 x columns 24-319 after a Gaussian blur of sigma 1 in linear light\n\n");
-  std::printf("%-13s", "photo");
-  for (const Mode& m : kModes) std::printf("  %-13s", m.name);
-  std::printf("  %s\n", "floor");
-  Row mean{"mean", {}, 0};
-  for (const Row& row : rows) {
-    PrintRow(row);
-    for (int m = 0; m < kModeCount; ++m) {
-      mean.figures[m].perceivedDifference += row.figures[m].perceivedDifference / rows.size();
-      mean.figures[m].flicker += row.figures[m].flicker / rows.size();
-    }
-    mean.floor += row.floor / rows.size();
-  }
-  PrintRow(mean);
+      "What the C64 shows against each photo, rows 8-191 x columns 24-319; the blur is a\n"
+      "Gaussian of sigma 1 in linear light.\n");
+  PrintTable("Perceived difference, blurred (mean CIEDE2000)", modes, rows,
+             [](const QualityFigures& f, double) { return f.perceivedDifference; }, true);
+  PrintTable("Lightness similarity (SSIM of the blurred L*)", modes, rows,
+             [](const QualityFigures& f, double) { return f.lightnessSimilarity; }, false);
+  PrintTable("Perceived difference, unblurred (mean CIEDE2000)", modes, rows,
+             [](const QualityFigures& f, double) { return f.pixelDifference; }, false);
+  PrintTable("Flicker (mean |Y_A - Y_B| after the blur)", modes, rows,
+             [](const QualityFigures& f, double) { return f.flicker; }, false);
   return 0;
 }

@@ -1,5 +1,7 @@
-// The quality figures: perceived difference and flicker.
+// The quality figures: perceived difference, flicker, lightness similarity
+// and pixel difference.
 
+#include <algorithm>
 #include <cmath>
 
 #include "color_math.h"
@@ -14,13 +16,16 @@ struct QualityScratch {
   std::array<Plane, 7> planes;  // source red, green, blue; blend red, green, blue; Y_A - Y_B
   std::array<Plane, 7> blurred;
   std::array<Plane, 6> lab;  // source L, a, b; blend L, a, b
+  std::array<Plane, 6> unblurred;  // the planes' area without the blur
   Plane differences;
   std::vector<float> rows;
+  detail::SimilarityScratch similarity;
   Picture blend{};
   QualityScratch() {
     for (auto& p : planes) p.resize(kPixelCount);
     for (auto& p : blurred) p.resize(kAreaSize);
     for (auto& p : lab) p.resize(kAreaSize);
+    for (auto& p : unblurred) p.resize(kAreaSize);
     differences.resize(kAreaSize);
   }
 };
@@ -66,7 +71,26 @@ QualityFigures MeasureQuality(const Picture& source, const Picture& frameA, cons
     difference += differences[i];
     flicker += std::fabs(b[6][i]);
   }
-  return {difference / kAreaSize, flicker / kAreaSize};
+  const double similarity =
+      detail::StructuralSimilarity(lab[0].data(), lab[3].data(), 100.0f, scratch.similarity);
+
+  // The same comparison pixel by pixel, without the blur.
+  auto& u = scratch.unblurred;
+  for (int c = 0; c < 6; ++c) {
+    for (int r = 0; r < detail::kAreaHeight; ++r) {
+      const float* in = p[c].data() + (kQualityFirstRow + r) * kPictureWidth + kQualityFirstColumn;
+      std::copy_n(in, detail::kAreaWidth, u[c].data() + r * detail::kAreaWidth);
+    }
+  }
+  for (int c = 0; c < 6; c += 3) {
+    detail::LinearToLabPlanes(u[c].data(), u[c + 1].data(), u[c + 2].data(), lab[c].data(),
+                              lab[c + 1].data(), lab[c + 2].data(), kAreaSize);
+  }
+  detail::Ciede2000Planes(lab[0].data(), lab[1].data(), lab[2].data(), lab[3].data(),
+                          lab[4].data(), lab[5].data(), differences, kAreaSize);
+  double pixelDifference = 0;
+  for (int i = 0; i < kAreaSize; ++i) pixelDifference += differences[i];
+  return {difference / kAreaSize, flicker / kAreaSize, similarity, pixelDifference / kAreaSize};
 }
 
 }  // namespace duoframe

@@ -20,6 +20,19 @@ using Plane = std::vector<float>;
 // row-major). `rows` is scratch for the horizontal pass.
 void BlurIntoArea(const float* plane, std::vector<float>& rows, float* area);
 
+// Working memory of StructuralSimilarity.
+struct SimilarityScratch {
+  std::array<Plane, 5> planes;
+  Plane mean;
+  std::vector<float> rows;
+};
+
+// Mean structural similarity (SSIM) of two area-sized planes: Gaussian window
+// of sigma 1.5, population statistics, constants (0.01 dataRange)^2 and
+// (0.03 dataRange)^2; 1 for equal planes.
+double StructuralSimilarity(const float* x, const float* y, float dataRange,
+                            SimilarityScratch& scratch);
+
 // The three linear-light planes of a picture.
 void DecodePicture(const Picture& picture, float* red, float* green, float* blue);
 

@@ -54,6 +54,31 @@ TEST(MeasureQualityTest, IdenticalPicturesDifferByNothing) {
   const QualityFigures figures = MeasureQuality(*picture, *picture, *picture);
   EXPECT_NEAR(figures.perceivedDifference, 0.0, 1e-3);
   EXPECT_NEAR(figures.flicker, 0.0, 1e-4);
+  EXPECT_NEAR(figures.lightnessSimilarity, 1.0, 1e-4);
+  EXPECT_NEAR(figures.pixelDifference, 0.0, 1e-3);
+}
+
+// Grain: a checkerboard of black and white frames blends, blurred, to nearly
+// the grey of its mean, but pixel by pixel it is far from it, and its
+// lightness carries structure that the grey source has not.
+TEST(MeasureQualityTest, GrainLowersSimilarityAndRaisesThePixelDifference) {
+  auto grain = std::make_unique<Picture>();
+  for (int i = 0; i < kPixelCount; ++i) (*grain)[i] = ((i + i / 320) / 2) % 2 ? 0xFFFFFF : 0;
+  auto grey = Uniform(MakePixel(188, 188, 188));
+  const QualityFigures figures = MeasureQuality(*grey, *grain, *grain);
+  EXPECT_LT(figures.perceivedDifference, 25.0);
+  EXPECT_GT(figures.pixelDifference, 40.0);
+  EXPECT_LT(figures.lightnessSimilarity, 0.9);
+  const QualityFigures smooth = MeasureQuality(*grey, *grey, *grey);
+  EXPECT_NEAR(smooth.lightnessSimilarity, 1.0, 1e-4);
+  EXPECT_NEAR(smooth.pixelDifference, 0.0, 1e-3);
+}
+
+TEST(MeasureQualityTest, PixelDifferenceOfUniformPicturesIsTheirCiede2000) {
+  const auto red = Uniform(MakePixel(137, 64, 54)), white = Uniform(0xFFFFFF);
+  const detail::Lab x = detail::LinearToLab(0.2502f, 0.0513f, 0.0368f);  // sRGB 137, 64, 54
+  const detail::Lab y = detail::LinearToLab(1.0f, 1.0f, 1.0f);
+  EXPECT_NEAR(MeasureQuality(*red, *white, *white).pixelDifference, detail::Ciede2000(x, y), 0.05);
 }
 
 TEST(MeasureQualityTest, FlickerOfUniformFramesIsTheirLuminanceDifference) {

@@ -36,8 +36,10 @@ void RenderC64Frames(const IfliImageBytes& image, const Palette& palette, Pictur
 void BlendFrames(const Picture& frameA, const Picture& frameB, Picture& blend);
 
 struct QualityFigures {
-  double perceivedDifference;  // mean CIEDE2000, 0 for identical pictures
+  double perceivedDifference;  // mean CIEDE2000 after the blur, 0 for identical pictures
   double flicker;              // mean |Y_A - Y_B|, Y in 0..100
+  double lightnessSimilarity;  // SSIM of the blurred L*, 1 for identical pictures
+  double pixelDifference;      // mean CIEDE2000 without the blur: grain counts in full
 };
 
 // The area that every frame shows in FLI colour, where the figures are taken.
@@ -59,7 +61,11 @@ QualityScratchPtr MakeQualityScratch();
 // light (edges repeat the outermost pixel), over rows 8-191 and columns
 // 24-319. Flicker: mean absolute difference of the luminance Y (0..100,
 // Rec. 709 weights on linear RGB) of frame A and frame B after the same blur,
-// over the same area.
+// over the same area. Lightness similarity: SSIM (Gaussian window of sigma
+// 1.5, population statistics, constants for a data range of 100) of the
+// CIELAB lightness L* of the two blurred pictures, over the same area; it
+// falls with grain and with lost structure that the mean difference hides.
+// Pixel difference: mean CIEDE2000 of source and blend without a blur.
 QualityFigures MeasureQuality(const Picture& source, const Picture& frameA, const Picture& frameB);
 QualityFigures MeasureQuality(const Picture& source, const Picture& frameA, const Picture& frameB,
                               QualityScratch& scratch);
