@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -44,7 +46,9 @@ class Reporter {
       Check(std::fprintf(out_, "%s: %s\n", job.input.c_str(), WithFullStop(error).c_str()) >= 0);
     }
     if (showProgress_) {
-      Check(std::fprintf(out_, "\r%zu/%zu", done_, total_) >= 0);
+      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+      Check(std::fprintf(out_, "\r%s\033[K",
+                         ProgressLine(done_, total_, failures_, elapsed.count()).c_str()) >= 0);
       if (done_ == total_) Check(std::fputc('\n', out_) != EOF);
     }
     Check(std::fflush(out_) == 0);
@@ -91,9 +95,39 @@ class Reporter {
   std::size_t failures_ = 0;
   bool writeFailed_ = false;
   bool listFailed_ = false;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// "m:ss", or "h:mm:ss" from an hour on.
+std::string Duration(double seconds) {
+  const long long whole = std::llround(std::ceil(std::min(seconds, 1e9)));
+  char text[32];
+  if (whole >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                  whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string ProgressLine(std::size_t done, std::size_t total, std::size_t failures,
+                         double elapsedSeconds) {
+  std::string rate = "-", left = "-";
+  if (done > 0 && elapsedSeconds > 0) {
+    const double perSecond = static_cast<double>(done) / elapsedSeconds;
+    char text[32];
+    std::snprintf(text, sizeof text, perSecond >= 100 ? "%.0f" : "%.1f", perSecond);
+    rate = text;
+    left = Duration(static_cast<double>(total - done) / perSecond);
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "%zu/%zu  %s pictures/s  %s left  %zu failed", done, total,
+                rate.c_str(), left.c_str(), failures);
+  return text;
+}
 
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
                        const ConvertSettings& settings, const FramingSettings& framing,

@@ -42,10 +42,17 @@ struct BatchOptions {
   ConvertSettings settings;
   FramingSettings framing;
   int threads = 1;                   // at most this many workers, never more than jobs
-  bool showProgress = false;         // a "done/total" line, redrawn in place
+  bool showProgress = false;         // a ProgressLine, redrawn in place
   bool showSummary = false;          // "N converted, M failed" at the end
   std::FILE* listWritten = nullptr;  // where to list each file written; null: nowhere
 };
+
+// The progress line of a batch: "done/total", pictures per second, the time
+// left at that rate and the failures so far, e.g.
+// "412/1000  9.8 pictures/s  1:00 left  2 failed". Before the first picture
+// is done (or with no time passed) the rate and time left show as "-".
+std::string ProgressLine(std::size_t done, std::size_t total, std::size_t failures,
+                         double elapsedSeconds);
 
 // Converts every job; reports each failure on `errors` as one line
 // "INPUT: MESSAGE." (a picture that loaded with a decoder warning as

@@ -340,7 +340,8 @@ Messages:
   system's reason where there is one ("pic.bmp: Cannot open file pic.bmp: No
   such file or directory."). After two or more inputs, without -q, one
   summary line follows ("40 converted, 1 failed"); on a terminal a progress
-  count is shown while converting.
+  line is shown while converting ("412/1000  9.8 pictures/s  1:00 left
+  2 failed").
 
 Exit status:
   0 when every input was converted, 1 when any failed (or --help or --version

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "batch.h"
 #include "cli_test_support.h"
 #include "duoframe/bmp_reader.h"
 #include "duoframe/display.h"
@@ -660,7 +662,9 @@ struct ProgressCase {
   const char* name;
   std::vector<std::string> args;
   int exitCode;
-  std::string terminal;  // what standard error shows, escape sequences and all
+  // What standard error shows, escape sequences and all, as a regular
+  // expression; "@" stands for the rest of a progress line after "done/total".
+  std::string terminal;
 };
 void PrintTo(const ProgressCase& c, std::ostream* os) {
   *os << c.name;
@@ -674,7 +678,11 @@ TEST_P(ProgressTest, OnlyWithSeveralInputsOnATerminal) {
   Input("b.bmp");
   const RunResult r = Run(c.args, /*terminal=*/true);
   EXPECT_EQ(r.exitCode, c.exitCode);
-  EXPECT_EQ(r.err, c.terminal);
+  std::string pattern;
+  for (const char ch : c.terminal) {
+    pattern += ch == '@' ? std::string("  [0-9.]+ pictures/s  [0-9:]+ left  ") : std::string(1, ch);
+  }
+  EXPECT_TRUE(std::regex_match(r.err, std::regex(pattern))) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -682,16 +690,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProgressCase{"TwoInputs",
                                    {"-j", "1", "a.bmp", "b.bmp"},
                                    0,
-                                   "\r1/2\r2/2\r\n2 converted, 0 failed\r\n"},
+                                   "\r1/2@0 failed\033\\[K\r2/2  [0-9.]+ pictures/s  0:00 left  "
+                                   "0 failed\033\\[K\r\n2 converted, 0 failed\r\n"},
                       ProgressCase{"WithAFailure",
                                    {"-j", "1", "a.bmp", "none.bmp", "b.bmp"},
                                    1,
-                                   "\r1/3\r\033[Knone.bmp: Cannot open file none.bmp: No such "
-                                   "file or directory.\r\n"
-                                   "\r2/3\r3/3\r\n2 converted, 1 failed\r\n"},
+                                   "\r1/3@0 failed\033\\[K\r\033\\[Knone\\.bmp: Cannot open "
+                                   "file none\\.bmp: No such file or directory\\.\r\n"
+                                   "\r2/3@1 failed\033\\[K\r3/3@1 failed\033\\[K\r\n"
+                                   "2 converted, 1 failed\r\n"},
                       ProgressCase{"Quiet", {"-q", "a.bmp", "b.bmp"}, 0, ""},
                       ProgressCase{"OneInput", {"a.bmp"}, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgressLineTest, ShowsRateTimeLeftAndFailures) {
+  struct Case {
+    std::size_t done, total, failures;
+    double seconds;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, 1000, 0, 0.0, "0/1000  - pictures/s  - left  0 failed"},
+      {412, 1000, 2, 42.0, "412/1000  9.8 pictures/s  1:00 left  2 failed"},
+      {5000, 100000, 0, 10.0, "5000/100000  500 pictures/s  3:10 left  0 failed"},
+      {1, 10000, 1, 2.0, "1/10000  0.5 pictures/s  5:33:18 left  1 failed"},
+      {3, 3, 0, 0.5, "3/3  6.0 pictures/s  0:00 left  0 failed"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cli::ProgressLine(c.done, c.total, c.failures, c.seconds), c.line);
+  }
+}
 
 }  // namespace
 }  // namespace duoframe::cli_test
