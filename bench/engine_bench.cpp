@@ -48,6 +48,20 @@ BENCHMARK(BM_Convert)
     ->Arg(static_cast<int>(duoframe::ConversionMode::kInterlace))
     ->Unit(benchmark::kMicrosecond);
 
+// An interlace conversion planned on one and on two threads (wall-clock time).
+void BM_InterlaceThreads(benchmark::State& state) {
+  const auto picture = PhotoLike();
+  auto engine = std::make_unique<duoframe::Engine>(static_cast<int>(state.range(0)));
+  auto preview = std::make_unique<duoframe::Picture>();
+  const duoframe::ConvertSettings settings{duoframe::ConversionMode::kInterlace, 10, -5, 0,
+                                           duoframe::kDefaultFlickerWeight};
+  for (auto _ : state) {
+    engine->Convert(*picture, settings, *preview);
+    benchmark::DoNotOptimize(engine->IfliImage.data());
+  }
+}
+BENCHMARK(BM_InterlaceThreads)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // The group encoder alone, over the groups of a dithered conversion.
 void BM_EncodePixelGroup(benchmark::State& state) {
   const auto picture = PhotoLike();

@@ -172,11 +172,16 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
 int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& options,
                    std::FILE* errors) {
   Reporter reporter(errors, jobs.size(), options);
+  const std::size_t threads =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(options.threads, 1)), jobs.size());
+  // Several workers keep the cores busy already; one worker plans an
+  // interlace picture on two threads.
+  const int interlaceThreads = threads > 1 ? 1 : kDefaultInterlaceThreads;
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     std::unique_ptr<Workspace> workspace;
     try {
-      workspace = std::make_unique<Workspace>();
+      workspace = std::make_unique<Workspace>(interlaceThreads);
     } catch (const std::bad_alloc&) {
       return;  // the other workers, or the check below, take the jobs
     }
@@ -194,8 +199,6 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
     }
   };
 
-  const std::size_t threads =
-      std::min<std::size_t>(static_cast<std::size_t>(std::max(options.threads, 1)), jobs.size());
   if (threads <= 1) {
     work();
   } else {

@@ -18,6 +18,8 @@ namespace duoframe::cli {
 // What one worker converts with; allocate it on the heap (about 1.4 MB, and
 // the engine allocates about 6 MB more for the interlace mode).
 struct Workspace {
+  // An interlace conversion runs on `interlaceThreads` threads (1 or 2).
+  explicit Workspace(int interlaceThreads = kDefaultInterlaceThreads) : engine(interlaceThreads) {}
   Engine engine;
   SourcePicture original;  // the input as read, before framing
   Picture source{};        // framed

@@ -90,11 +90,11 @@ const Tables& GetTables() {
   return tables;
 }
 
-void Blur(const InterlacePlanner::Plane& source, InterlacePlanner::Plane& pass,
-          InterlacePlanner::Plane& result) {
-  constexpr int kStride = InterlacePlanner::kStride;
+void Blur(const InterlacePlanes::Plane& source, InterlacePlanes::Plane& pass,
+          InterlacePlanes::Plane& result) {
+  constexpr int kStride = InterlacePlanes::kStride;
   const float* g = GetTables().gauss.data();
-  for (int r = 0; r < InterlacePlanner::kPlaneRows; ++r) {
+  for (int r = 0; r < InterlacePlanes::kPlaneRows; ++r) {
     const float* in = &source[r * kStride];
     float* out = &pass[r * kStride];
     for (int c = 3; c < kStride - 3; ++c) {
@@ -103,7 +103,7 @@ void Blur(const InterlacePlanner::Plane& source, InterlacePlanner::Plane& pass,
       out[c] = s;
     }
   }
-  for (int r = 3; r < InterlacePlanner::kPlaneRows - 3; ++r) {
+  for (int r = 3; r < InterlacePlanes::kPlaneRows - 3; ++r) {
     float* out = &result[r * kStride];
     for (int c = 3; c < kStride - 3; ++c) out[c] = 0;
     for (int k = 0; k < 7; ++k) {

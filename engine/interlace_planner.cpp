@@ -4,8 +4,33 @@
 #include "interlace_planner.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 
 namespace duoframe {
+
+namespace {
+
+// The planes as zeroed memory from the system, not written here: an engine
+// that never converts in interlace mode (every run of the converter in the
+// other modes) never faults its 6 MB in. The planes are an aggregate of
+// number arrays, so calloc's zero bytes are their value-initialised state.
+InterlacePlanes& NewPlanes() {
+  static_assert(std::is_aggregate_v<InterlacePlanes> &&
+                std::is_trivially_destructible_v<InterlacePlanes>);
+  void* memory = std::calloc(1, sizeof(InterlacePlanes));
+  if (memory == nullptr) throw std::bad_alloc();
+  return *std::launder(static_cast<InterlacePlanes*>(memory));
+}
+
+}  // namespace
+
+InterlacePlanner::InterlacePlanner(int threads) : planes(NewPlanes()), team(threads) {}
+
+InterlacePlanner::~InterlacePlanner() {
+  std::free(&planes);
+}
 
 namespace interlace {
 
@@ -13,7 +38,7 @@ namespace {
 
 // Sets up the target in linear light, the measured area and the perceptual
 // weights.
-void PrepareTarget(const Engine& engine, InterlacePlanner& p, const ConvertSettings& settings) {
+void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettings& settings) {
   const Tables& t = GetTables();
   const int offsets[3] = {settings.offsetRed, settings.offsetGreen, settings.offsetBlue};
   for (int y = 0; y < kPictureHeight; ++y) {
@@ -44,7 +69,7 @@ inline float Quadratic(const float* m, const float* d) {
          2 * (m[1] * d[0] * d[1] + m[2] * d[0] * d[2] + m[4] * d[1] * d[2]);
 }
 
-inline void LoadWeight(const InterlacePlanner& p, int i, float* m) {
+inline void LoadWeight(const InterlacePlanes& p, int i, float* m) {
   for (int k = 0; k < 6; ++k) m[k] = p.weight[k][i];
 }
 
@@ -54,7 +79,7 @@ inline void LoadWeight(const InterlacePlanner& p, int i, float* m) {
 // error is clamped by clamping the corrected colour to the displayable range.
 // With `constrained` each pixel may take only the colours its group and cell
 // offer; otherwise any of the 16.
-void Diffuse(InterlacePlanner& p, bool constrained, Progress& progress) {
+void Diffuse(InterlacePlanes& p, bool constrained, Progress& progress) {
   const Tables& t = GetTables();
   constexpr int kRow = 3 * (kPictureWidth + 2);
   std::fill(p.diffusion.begin(), p.diffusion.end(), 0.0f);
@@ -160,7 +185,7 @@ float GroupCost(const std::uint8_t* px, std::uint8_t cell, std::uint8_t& upper,
 
 // Per cell the colour-RAM colour, per group the two screen colours, that
 // cover the colours of the free error diffusion best.
-void ChooseColors(InterlacePlanner& p) {
+void ChooseColors(InterlacePlanes& p) {
   std::uint8_t u = 0, l = 0;
   for (int cy = 0; cy < kCellRows; ++cy) {
     for (int cx = 0; cx < kCellColumns; ++cx) {
@@ -197,14 +222,15 @@ void PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSetti
   const int rows = kBottom - kTop;
   Progress report{progress, progressContext, rows * (2 + kSearchRounds)};
   report.Report(0);
-  PrepareTarget(engine, planner, settings);
-  Diffuse(planner, false, report);
-  ChooseColors(planner);
-  Diffuse(planner, true, report);
-  Search(planner, settings.flickerWeight, report);
+  InterlacePlanes& planes = planner.planes;
+  PrepareTarget(engine, planes, settings);
+  Diffuse(planes, false, report);
+  ChooseColors(planes);
+  Diffuse(planes, true, report);
+  Search(planes, planner.team, settings.flickerWeight, report);
   report.Finish();
   report.Report(0);
-  WriteResult(engine, planner, progress, progressContext);
+  WriteResult(engine, planes, progress, progressContext);
 }
 
 }  // namespace duoframe

@@ -16,17 +16,21 @@
 // picture; (4) a local search tries, for every two neighbouring frame pixels
 // of the blend, all pairs of their allowed colours, and for every group and
 // cell other screen and colour-RAM colours, keeping every change that lowers
-// the cost. Floating point, one thread; the same input gives the same bytes.
+// the cost, on two bands of rows at once, then on the seam between them.
+// Floating point, one or two threads; the same input gives the same bytes
+// with either.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "duoframe/engine.h"
+#include "worker_team.h"
 
 namespace duoframe {
 
-struct InterlacePlanner {
+// The planner's working memory: plain number arrays, zero at the start.
+struct InterlacePlanes {
   // Hires planes with a margin, so that a blur window never leaves them.
   static constexpr int kMarginColumns = 8;
   static constexpr int kMarginRows = 4;
@@ -64,6 +68,19 @@ struct InterlacePlanner {
   std::array<float, 2 * 3 * (kPictureWidth + 2)> diffusion{};
 };
 
+// The planner: its working memory (zeroed pages from the system, touched only
+// by an interlace conversion) and its threads, both made with the engine.
+class InterlacePlanner {
+ public:
+  explicit InterlacePlanner(int threads);
+  ~InterlacePlanner();
+  InterlacePlanner(const InterlacePlanner&) = delete;
+  InterlacePlanner& operator=(const InterlacePlanner&) = delete;
+
+  InterlacePlanes& planes;
+  WorkerTeam team;
+};
+
 namespace interlace {
 
 inline constexpr int kKernelWidth = 8;   // hires columns a frame pixel's blur reaches
@@ -91,8 +108,8 @@ const Tables& GetTables();
 
 // Blurs a plane (sigma 1) into `result`, leaving its outer three rows and
 // columns alone; `pass` holds the horizontal pass.
-void Blur(const InterlacePlanner::Plane& source, InterlacePlanner::Plane& pass,
-          InterlacePlanner::Plane& result);
+void Blur(const InterlacePlanes::Plane& source, InterlacePlanes::Plane& pass,
+          InterlacePlanes::Plane& result);
 
 // CIEDE2000 linearised at a linear-light colour: (xx, xy, xz, yy, yz, zz) of
 // the matrix M with dE^2 ~ d^T M d.
@@ -101,6 +118,9 @@ std::array<float, 6> PerceptualWeight(float red, float green, float blue);
 inline constexpr int kTop = 8, kBottom = 192;  // rows shown in colour: kTop..kBottom-1
 inline constexpr int kFirstFramePixel = 12;    // frame pixels left of it lie in the blanked columns
 inline constexpr int kSearchRounds = 4;        // sweeps of the local search
+// The local search works on two bands of rows at once, kTop..kSeamTop-1 and
+// kSeamBottom..kBottom-1, then on the seam between them.
+inline constexpr int kSeamTop = 96, kSeamBottom = 104;
 
 // The progress positions 0..199, each reported once and in order, spread over
 // the planning work.
@@ -110,8 +130,8 @@ struct Progress {
   int total;
   int done = 0;
   int reported = 0;
-  void Advance() {
-    ++done;
+  void Advance(int rows = 1) {
+    done += rows;
     const int target = std::min(199, done * 200 / total);
     while (reported < target) Report(++reported);
   }
@@ -124,8 +144,8 @@ struct Progress {
 };
 
 inline int PlaneIndex(int column, int row) {
-  return (row + InterlacePlanner::kMarginRows) * InterlacePlanner::kStride + column +
-         InterlacePlanner::kMarginColumns;
+  return (row + InterlacePlanes::kMarginRows) * InterlacePlanes::kStride + column +
+         InterlacePlanes::kMarginColumns;
 }
 
 inline int PixelIndex(int frame, int x, int y) {
@@ -143,11 +163,11 @@ inline int CellIndex(int x, int y) {
 // The local search: improves the colours of the frame pixels, the groups'
 // screen colours and the cells' colour-RAM colours while that lowers the
 // blurred, weighted error plus the flicker penalty.
-void Search(InterlacePlanner& p, int flickerWeight, Progress& progress);
+void Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& progress);
 
 // Writes the planned frames into the engine's maps, the IFLI image and the
 // planes that the preview reads.
-void WriteResult(Engine& engine, const InterlacePlanner& p, ProgressFn progress,
+void WriteResult(Engine& engine, const InterlacePlanes& p, ProgressFn progress,
                  void* progressContext);
 
 }  // namespace interlace

@@ -23,7 +23,7 @@ inline unsigned BitPair(std::uint8_t color, std::uint8_t upper, std::uint8_t low
 
 }  // namespace
 
-void WriteResult(Engine& engine, const InterlacePlanner& p, ProgressFn progress,
+void WriteResult(Engine& engine, const InterlacePlanes& p, ProgressFn progress,
                  void* progressContext) {
   for (int cy = 0; cy < kCellRows; ++cy) {
     if (progress != nullptr) progress(progressContext, cy * 4);

@@ -28,7 +28,7 @@ struct Gradient {
 };
 
 struct LocalSearch {
-  InterlacePlanner& p;
+  InterlacePlanes& p;
   const Tables& t;
   float lambda;
 
@@ -38,7 +38,7 @@ struct LocalSearch {
     const int origin = KernelOrigin(frame, x, y);
     float g0 = 0, g1 = 0, g2 = 0, gd = 0;
     for (int r = 0; r < kKernelHeight; ++r) {
-      const int row = origin + r * InterlacePlanner::kStride;
+      const int row = origin + r * InterlacePlanes::kStride;
       const float* e0 = &p.weightedError[0][row];
       const float* e1 = &p.weightedError[1][row];
       const float* e2 = &p.weightedError[2][row];
@@ -86,7 +86,7 @@ struct LocalSearch {
     color = to;
     const int origin = KernelOrigin(frame, x, y);
     for (int r = 0; r < kKernelHeight; ++r) {
-      const int row = origin + r * InterlacePlanner::kStride;
+      const int row = origin + r * InterlacePlanes::kStride;
       const float* k = t.kernel[r].data();
       for (int j = 0; j < kKernelWidth; ++j) {
         const int i = row + j;
@@ -140,16 +140,22 @@ struct LocalSearch {
       }
     }
     Blur(p.blend[0], p.blurPass, p.flickerError);
-    for (int i = 0; i < InterlacePlanner::kPlaneSize; ++i) p.flickerError[i] *= p.inside[i];
+    for (int i = 0; i < InterlacePlanes::kPlaneSize; ++i) p.flickerError[i] *= p.inside[i];
   }
 
   // Neighbouring frame pixels in the blend's order (A0 B0 A1 B1 ...), which
   // share a hires column, try every pair of their allowed colours together:
   // this moves brightness between the frames without passing through a worse
   // picture.
-  void PairSweep(Progress& progress) {
+  //
+  // Rows rowBegin..rowEnd-1; `progress` (null: none) advances by `step` a
+  // row. A pixel's gradient is taken over from the pair before when that
+  // pair changed nothing.
+  void PairSweep(int rowBegin, int rowEnd, Progress* progress, int step) {
     const float overlap = t.columnOverlap[1] * t.rowOverlap[0];
-    for (int y = kTop; y < kBottom; ++y) {
+    for (int y = rowBegin; y < rowEnd; ++y) {
+      Gradient next{};
+      bool nextKnown = false;
       for (int j = 2 * kFirstFramePixel; j + 1 < kPictureWidth; ++j) {
         const int frameP = j & 1, xP = j >> 1;
         const int frameQ = (j + 1) & 1, xQ = (j + 1) >> 1;
@@ -158,7 +164,10 @@ struct LocalSearch {
         Options(frameQ, xQ, y, optionsQ);
         const std::uint8_t currentP = p.color[PixelIndex(frameP, xP, y)];
         const std::uint8_t currentQ = p.color[PixelIndex(frameQ, xQ, y)];
-        Gradient gP = GradientAt(frameP, xP, y), gQ = GradientAt(frameQ, xQ, y);
+        Gradient gP = nextKnown ? next : GradientAt(frameP, xP, y);
+        Gradient gQ = GradientAt(frameQ, xQ, y);
+        next = gQ;
+        nextKnown = true;
         if (frameP == 1) gP.flicker = -gP.flicker;
         if (frameQ == 1) gQ.flicker = -gQ.flicker;
         float m[6];
@@ -191,10 +200,10 @@ struct LocalSearch {
           }
         }
         if (bestA < 0) continue;
-        if (optionsP[bestA] != currentP) Apply(frameP, xP, y, optionsP[bestA]);
-        if (optionsQ[bestB] != currentQ) Apply(frameQ, xQ, y, optionsQ[bestB]);
+        if (optionsP[bestA] != currentP) Apply(frameP, xP, y, optionsP[bestA]), nextKnown = false;
+        if (optionsQ[bestB] != currentQ) Apply(frameQ, xQ, y, optionsQ[bestB]), nextKnown = false;
       }
-      progress.Advance();
+      if (progress != nullptr) progress->Advance(step);
     }
   }
 
@@ -211,8 +220,8 @@ struct LocalSearch {
   // Every group tries other colours for its upper and lower screen colour:
   // all the pixels showing that colour change together; a colour that no
   // pixel shows is offered to each pixel alone.
-  void ScreenColorSweep() {
-    for (int y = kTop; y < kBottom; ++y) {
+  void ScreenColorSweep(int rowBegin, int rowEnd) {
+    for (int y = rowBegin; y < rowEnd; ++y) {
       for (int frame = 0; frame < 2; ++frame) {
         for (int x0 = kFirstFramePixel; x0 < kFrameWidth; x0 += 4) {
           const int g = GroupIndex(frame, x0, y);
@@ -282,14 +291,15 @@ struct LocalSearch {
     Apply(frame, x0 + bestPixel, y, slotColor);
   }
 
-  // Every cell tries other colour-RAM colours: all the pixels of both frames
-  // showing the cell colour change together.
-  void CellColorSweep() {
+  // Every cell of the rows of cells cellRowBegin..cellRowEnd-1 tries other
+  // colour-RAM colours: all the pixels of both frames showing the cell colour
+  // change together.
+  void CellColorSweep(int cellRowBegin, int cellRowEnd) {
     struct Member {
       int frame, x, y;
     };
     Member members[64];
-    for (int cy = kTop / 8; cy < kBottom / 8; ++cy) {
+    for (int cy = cellRowBegin; cy < cellRowEnd; ++cy) {
       for (int cx = kFirstFramePixel / 4; cx < kCellColumns; ++cx) {
         std::uint8_t& cell = p.cellColor[cy * kCellColumns + cx];
         int count = 0;
@@ -340,15 +350,33 @@ struct LocalSearch {
 
 }  // namespace
 
-void Search(InterlacePlanner& p, int flickerWeight, Progress& progress) {
+void Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& progress) {
   LocalSearch search{p, GetTables(), kFlickerScale * static_cast<float>(flickerWeight)};
   search.ComputeErrors();
+  // Every change reaches three rows up and down, through the blur: rows
+  // kSeamTop-3 .. kSeamBottom+2 belong to no band, so the two bands never
+  // touch the same values and may run at the same time. The seam follows.
+  // The order of the work is the same with one thread or two.
+  static_assert(kSeamTop - kTop == kBottom - kSeamBottom && kSeamTop % 8 == 0 &&
+                kSeamBottom % 8 == 0 && kSeamBottom - kSeamTop >= 8);
+  const int step = team.Threads() > 1 ? 2 : 1;  // progress per row of band 0
   for (int round = 0; round < kSearchRounds; ++round) {
-    search.PairSweep(progress);
-    if (round + 1 < kSearchRounds) {
-      search.ScreenColorSweep();
-      search.CellColorSweep();
-    }
+    const bool last = round + 1 == kSearchRounds;
+    const auto sweep = [&search, last](int rowBegin, int rowEnd, Progress* report, int rowStep) {
+      search.PairSweep(rowBegin, rowEnd, report, rowStep);
+      if (last) return;
+      search.ScreenColorSweep(rowBegin, rowEnd);
+      search.CellColorSweep(rowBegin / 8, rowEnd / 8);
+    };
+    auto bands = [&](int part) {
+      if (part == 0) {
+        sweep(kTop, kSeamTop, &progress, step);
+      } else {
+        sweep(kSeamBottom, kBottom, step == 1 ? &progress : nullptr, 1);
+      }
+    };
+    team.Run(bands);
+    sweep(kSeamTop, kSeamBottom, &progress, 1);
   }
 }
 

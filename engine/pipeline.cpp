@@ -1,9 +1,6 @@
 // The Convert pipeline: from the loaded picture to the IFLI image and the
 // preview.
 
-#include <cstdlib>
-#include <new>
-#include <type_traits>
 #include "duoframe/engine.h"
 
 #include "interlace_planner.h"
@@ -16,25 +13,14 @@ inline void Report(ProgressFn progress, void* context, int position) {
   if (progress != nullptr) progress(context, position);
 }
 
-// The planner as zeroed memory from the system, not written here: an engine
-// that never converts in interlace mode (every run of the converter in the
-// other modes) never faults its 6 MB in. The planner is an aggregate of
-// number arrays, so calloc's zero bytes are its value-initialised state.
-InterlacePlanner* NewPlanner() {
-  static_assert(std::is_aggregate_v<InterlacePlanner> &&
-                std::is_trivially_destructible_v<InterlacePlanner>);
-  void* memory = std::calloc(1, sizeof(InterlacePlanner));
-  if (memory == nullptr) throw std::bad_alloc();
-  return std::launder(static_cast<InterlacePlanner*>(memory));
-}
-
 }  // namespace
 
 void PlannerDeleter::operator()(InterlacePlanner* planner) const {
-  std::free(planner);
+  delete planner;
 }
 
-Engine::Engine() : Planner(NewPlanner()) {}
+Engine::Engine() : Engine(kDefaultInterlaceThreads) {}
+Engine::Engine(int interlaceThreads) : Planner(new InterlacePlanner(interlaceThreads)) {}
 Engine::~Engine() = default;
 
 void Engine::CopySource(const Picture& source) {

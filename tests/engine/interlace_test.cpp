@@ -98,6 +98,22 @@ TEST(Interlace, SameInputGivesTheSameBytes) {
   EXPECT_EQ(*preview, *firstPreview);
 }
 
+// The planner's two threads work on bands of rows in the same order as one
+// thread does: the bytes and the preview are the same with either.
+TEST(Interlace, SameBytesWithOneAndTwoThreads) {
+  const auto picture = PhotoLike();
+  auto one = std::make_unique<Engine>(1), two = std::make_unique<Engine>(2);
+  auto previewOne = std::make_unique<Picture>(), previewTwo = std::make_unique<Picture>();
+  for (const ConvertSettings& settings :
+       {ConvertSettings{ConversionMode::kInterlace, 10, 0, -10, 30},
+        ConvertSettings{ConversionMode::kInterlace, 0, 0, 0, 0}}) {
+    one->Convert(*picture, settings, *previewOne);
+    two->Convert(*picture, settings, *previewTwo);
+    EXPECT_EQ(one->IfliImage, two->IfliImage);
+    EXPECT_EQ(*previewOne, *previewTwo);
+  }
+}
+
 TEST(Interlace, PaletteColorPictureIsShownExactly) {
   auto picture = std::make_unique<Picture>();
   const PaletteEntry& cyan = C64Palette[3];

@@ -81,8 +81,14 @@ struct PlannerDeleter {
   void operator()(InterlacePlanner* planner) const;
 };
 
+// Threads of an interlace conversion: the same bytes with any number.
+inline constexpr int kDefaultInterlaceThreads = 2;
+
 struct Engine {
   Engine();
+  // `interlaceThreads` (1 or 2) threads plan an interlace conversion; the
+  // second one starts here.
+  explicit Engine(int interlaceThreads);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -103,7 +109,8 @@ struct Engine {
   std::array<std::uint64_t, (kMaxRowsInFlight + 1) * kPictureWidth> DiffusionRows{};
 
   // Working memory of the interlace mode (about 6 MB), allocated with the
-  // engine as zero pages, which only an interlace conversion touches.
+  // engine as zero pages, which only an interlace conversion touches, and
+  // its threads.
   std::unique_ptr<InterlacePlanner, PlannerDeleter> Planner;
 
   // Converts `source`: copies it into the planes, blanks the border,
