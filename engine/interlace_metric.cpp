@@ -31,11 +31,72 @@ double LabFSlope(double t, double f) {
   return t > kDelta * kDelta * kDelta ? 1.0 / (3 * f * f) : 1.0 / (3 * kDelta * kDelta);
 }
 
+// Blur widths (sigma, hires pixels) of the luminance error, the colour error
+// and flicker, and the weight of the colour error against the luminance
+// error; chosen on photos for the least grain (structural similarity of the
+// lightness, difference without blur) at a small loss of closeness after the
+// blur.
+constexpr double kSigma[kBlurCount] = {0.7, 0.8, 1.0};
+constexpr double kChromaWeight = 0.5;
+
+Kernel MakeKernel(Blur blur) {
+  Kernel k{};
+  const int radius = kBlurRadius[blur];
+  const double sigma = kSigma[blur];
+  double sum = 0;
+  for (int i = -radius; i <= radius; ++i) sum += std::exp(-0.5 * i * i / (sigma * sigma));
+  for (int i = -radius; i <= radius; ++i) {
+    k.gauss[i + kMaxRadius] = static_cast<float>(std::exp(-0.5 * i * i / (sigma * sigma)) / sum);
+  }
+  // A frame pixel covers hires columns 0 and 1, each at half weight in the blend.
+  const auto g = [&k](int i) { return i >= -kMaxRadius && i <= kMaxRadius ? k.gauss[i + kMaxRadius] : 0.0f; };
+  for (int j = 0; j < kKernelWidth; ++j) {
+    const int column = j - kMaxRadius;
+    k.columns[j] = 0.5f * (g(column) + g(column - 1));
+  }
+  for (int r = 0; r < kKernelHeight; ++r) {
+    for (int j = 0; j < kKernelWidth; ++j) k.taps[r][j] = k.gauss[r] * k.columns[j];
+  }
+  return k;
+}
+
+// Sum over i of a[i] b[i + d], for d = 0.. the array's size.
+template <std::size_t N>
+std::array<float, N> Correlation(const std::array<float, N>& a, const std::array<float, N>& b) {
+  std::array<float, N> result{};
+  for (std::size_t d = 0; d < N; ++d) {
+    double s = 0;
+    for (std::size_t i = 0; i + d < N; ++i) s += a[i] * b[i + d];
+    result[d] = static_cast<float>(s);
+  }
+  return result;
+}
+
+void Invert(const double m[3][3], float inverse[3][3]) {
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      inverse[i][j] = static_cast<float>((m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det);
+    }
+  }
+}
+
 }  // namespace
 
 const Tables& GetTables() {
   static const Tables tables = [] {
     Tables t{};
+    double toChannels[3][3];
+    for (int k = 0; k < 3; ++k) {
+      toChannels[0][k] = kRgbToXyz[1][k];
+      toChannels[1][k] = kRgbToXyz[0][k] / kWhite[0] - kRgbToXyz[1][k];
+      toChannels[2][k] = kRgbToXyz[1][k] - kRgbToXyz[2][k] / kWhite[2];
+      for (int c = 0; c < 3; ++c) t.toChannels[c][k] = static_cast<float>(toChannels[c][k]);
+    }
+    Invert(toChannels, t.fromChannels);
     for (int v = 0; v < 256; ++v) t.linear[v] = static_cast<float>(DecodeSrgb(v / 255.0));
     for (int c = 0; c < 16; ++c) {
       const PaletteEntry& e = C64Palette[c];
@@ -43,6 +104,11 @@ const Tables& GetTables() {
       t.palette[c][1] = t.linear[e.green];
       t.palette[c][2] = t.linear[e.blue];
       t.luminance[c] = Luminance(t.palette[c][0], t.palette[c][1], t.palette[c][2]);
+      for (int ch = 0; ch < 3; ++ch) {
+        double v = 0;
+        for (int k = 0; k < 3; ++k) v += toChannels[ch][k] * t.palette[c][k];
+        t.channels[c][ch] = static_cast<float>(v);
+      }
     }
     double lab[16][3];
     for (int c = 0; c < 16; ++c) {
@@ -63,52 +129,43 @@ const Tables& GetTables() {
         t.distance[a][b] = static_cast<float>(std::sqrt(dl * dl + da * da + db * db));
       }
     }
-    // Gaussian, sigma 1, seven taps, normalised.
-    double sum = 0;
-    for (int i = -3; i <= 3; ++i) sum += std::exp(-0.5 * i * i);
-    for (int i = -3; i <= 3; ++i) t.gauss[i + 3] = static_cast<float>(std::exp(-0.5 * i * i) / sum);
-    // A frame pixel covers two hires columns, each at half weight in the blend.
-    const auto g = [&t](int i) { return i >= -3 && i <= 3 ? t.gauss[i + 3] : 0.0f; };
-    for (int j = 0; j < kKernelWidth; ++j) t.columnKernel[j] = 0.5f * (g(j - 3) + g(j - 4));
-    for (int r = 0; r < kKernelHeight; ++r) {
-      for (int j = 0; j < kKernelWidth; ++j) t.kernel[r][j] = t.gauss[r] * t.columnKernel[j];
+    for (int b = 0; b < kBlurCount; ++b) t.kernels[b] = MakeKernel(static_cast<Blur>(b));
+    const Blur pairs[kBlurPairCount][2] = {{kLumaBlur, kLumaBlur},
+                                           {kLumaBlur, kChromaBlur},
+                                           {kChromaBlur, kChromaBlur},
+                                           {kFlickerBlur, kFlickerBlur}};
+    for (int p = 0; p < kBlurPairCount; ++p) {
+      const Kernel& a = t.kernels[pairs[p][0]];
+      const Kernel& b = t.kernels[pairs[p][1]];
+      t.columnOverlap[p] = Correlation(a.columns, b.columns);
+      t.rowOverlap[p] = Correlation(a.gauss, b.gauss);
+      t.energy[p] = t.columnOverlap[p][0] * t.rowOverlap[p][0];
     }
-    // Overlap of two kernels, by hires column and row distance.
-    for (int d = 0; d < kKernelWidth; ++d) {
-      double s = 0;
-      for (int j = 0; j + d < kKernelWidth; ++j) s += t.columnKernel[j] * t.columnKernel[j + d];
-      t.columnOverlap[d] = static_cast<float>(s);
-    }
-    for (int d = 0; d < kKernelHeight; ++d) {
-      double s = 0;
-      for (int r = 0; r + d < kKernelHeight; ++r) s += t.gauss[r] * t.gauss[r + d];
-      t.rowOverlap[d] = static_cast<float>(s);
-    }
-    t.kernelEnergy = t.columnOverlap[0] * t.rowOverlap[0];
     return t;
   }();
   return tables;
 }
 
-void Blur(const InterlacePlanes::Plane& source, InterlacePlanes::Plane& pass,
-          InterlacePlanes::Plane& result) {
+void BlurPlane(const InterlacePlanes::Plane& source, Blur blur, InterlacePlanes::Plane& pass,
+               InterlacePlanes::Plane& result) {
   constexpr int kStride = InterlacePlanes::kStride;
-  const float* g = GetTables().gauss.data();
+  const int radius = kBlurRadius[blur];
+  const float* g = GetTables().kernels[blur].gauss.data() + kMaxRadius;
   for (int r = 0; r < InterlacePlanes::kPlaneRows; ++r) {
     const float* in = &source[r * kStride];
     float* out = &pass[r * kStride];
-    for (int c = 3; c < kStride - 3; ++c) {
+    for (int c = radius; c < kStride - radius; ++c) {
       float s = 0;
-      for (int k = 0; k < 7; ++k) s += g[k] * in[c + k - 3];
+      for (int k = -radius; k <= radius; ++k) s += g[k] * in[c + k];
       out[c] = s;
     }
   }
-  for (int r = 3; r < InterlacePlanes::kPlaneRows - 3; ++r) {
+  for (int r = radius; r < InterlacePlanes::kPlaneRows - radius; ++r) {
     float* out = &result[r * kStride];
-    for (int c = 3; c < kStride - 3; ++c) out[c] = 0;
-    for (int k = 0; k < 7; ++k) {
-      const float* in = &pass[(r + k - 3) * kStride];
-      for (int c = 3; c < kStride - 3; ++c) out[c] += g[k] * in[c];
+    for (int c = radius; c < kStride - radius; ++c) out[c] = 0;
+    for (int k = -radius; k <= radius; ++k) {
+      const float* in = &pass[(r + k) * kStride];
+      for (int c = radius; c < kStride - radius; ++c) out[c] += g[k] * in[c];
     }
   }
 }
@@ -163,12 +220,24 @@ std::array<float, 6> PerceptualWeight(float red, float green, float blue) {
     rows[1][k] = (cosH * jac[1][k] + sinH * jac[2][k]) / sc;
     rows[2][k] = (-sinH * jac[1][k] + cosH * jac[2][k]) / sh;
   }
+  // In the error channels: rows times the inverse channel transform, the
+  // colour differences scaled by the square root of their weight.
+  const Tables& t = GetTables();
+  const double scale[3] = {1, std::sqrt(kChromaWeight), std::sqrt(kChromaWeight)};
+  double channelRows[3][3];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      double s = 0;
+      for (int k = 0; k < 3; ++k) s += rows[r][k] * t.fromChannels[k][c];
+      channelRows[r][c] = s * scale[c];
+    }
+  }
   std::array<float, 6> m{};
   int n = 0;
   for (int i = 0; i < 3; ++i) {
     for (int j = i; j < 3; ++j) {
       double s = 0;
-      for (int k = 0; k < 3; ++k) s += rows[k][i] * rows[k][j];
+      for (int k = 0; k < 3; ++k) s += channelRows[k][i] * channelRows[k][j];
       m[n++] = static_cast<float>(s);
     }
   }

@@ -36,8 +36,8 @@ namespace interlace {
 
 namespace {
 
-// Sets up the target in linear light, the measured area and the perceptual
-// weights.
+// Sets up the target in linear light and in the error channels, and the
+// measured area.
 void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettings& settings) {
   const Tables& t = GetTables();
   const int offsets[3] = {settings.offsetRed, settings.offsetGreen, settings.offsetBlue};
@@ -53,21 +53,32 @@ void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettin
       p.inside[i] = border ? 0.0f : 1.0f;
     }
   }
-  for (int ch = 0; ch < 3; ++ch) Blur(p.target[ch], p.blurPass, p.blurredTarget[ch]);
-  for (int y = kTop; y < kBottom; ++y) {
+  for (int ch = 0; ch < 3; ++ch) BlurPlane(p.target[ch], kFlickerBlur, p.blurPass, p.weightPoint[ch]);
+  for (int i = 0; i < InterlacePlanes::kPlaneSize; ++i) {
+    for (int ch = 0; ch < 3; ++ch) {
+      p.targetChannels[ch][i] = t.toChannels[ch][0] * p.target[0][i] +
+                                t.toChannels[ch][1] * p.target[1][i] +
+                                t.toChannels[ch][2] * p.target[2][i];
+    }
+  }
+  for (int ch = 0; ch < 3; ++ch) {
+    BlurPlane(p.targetChannels[ch], kChannelBlur[ch], p.blurPass, p.blurredTarget[ch]);
+  }
+}
+
+// The perceptual weights of rows rowBegin..rowEnd-1 of the measured area.
+void SetWeights(InterlacePlanes& p, int rowBegin, int rowEnd) {
+  for (int y = rowBegin; y < rowEnd; ++y) {
     for (int x = 24; x < kPictureWidth; ++x) {
       const int i = PlaneIndex(x, y);
-      const auto m =
-          PerceptualWeight(p.blurredTarget[0][i], p.blurredTarget[1][i], p.blurredTarget[2][i]);
+      const auto m = PerceptualWeight(p.weightPoint[0][i], p.weightPoint[1][i], p.weightPoint[2][i]);
       for (int k = 0; k < 6; ++k) p.weight[k][i] = m[k];
     }
   }
 }
 
-inline float Quadratic(const float* m, const float* d) {
-  return m[0] * d[0] * d[0] + m[3] * d[1] * d[1] + m[5] * d[2] * d[2] +
-         2 * (m[1] * d[0] * d[1] + m[2] * d[0] * d[2] + m[4] * d[1] * d[2]);
-}
+// A single pixel's error, unblurred.
+constexpr float kUnitOverlap[kBlurPairCount] = {1, 1, 1, 1};
 
 inline void LoadWeight(const InterlacePlanes& p, int i, float* m) {
   for (int k = 0; k < 6; ++k) m[k] = p.weight[k][i];
@@ -79,19 +90,19 @@ inline void LoadWeight(const InterlacePlanes& p, int i, float* m) {
 // error is clamped by clamping the corrected colour to the displayable range.
 // With `constrained` each pixel may take only the colours its group and cell
 // offer; otherwise any of the 16.
-void Diffuse(InterlacePlanes& p, bool constrained, Progress& progress) {
+//
+// Rows rowBegin..rowEnd-1 (inside kTop..kBottom-1), with the error rows of
+// `band`; no error reaches the rows after them. `progress` (null: none)
+// advances by `progressStep` a row.
+void Diffuse(InterlacePlanes& p, bool constrained, int rowBegin, int rowEnd, int band,
+             Progress* progress, int progressStep) {
   const Tables& t = GetTables();
   constexpr int kRow = 3 * (kPictureWidth + 2);
-  std::fill(p.diffusion.begin(), p.diffusion.end(), 0.0f);
-  for (int y = 0; y < kPictureHeight; ++y) {
-    if (y < kTop || y >= kBottom) {
-      for (int f = 0; f < 2; ++f) {
-        std::fill_n(&p.color[PixelIndex(f, 0, y)], kFrameWidth, std::uint8_t{0});
-      }
-      continue;
-    }
-    float* current = &p.diffusion[(y & 1) * kRow];
-    float* next = &p.diffusion[((y + 1) & 1) * kRow];
+  auto& rows = p.diffusion[band];
+  std::fill(rows.begin(), rows.end(), 0.0f);
+  for (int y = rowBegin; y < rowEnd; ++y) {
+    float* current = &rows[(y & 1) * kRow];
+    float* next = &rows[((y + 1) & 1) * kRow];
     std::fill_n(next, kRow, 0.0f);
     const int step = (y & 1) ? -1 : 1;
     for (int n = 0; n < kPictureWidth; ++n) {
@@ -128,7 +139,11 @@ void Diffuse(InterlacePlanes& p, bool constrained, Progress& progress) {
       for (int o = 0; o < optionCount; ++o) {
         const std::uint8_t c = options[o];
         const float d[3] = {v[0] - t.palette[c][0], v[1] - t.palette[c][1], v[2] - t.palette[c][2]};
-        const float cost = Quadratic(m, d);
+        float e[3];
+        for (int ch = 0; ch < 3; ++ch) {
+          e[ch] = t.toChannels[ch][0] * d[0] + t.toChannels[ch][1] * d[1] + t.toChannels[ch][2] * d[2];
+        }
+        const float cost = Quadratic(m, e, kUnitOverlap);
         if (o == 0 || cost < bestCost) bestCost = cost, best = c;
       }
       color = best;
@@ -142,7 +157,7 @@ void Diffuse(InterlacePlanes& p, bool constrained, Progress& progress) {
         nxt[step] += e * (1.0f / 16);
       }
     }
-    progress.Advance();
+    if (progress != nullptr) progress->Advance(progressStep);
   }
 }
 
@@ -185,9 +200,9 @@ float GroupCost(const std::uint8_t* px, std::uint8_t cell, std::uint8_t& upper,
 
 // Per cell the colour-RAM colour, per group the two screen colours, that
 // cover the colours of the free error diffusion best.
-void ChooseColors(InterlacePlanes& p) {
+void ChooseColors(InterlacePlanes& p, int cellRowBegin, int cellRowEnd) {
   std::uint8_t u = 0, l = 0;
-  for (int cy = 0; cy < kCellRows; ++cy) {
+  for (int cy = cellRowBegin; cy < cellRowEnd; ++cy) {
     for (int cx = 0; cx < kCellColumns; ++cx) {
       std::uint8_t bestCell = 1;
       float bestCost = 0;
@@ -217,20 +232,52 @@ void ChooseColors(InterlacePlanes& p) {
 }  // namespace interlace
 
 void PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSettings& settings,
-                   ProgressFn progress, void* progressContext) {
+                   Picture& preview, ProgressFn progress, void* progressContext) {
   using namespace interlace;
   const int rows = kBottom - kTop;
   Progress report{progress, progressContext, rows * (2 + kSearchRounds)};
   report.Report(0);
   InterlacePlanes& planes = planner.planes;
+  WorkerTeam& team = planner.team;
   PrepareTarget(engine, planes, settings);
-  Diffuse(planes, false, report);
-  ChooseColors(planes);
-  Diffuse(planes, true, report);
-  Search(planes, planner.team, settings.flickerWeight, report);
+  constexpr int kHalf = (kTop + kBottom) / 2;
+  auto weigh = [&planes](int part) {
+    SetWeights(planes, part == 0 ? kTop : kHalf, part == 0 ? kHalf : kBottom);
+  };
+  team.Run(weigh);
+  // The rows outside the picture the C64 shows in colour stay black.
+  for (int y = 0; y < kPictureHeight; ++y) {
+    if (y >= kTop && y < kBottom) continue;
+    for (int f = 0; f < 2; ++f) {
+      std::fill_n(&planes.color[PixelIndex(f, 0, y)], kFrameWidth, std::uint8_t{0});
+    }
+  }
+  // Both error diffusions and the choice of colours run on two halves of the
+  // picture at once (the diffusions' error does not cross between them).
+  const int step = team.Threads() > 1 ? 2 : 1;  // progress per row of the top half
+  for (const bool constrained : {false, true}) {
+    auto diffuse = [&](int part) {
+      if (part == 0) {
+        Diffuse(planes, constrained, kTop, kHalf, 0, &report, step);
+      } else {
+        Diffuse(planes, constrained, kHalf, kBottom, 1, step == 1 ? &report : nullptr, 1);
+      }
+    };
+    team.Run(diffuse);
+    if (constrained) break;
+    auto choose = [&](int part) {
+      if (part == 0) {
+        ChooseColors(planes, 0, kCellRows / 2);
+      } else {
+        ChooseColors(planes, kCellRows / 2, kCellRows);
+      }
+    };
+    team.Run(choose);
+  }
+  Search(planes, team, settings.flickerWeight, report);
   report.Finish();
   report.Report(0);
-  WriteResult(engine, planes, progress, progressContext);
+  WriteResult(engine, planes, preview, progress, progressContext);
 }
 
 }  // namespace duoframe

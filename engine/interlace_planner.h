@@ -4,10 +4,13 @@
 // two frames stay close in brightness (little flicker).
 //
 // What is compared: the source (channel offsets applied, border black) and
-// the blend of the two frames, both in linear light and blurred with a
-// Gaussian of sigma 1 hires pixel; the blurred difference is weighted per
-// pixel by a perceptual metric (CIEDE2000 linearised at the blurred source
-// colour). Flicker is the blurred luminance difference between the frames.
+// the blend of the two frames, in linear light, split into luminance and two
+// colour differences, each blurred with a Gaussian narrower than the eye's
+// usual sigma of 1 hires pixel, so that grain counts; the difference is
+// weighted per pixel by a perceptual metric (CIEDE2000 linearised at the
+// source colour blurred with sigma 1), the colour differences at half weight,
+// so that the planner places colour noise more freely than lightness noise.
+// Flicker is the luminance difference between the frames, blurred (sigma 1).
 //
 // Steps: (1) an error diffusion over the blended picture with all 16 colours
 // shows which colours each cell needs; (2) per cell the colour-RAM colour and
@@ -39,21 +42,30 @@ struct InterlacePlanes {
   static constexpr int kPlaneSize = kStride * kPlaneRows;
   using Plane = std::array<float, kPlaneSize>;
 
-  // Source in linear light, three planes.
+  // The source in linear light (red, green, blue), black outside the
+  // measured area.
   std::array<Plane, 3> target{};
-  // Perceptual weight matrix per hires pixel (xx, xy, xz, yy, yz, zz), zero
-  // outside the measured area.
+  // The source blurred with sigma 1: the colour at which each pixel's
+  // perceptual weight is taken.
+  std::array<Plane, 3> weightPoint{};
+  // The source in the error channels (luminance and two colour
+  // differences), and each of them blurred with its channel's blur.
+  std::array<Plane, 3> targetChannels{};
+  std::array<Plane, 3> blurredTarget{};
+  // Perceptual weight matrix per hires pixel in the error channels (00, 01,
+  // 02, 11, 12, 22), zero outside the measured area.
   std::array<Plane, 6> weight{};
-  // Weight matrix times the blurred colour error (blend - target).
+  // Weight matrix times the blurred error (blend - target).
   std::array<Plane, 3> weightedError{};
   // Blurred luminance difference frame A - frame B (0..100 scale), zero
   // outside the measured area.
   Plane flickerError{};
   // 1 inside the measured area, 0 elsewhere.
   Plane inside{};
-  // The source blurred, the blended picture and a blur pass.
-  std::array<Plane, 3> blurredTarget{};
+  // The blend of the two frames in the error channels, their luminance
+  // difference frame A - frame B, and a blur's horizontal pass.
   std::array<Plane, 3> blend{};
+  Plane lumaDifference{};
   Plane blurPass{};
 
   // Colour of every frame pixel: frame A's 32,000, then frame B's.
@@ -63,9 +75,10 @@ struct InterlacePlanes {
   std::array<std::uint8_t, 2 * kPictureHeight * kCellColumns> lower{};
   std::array<std::uint8_t, kCellCount> cellColor{};
 
-  // Error diffusion rows: the current and the next, interleaved pixels with
-  // a margin of one on each side, three channels.
-  std::array<float, 2 * 3 * (kPictureWidth + 2)> diffusion{};
+  // Error diffusion rows of each half of the picture: the current and the
+  // next, interleaved pixels with a margin of one on each side, three
+  // channels.
+  std::array<std::array<float, 2 * 3 * (kPictureWidth + 2)>, 2> diffusion{};
 };
 
 // The planner: its working memory (zeroed pages from the system, touched only
@@ -83,37 +96,77 @@ class InterlacePlanner {
 
 namespace interlace {
 
-inline constexpr int kKernelWidth = 8;   // hires columns a frame pixel's blur reaches
-inline constexpr int kKernelHeight = 7;  // rows
+// The error channels: luminance Y and the two colour differences
+// X/Xn - Y and Y - Z/Zn (zero for greys), all linear in linear light. The eye
+// sees fine luminance noise where it does not see fine colour noise, so the
+// planner blurs the luminance error least and weights the colour error less
+// (the widths and the weight are in interlace_metric.cpp). Flicker, and the
+// colour where the perceptual weight is taken, have a blur of their own: the
+// eye's usual sigma of 1.
+enum Blur { kLumaBlur, kChromaBlur, kFlickerBlur, kBlurCount };
+inline constexpr int kBlurRadius[kBlurCount] = {2, 3, 3};  // about 3 sigma
+inline constexpr int kMaxRadius = 3;
+inline constexpr int kKernelWidth = 2 * kMaxRadius + 2;  // hires columns a frame pixel's blur reaches
+inline constexpr int kKernelHeight = 2 * kMaxRadius + 1;  // rows
+// The blur of each error channel.
+inline constexpr Blur kChannelBlur[3] = {kLumaBlur, kChromaBlur, kChromaBlur};
+// Pairs of blurs whose kernels overlap in the cost.
+enum BlurPair { kLumaLuma, kLumaChroma, kChromaChroma, kFlickerFlicker, kBlurPairCount };
 
 // Luminance Y, 0..100, of a linear-light colour (Rec. 709 weights).
 inline float Luminance(float red, float green, float blue) {
   return 100.0f * (0.2126f * red + 0.7152f * green + 0.0722f * blue);
 }
 
+// A blur applied to a frame pixel: its two hires columns at half weight each,
+// blurred, as a kKernelHeight x kKernelWidth window centred on the pixel
+// (zero beyond the blur's radius).
+struct Kernel {
+  std::array<float, 2 * kMaxRadius + 1> gauss;  // taps -kMaxRadius..kMaxRadius
+  std::array<float, kKernelWidth> columns;      // hires columns -kMaxRadius..kMaxRadius+1
+  std::array<std::array<float, kKernelWidth>, kKernelHeight> taps;
+};
+
 // Constant tables, built once.
 struct Tables {
   std::array<float, 256> linear;                   // sRGB byte -> linear light
   std::array<std::array<float, 3>, 16> palette;    // palette in linear light
+  std::array<std::array<float, 3>, 16> channels;   // palette in the error channels
   std::array<float, 16> luminance;                 // palette luminance, 0..100
   std::array<std::array<float, 16>, 16> distance;  // CIELAB distance between palette colours
-  std::array<float, 7> gauss;                      // blur taps, sigma 1
-  std::array<float, kKernelWidth> columnKernel;    // a frame pixel's blend weight, blurred
-  std::array<std::array<float, kKernelWidth>, kKernelHeight> kernel;
-  std::array<float, kKernelWidth> columnOverlap;  // by hires column distance
-  std::array<float, kKernelHeight> rowOverlap;    // by row distance
-  float kernelEnergy;                             // sum of kernel^2
+  std::array<Kernel, kBlurCount> kernels;
+  // Overlap of two pixels' kernels by hires column and row distance, per
+  // pair of blurs; the product of the two.
+  std::array<std::array<float, kKernelWidth>, kBlurPairCount> columnOverlap;
+  std::array<std::array<float, kKernelHeight>, kBlurPairCount> rowOverlap;
+  std::array<float, kBlurPairCount> energy;  // overlap at distance 0
+  float toChannels[3][3];                    // linear RGB -> error channels
+  float fromChannels[3][3];                  // its inverse
 };
 const Tables& GetTables();
 
-// Blurs a plane (sigma 1) into `result`, leaving its outer three rows and
-// columns alone; `pass` holds the horizontal pass.
-void Blur(const InterlacePlanes::Plane& source, InterlacePlanes::Plane& pass,
-          InterlacePlanes::Plane& result);
+// Blurs a plane with `blur` into `result`, leaving its outer rows and
+// columns within the blur's radius alone; `pass` holds the horizontal pass.
+void BlurPlane(const InterlacePlanes::Plane& source, Blur blur, InterlacePlanes::Plane& pass,
+               InterlacePlanes::Plane& result);
 
-// CIEDE2000 linearised at a linear-light colour: (xx, xy, xz, yy, yz, zz) of
-// the matrix M with dE^2 ~ d^T M d.
+// CIEDE2000 linearised at a linear-light colour, in the error channels, with
+// the colour differences' extra weight: (00, 01, 02, 11, 12, 22) of the
+// matrix W with dE^2 ~ e^T W e for a small difference e in the channels.
 std::array<float, 6> PerceptualWeight(float red, float green, float blue);
+
+// a^T W b for a symmetric W given as (00, 01, 02, 11, 12, 22), each product
+// of channels scaled by the overlap of their kernels (`overlap` indexed by
+// BlurPair: for one pixel with itself Tables::energy).
+inline float Bilinear(const float* w, const float* a, const float* b, const float* overlap) {
+  return overlap[kLumaLuma] * w[0] * a[0] * b[0] +
+         overlap[kChromaChroma] *
+             (w[3] * a[1] * b[1] + w[5] * a[2] * b[2] + w[4] * (a[1] * b[2] + a[2] * b[1])) +
+         overlap[kLumaChroma] * (w[1] * (a[0] * b[1] + a[1] * b[0]) + w[2] * (a[0] * b[2] + a[2] * b[0]));
+}
+inline float Quadratic(const float* w, const float* e, const float* overlap) {
+  return Bilinear(w, e, e, overlap);
+}
 
 inline constexpr int kTop = 8, kBottom = 192;  // rows shown in colour: kTop..kBottom-1
 inline constexpr int kFirstFramePixel = 12;    // frame pixels left of it lie in the blanked columns
@@ -165,17 +218,17 @@ inline int CellIndex(int x, int y) {
 // blurred, weighted error plus the flicker penalty.
 void Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& progress);
 
-// Writes the planned frames into the engine's maps, the IFLI image and the
-// planes that the preview reads.
-void WriteResult(Engine& engine, const InterlacePlanes& p, ProgressFn progress,
+// Writes the planned frames into the engine's maps and the IFLI image, and
+// renders the preview (and the engine's preview frames) from them.
+void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, ProgressFn progress,
                  void* progressContext);
 
 }  // namespace interlace
 
 // Plans both frames from engine.SourcePlanes (copied and blanked) and fills
-// IndexMap, FrameMapA, FrameMapB, CellColorMap, IfliImage and SourcePlanes
-// (the palette colour of every pixel, for the preview).
+// IndexMap, FrameMapA, FrameMapB, CellColorMap, IfliImage, the preview frames
+// and `preview`.
 void PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSettings& settings,
-                   ProgressFn progress, void* progressContext);
+                   Picture& preview, ProgressFn progress, void* progressContext);
 
 }  // namespace duoframe

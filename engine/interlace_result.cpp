@@ -2,6 +2,7 @@
 // colours, and the engine's maps filled to match.
 
 #include "interlace_planner.h"
+#include "preview_frames.h"
 
 namespace duoframe::interlace {
 
@@ -23,7 +24,7 @@ inline unsigned BitPair(std::uint8_t color, std::uint8_t upper, std::uint8_t low
 
 }  // namespace
 
-void WriteResult(Engine& engine, const InterlacePlanes& p, ProgressFn progress,
+void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, ProgressFn progress,
                  void* progressContext) {
   for (int cy = 0; cy < kCellRows; ++cy) {
     if (progress != nullptr) progress(progressContext, cy * 4);
@@ -58,12 +59,13 @@ void WriteResult(Engine& engine, const InterlacePlanes& p, ProgressFn progress,
     engine.IndexMap[2 * k] = engine.FrameMapA[k];
     engine.IndexMap[2 * k + 1] = engine.FrameMapB[k];
   }
-  for (int i = 0; i < kPixelCount; ++i) {
-    const PaletteEntry& e = C64Palette[engine.IndexMap[i]];
-    engine.SourcePlanes[0][i] = e.red;
-    engine.SourcePlanes[1][i] = e.green;
-    engine.SourcePlanes[2][i] = e.blue;
-  }
+  const auto& indexMap = engine.IndexMap;
+  RenderPreviewFrames(
+      [&indexMap](int i) {
+        const PaletteEntry& e = C64Palette[indexMap[i]];
+        return MakePixel(e.red, e.green, e.blue);
+      },
+      engine.PreviewFrameA, engine.PreviewFrameB, preview);
 }
 
 }  // namespace duoframe::interlace

@@ -1,13 +1,14 @@
 // The interlace planner's local search.
 //
-// The cost is the sum, over the measured area, of E^T M E (E the blurred
-// colour error of the blend in linear light, M the perceptual weight) plus
-// lambda times the sum of D^2 (D the blurred luminance difference between the
-// frames). A change of one frame pixel by the colour difference d moves E by
-// d times a fixed kernel k around it, so the change of the cost follows from
-// two sums over that kernel, kept up to date as changes are made:
-//   dCost = 2 d.sum(k M E) + d^T M d sum(k^2)
-//         + lambda (4 s Y(d) sum(k D) + 4 Y(d)^2 sum(k^2)),  s = +1 (A), -1 (B).
+// The cost is the sum, over the measured area, of E^T W E (E the error of the
+// blend in the error channels, each channel blurred with its own blur, W the
+// perceptual weight) plus lambda times the sum of D^2 (D the blurred
+// luminance difference between the frames). A change of one frame pixel by
+// the channel difference d moves channel c of E by d_c times a fixed kernel
+// k_c around it, so the change of the cost follows from sums over those
+// kernels, kept up to date as changes are made:
+//   dCost = 2 sum_c d_c sum(k_c (W E)_c) + sum_cc' d_c W_cc' d_c' sum(k_c k_c')
+//         + lambda (4 s Y(d) sum(k_f D) + 4 Y(d)^2 sum(k_f^2)),  s = +1 (A), -1 (B).
 // Changing several pixels by the same d adds the kernels' overlaps to the
 // quadratic terms.
 
@@ -23,35 +24,40 @@ constexpr float kFlickerScale = 0.01f;  // lambda per unit of the flicker weight
 constexpr float kMinimumGain = 1e-4f;   // smaller improvements are not taken
 
 struct Gradient {
-  float color[3];
+  float channel[3];
   float flicker;
 };
+
+// Sum of a kernel's taps times a plane, over the window of a blur of `Radius`.
+template <int Radius>
+float KernelSum(const float* plane, int origin, const Kernel& kernel) {
+  float s = 0;
+  for (int r = kMaxRadius - Radius; r <= kMaxRadius + Radius; ++r) {
+    const float* in = plane + origin + r * InterlacePlanes::kStride;
+    const float* k = kernel.taps[r].data();
+    for (int j = kMaxRadius - Radius; j <= kMaxRadius + Radius + 1; ++j) s += k[j] * in[j];
+  }
+  return s;
+}
 
 struct LocalSearch {
   InterlacePlanes& p;
   const Tables& t;
   float lambda;
 
-  int KernelOrigin(int frame, int x, int y) const { return PlaneIndex(2 * x + frame - 3, y - 3); }
+  int KernelOrigin(int frame, int x, int y) const {
+    return PlaneIndex(2 * x + frame - kMaxRadius, y - kMaxRadius);
+  }
 
   Gradient GradientAt(int frame, int x, int y) const {
     const int origin = KernelOrigin(frame, x, y);
-    float g0 = 0, g1 = 0, g2 = 0, gd = 0;
-    for (int r = 0; r < kKernelHeight; ++r) {
-      const int row = origin + r * InterlacePlanes::kStride;
-      const float* e0 = &p.weightedError[0][row];
-      const float* e1 = &p.weightedError[1][row];
-      const float* e2 = &p.weightedError[2][row];
-      const float* fd = &p.flickerError[row];
-      const float* k = t.kernel[r].data();
-      for (int j = 0; j < kKernelWidth; ++j) {
-        g0 += k[j] * e0[j];
-        g1 += k[j] * e1[j];
-        g2 += k[j] * e2[j];
-        gd += k[j] * fd[j];
-      }
-    }
-    return {{g0, g1, g2}, gd};
+    const Kernel& luma = t.kernels[kLumaBlur];
+    const Kernel& chroma = t.kernels[kChromaBlur];
+    return {{KernelSum<kBlurRadius[kLumaBlur]>(p.weightedError[0].data(), origin, luma),
+             KernelSum<kBlurRadius[kChromaBlur]>(p.weightedError[1].data(), origin, chroma),
+             KernelSum<kBlurRadius[kChromaBlur]>(p.weightedError[2].data(), origin, chroma)},
+            KernelSum<kBlurRadius[kFlickerBlur]>(p.flickerError.data(), origin,
+                                                 t.kernels[kFlickerBlur])};
   }
 
   void Weight(int frame, int x, int y, float* m) const {
@@ -59,53 +65,57 @@ struct LocalSearch {
     for (int k = 0; k < 6; ++k) m[k] = p.weight[k][i];
   }
 
-  static float Quadratic(const float* m, const float* d) {
-    return m[0] * d[0] * d[0] + m[3] * d[1] * d[1] + m[5] * d[2] * d[2] +
-           2 * (m[1] * d[0] * d[1] + m[2] * d[0] * d[2] + m[4] * d[1] * d[2]);
-  }
-
   // Cost change when pixels whose gradients sum to `g` (flicker gradients
-  // signed by frame) all change from colour `from` to `to`; `overlap` and
-  // `signedOverlap` are the sums of their kernels' overlaps.
+  // signed by frame) all change from colour `from` to `to`; `overlap` holds
+  // the sums of their kernels' overlaps per BlurPair, the flicker one signed.
   float CostChange(const Gradient& g, const float* m, std::uint8_t from, std::uint8_t to,
-                   float overlap, float signedOverlap) const {
-    const float d[3] = {t.palette[to][0] - t.palette[from][0],
-                        t.palette[to][1] - t.palette[from][1],
-                        t.palette[to][2] - t.palette[from][2]};
+                   const float* overlap) const {
+    const float d[3] = {t.channels[to][0] - t.channels[from][0],
+                        t.channels[to][1] - t.channels[from][1],
+                        t.channels[to][2] - t.channels[from][2]};
     const float dy = t.luminance[to] - t.luminance[from];
-    return 2 * (d[0] * g.color[0] + d[1] * g.color[1] + d[2] * g.color[2]) +
-           overlap * Quadratic(m, d) + lambda * (4 * dy * g.flicker + 4 * dy * dy * signedOverlap);
+    return 2 * (d[0] * g.channel[0] + d[1] * g.channel[1] + d[2] * g.channel[2]) +
+           Quadratic(m, d, overlap) +
+           lambda * (4 * dy * g.flicker + 4 * dy * dy * overlap[kFlickerFlicker]);
   }
 
   void Apply(int frame, int x, int y, std::uint8_t to) {
     std::uint8_t& color = p.color[PixelIndex(frame, x, y)];
-    const float d[3] = {t.palette[to][0] - t.palette[color][0],
-                        t.palette[to][1] - t.palette[color][1],
-                        t.palette[to][2] - t.palette[color][2]};
+    const float d[3] = {t.channels[to][0] - t.channels[color][0],
+                        t.channels[to][1] - t.channels[color][1],
+                        t.channels[to][2] - t.channels[color][2]};
     const float flicker = (frame == 0 ? 2.0f : -2.0f) * (t.luminance[to] - t.luminance[color]);
     color = to;
     const int origin = KernelOrigin(frame, x, y);
     for (int r = 0; r < kKernelHeight; ++r) {
       const int row = origin + r * InterlacePlanes::kStride;
-      const float* k = t.kernel[r].data();
+      const float* kl = t.kernels[kLumaBlur].taps[r].data();
+      const float* kc = t.kernels[kChromaBlur].taps[r].data();
+      const float* kf = t.kernels[kFlickerBlur].taps[r].data();
       for (int j = 0; j < kKernelWidth; ++j) {
         const int i = row + j;
+        const float e0 = kl[j] * d[0], e1 = kc[j] * d[1], e2 = kc[j] * d[2];
         const float* w[6] = {&p.weight[0][i], &p.weight[1][i], &p.weight[2][i],
                              &p.weight[3][i], &p.weight[4][i], &p.weight[5][i]};
-        p.weightedError[0][i] += k[j] * (*w[0] * d[0] + *w[1] * d[1] + *w[2] * d[2]);
-        p.weightedError[1][i] += k[j] * (*w[1] * d[0] + *w[3] * d[1] + *w[4] * d[2]);
-        p.weightedError[2][i] += k[j] * (*w[2] * d[0] + *w[4] * d[1] + *w[5] * d[2]);
-        p.flickerError[i] += k[j] * flicker * p.inside[i];
+        p.weightedError[0][i] += *w[0] * e0 + *w[1] * e1 + *w[2] * e2;
+        p.weightedError[1][i] += *w[1] * e0 + *w[3] * e1 + *w[4] * e2;
+        p.weightedError[2][i] += *w[2] * e0 + *w[4] * e1 + *w[5] * e2;
+        p.flickerError[i] += kf[j] * flicker * p.inside[i];
       }
     }
   }
 
-  // Overlap of the kernels of two frame pixels.
-  float Overlap(int frameA, int xA, int yA, int frameB, int xB, int yB) const {
+  // Adds the overlaps of the kernels of two frame pixels, per BlurPair, to
+  // `overlap`; the flicker one with `flickerSign`.
+  void AddOverlap(int frameA, int xA, int yA, int frameB, int xB, int yB, float flickerSign,
+                  float* overlap) const {
     const int dc = std::abs(2 * xA + frameA - 2 * xB - frameB);
     const int dr = std::abs(yA - yB);
-    if (dc >= kKernelWidth || dr >= kKernelHeight) return 0;
-    return t.columnOverlap[dc] * t.rowOverlap[dr];
+    if (dc >= kKernelWidth || dr >= kKernelHeight) return;
+    for (int k = 0; k < kBlurPairCount; ++k) {
+      const float o = t.columnOverlap[k][dc] * t.rowOverlap[k][dr];
+      overlap[k] += k == kFlickerFlicker ? flickerSign * o : o;
+    }
   }
 
   // Recomputes both error planes from the current colours.
@@ -116,10 +126,13 @@ struct LocalSearch {
         const std::uint8_t a = p.color[PixelIndex(0, c / 2, y)];
         const std::uint8_t b = c > 0 ? p.color[PixelIndex(1, (c - 1) / 2, y)] : 0;
         for (int ch = 0; ch < 3; ++ch)
-          p.blend[ch][i] = 0.5f * (t.palette[a][ch] + t.palette[b][ch]);
+          p.blend[ch][i] = 0.5f * (t.channels[a][ch] + t.channels[b][ch]);
+        p.lumaDifference[i] = t.luminance[a] - t.luminance[b];
       }
     }
-    for (int ch = 0; ch < 3; ++ch) Blur(p.blend[ch], p.blurPass, p.weightedError[ch]);
+    for (int ch = 0; ch < 3; ++ch) {
+      BlurPlane(p.blend[ch], kChannelBlur[ch], p.blurPass, p.weightedError[ch]);
+    }
     for (int y = 0; y < kPictureHeight; ++y) {
       for (int c = 0; c < kPictureWidth; ++c) {
         const int i = PlaneIndex(c, y);
@@ -132,14 +145,7 @@ struct LocalSearch {
         p.weightedError[2][i] = *w[2] * e[0] + *w[4] * e[1] + *w[5] * e[2];
       }
     }
-    for (int y = 0; y < kPictureHeight; ++y) {
-      for (int c = 0; c < kPictureWidth; ++c) {
-        const std::uint8_t a = p.color[PixelIndex(0, c / 2, y)];
-        const std::uint8_t b = c > 0 ? p.color[PixelIndex(1, (c - 1) / 2, y)] : 0;
-        p.blend[0][PlaneIndex(c, y)] = t.luminance[a] - t.luminance[b];
-      }
-    }
-    Blur(p.blend[0], p.blurPass, p.flickerError);
+    BlurPlane(p.lumaDifference, kFlickerBlur, p.blurPass, p.flickerError);
     for (int i = 0; i < InterlacePlanes::kPlaneSize; ++i) p.flickerError[i] *= p.inside[i];
   }
 
@@ -152,7 +158,10 @@ struct LocalSearch {
   // row. A pixel's gradient is taken over from the pair before when that
   // pair changed nothing.
   void PairSweep(int rowBegin, int rowEnd, Progress* progress, int step) {
-    const float overlap = t.columnOverlap[1] * t.rowOverlap[0];
+    // Overlaps of two kernels one hires column apart; the frames differ, so
+    // the flicker one has the sign -1.
+    float neighbours[kBlurPairCount] = {};
+    AddOverlap(0, 0, 0, 1, 0, 0, -1.0f, neighbours);
     for (int y = rowBegin; y < rowEnd; ++y) {
       Gradient next{};
       bool nextKnown = false;
@@ -174,27 +183,23 @@ struct LocalSearch {
         Weight(frameP, xP, y, m);
         float changeP[4], changeQ[4];
         for (int a = 0; a < 4; ++a) {
-          changeP[a] = CostChange(gP, m, currentP, optionsP[a], t.kernelEnergy, t.kernelEnergy);
-          changeQ[a] = CostChange(gQ, m, currentQ, optionsQ[a], t.kernelEnergy, t.kernelEnergy);
+          changeP[a] = CostChange(gP, m, currentP, optionsP[a], t.energy.data());
+          changeQ[a] = CostChange(gQ, m, currentQ, optionsQ[a], t.energy.data());
         }
         float best = -kMinimumGain;
         int bestA = -1, bestB = -1;
         for (int a = 0; a < 4; ++a) {
-          const float dP[3] = {t.palette[optionsP[a]][0] - t.palette[currentP][0],
-                               t.palette[optionsP[a]][1] - t.palette[currentP][1],
-                               t.palette[optionsP[a]][2] - t.palette[currentP][2]};
+          const float dP[3] = {t.channels[optionsP[a]][0] - t.channels[currentP][0],
+                               t.channels[optionsP[a]][1] - t.channels[currentP][1],
+                               t.channels[optionsP[a]][2] - t.channels[currentP][2]};
           const float yP = t.luminance[optionsP[a]] - t.luminance[currentP];
-          const float mP[3] = {m[0] * dP[0] + m[1] * dP[1] + m[2] * dP[2],
-                               m[1] * dP[0] + m[3] * dP[1] + m[4] * dP[2],
-                               m[2] * dP[0] + m[4] * dP[1] + m[5] * dP[2]};
           for (int b = 0; b < 4; ++b) {
-            const float dQ[3] = {t.palette[optionsQ[b]][0] - t.palette[currentQ][0],
-                                 t.palette[optionsQ[b]][1] - t.palette[currentQ][1],
-                                 t.palette[optionsQ[b]][2] - t.palette[currentQ][2]};
+            const float dQ[3] = {t.channels[optionsQ[b]][0] - t.channels[currentQ][0],
+                                 t.channels[optionsQ[b]][1] - t.channels[currentQ][1],
+                                 t.channels[optionsQ[b]][2] - t.channels[currentQ][2]};
             const float yQ = t.luminance[optionsQ[b]] - t.luminance[currentQ];
-            // The frames differ, so the flicker cross term has the sign -1.
-            const float cross = 2 * overlap * (mP[0] * dQ[0] + mP[1] * dQ[1] + mP[2] * dQ[2]) -
-                                lambda * 8 * overlap * yP * yQ;
+            const float cross = 2 * Bilinear(m, dP, dQ, neighbours) +
+                                lambda * 8 * neighbours[kFlickerFlicker] * yP * yQ;
             const float change = changeP[a] + changeQ[b] + cross;
             if (change < best) best = change, bestA = a, bestB = b;
           }
@@ -253,20 +258,20 @@ struct LocalSearch {
     for (int i = 0; shown && i < 4; ++i) {
       if (p.color[PixelIndex(frame, x0 + i, y)] != slotColor) continue;
       members[count++] = i;
-      for (int ch = 0; ch < 3; ++ch) sum.color[ch] += gradients[i].color[ch];
+      for (int ch = 0; ch < 3; ++ch) sum.channel[ch] += gradients[i].channel[ch];
       sum.flicker += gradients[i].flicker;
     }
     if (count > 0) {
-      float overlap = 0;
+      float overlap[kBlurPairCount] = {};
       for (int a = 0; a < count; ++a) {
         for (int b = 0; b < count; ++b) {
-          overlap += Overlap(frame, x0 + members[a], y, frame, x0 + members[b], y);
+          AddOverlap(frame, x0 + members[a], y, frame, x0 + members[b], y, 1.0f, overlap);
         }
       }
       for (int c = 0; c < 16; ++c) {
         if (c == slotColor) continue;
         const float change = CostChange(sum, weights[members[0]], slotColor,
-                                        static_cast<std::uint8_t>(c), overlap, overlap);
+                                        static_cast<std::uint8_t>(c), overlap);
         if (change < best) best = change, bestColor = c;
       }
       if (bestColor < 0) return;
@@ -282,7 +287,7 @@ struct LocalSearch {
         if (c == current || c == cell || c == other) continue;
         const float change =
             CostChange(gradients[i], weights[i], current, static_cast<std::uint8_t>(c),
-                       t.kernelEnergy, t.kernelEnergy);
+                       t.energy.data());
         if (change < best) best = change, bestColor = c, bestPixel = i;
       }
     }
@@ -311,7 +316,7 @@ struct LocalSearch {
               if (p.color[PixelIndex(frame, x, y)] != cell) continue;
               members[count++] = {frame, x, y};
               Gradient g = GradientAt(frame, x, y);
-              for (int ch = 0; ch < 3; ++ch) sum.color[ch] += g.color[ch];
+              for (int ch = 0; ch < 3; ++ch) sum.channel[ch] += g.channel[ch];
               sum.flicker += frame == 0 ? g.flicker : -g.flicker;
               float w[6];
               Weight(frame, x, y, w);
@@ -321,13 +326,12 @@ struct LocalSearch {
         }
         if (count == 0) continue;
         for (float& v : m) v /= static_cast<float>(count);
-        float overlap = 0, signedOverlap = 0;
+        float overlap[kBlurPairCount] = {};
         for (int a = 0; a < count; ++a) {
           for (int b = 0; b < count; ++b) {
-            const float o = Overlap(members[a].frame, members[a].x, members[a].y, members[b].frame,
-                                    members[b].x, members[b].y);
-            overlap += o;
-            signedOverlap += members[a].frame == members[b].frame ? o : -o;
+            AddOverlap(members[a].frame, members[a].x, members[a].y, members[b].frame,
+                       members[b].x, members[b].y,
+                       members[a].frame == members[b].frame ? 1.0f : -1.0f, overlap);
           }
         }
         float best = -kMinimumGain;
@@ -335,7 +339,7 @@ struct LocalSearch {
         for (int c = 1; c < 16; ++c) {
           if (c == cell) continue;
           const float change =
-              CostChange(sum, m, cell, static_cast<std::uint8_t>(c), overlap, signedOverlap);
+              CostChange(sum, m, cell, static_cast<std::uint8_t>(c), overlap);
           if (change < best) best = change, bestColor = c;
         }
         if (bestColor < 0) continue;

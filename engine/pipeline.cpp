@@ -56,8 +56,7 @@ void Engine::Convert(const Picture& source, const ConvertSettings& settings, Pic
   CopySource(source);
   ClearWorkBuffers();
   if (settings.mode == ConversionMode::kInterlace) {
-    PlanInterlace(*this, *Planner, settings, progress, progressContext);
-    RenderPreview(preview);
+    PlanInterlace(*this, *Planner, settings, preview, progress, progressContext);
     return;
   }
   // Rows run top to bottom: a row receives error terms from the row above.

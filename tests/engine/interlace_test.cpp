@@ -70,9 +70,12 @@ TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
       ASSERT_EQ(image[0x8000 + i], engine->CellColorMap[i]);
       ASSERT_LT(engine->CellColorMap[i], 16);
     }
+    // The preview frames show the planned colours: frame A the even
+    // columns, frame B the odd ones.
     for (int i = 0; i < kPixelCount; ++i) {
       const PaletteEntry& e = C64Palette[engine->IndexMap[i]];
-      ASSERT_EQ(engine->ReadSourcePixel(i, 0), MakePixel(e.red, e.green, e.blue));
+      const Picture& shown = i % 2 == 0 ? engine->PreviewFrameA : engine->PreviewFrameB;
+      ASSERT_EQ(shown[i], MakePixel(e.red, e.green, e.blue)) << i;
     }
     for (int offset = 0; offset < static_cast<int>(kIfliImageSize); ++offset) {
       if (!Written(offset)) {
