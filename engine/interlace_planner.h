@@ -8,9 +8,10 @@
 // colour differences, each blurred with a Gaussian narrower than the eye's
 // usual sigma of 1 hires pixel, so that grain counts; the difference is
 // weighted per pixel by a perceptual metric (CIEDE2000 linearised at the
-// source colour blurred with sigma 1), the colour differences at half weight,
-// so that the planner places colour noise more freely than lightness noise.
-// Flicker is the luminance difference between the frames, blurred (sigma 1).
+// source colour blurred with sigma 1), the colour differences at a lower
+// weight, so that the planner places colour noise more freely than lightness
+// noise. Flicker is the luminance difference between the frames, blurred
+// with sigma 1.
 //
 // Steps: (1) an error diffusion over the blended picture with all 16 colours
 // shows which colours each cell needs; (2) per cell the colour-RAM colour and

@@ -60,7 +60,7 @@ using ProgressFn = void (*)(void* context, int position);
 // like Floyd-Steinberg's or more); on photos the default keeps flicker at
 // about 40 % of Floyd-Steinberg's for a small loss of closeness, and 100 at
 // about 27 %.
-inline constexpr int kDefaultFlickerWeight = 30;
+inline constexpr int kDefaultFlickerWeight = 35;
 inline constexpr int kMaxFlickerWeight = 100;
 
 // Conversion settings as the window or the command line reads them.
