@@ -231,26 +231,33 @@ struct LocalSearch {
         for (int x0 = kFirstFramePixel; x0 < kFrameWidth; x0 += 4) {
           const int g = GroupIndex(frame, x0, y);
           const std::uint8_t cell = p.cellColor[CellIndex(x0, y)];
+          // The pixels' gradients and weights, taken again only after a change.
+          Gradient gradients[4];
+          float weights[4][6];
+          bool known = false;
           for (int slot = 0; slot < 2; ++slot) {
             std::uint8_t& color = slot == 0 ? p.upper[g] : p.lower[g];
             const std::uint8_t other = slot == 0 ? p.lower[g] : p.upper[g];
             const bool shown = color != 0 && color != cell && (slot == 0 || color != other);
-            TryGroupColor(frame, x0, y, color, shown, cell, other);
+            if (!known) {
+              for (int i = 0; i < 4; ++i) {
+                gradients[i] = GradientAt(frame, x0 + i, y);
+                if (frame == 1) gradients[i].flicker = -gradients[i].flicker;
+                Weight(frame, x0 + i, y, weights[i]);
+              }
+            }
+            known = !TryGroupColor(frame, x0, y, color, shown, cell, other, gradients, weights);
           }
         }
       }
     }
   }
 
-  void TryGroupColor(int frame, int x0, int y, std::uint8_t& slotColor, bool shown,
-                     std::uint8_t cell, std::uint8_t other) {
-    Gradient gradients[4];
-    float weights[4][6];
-    for (int i = 0; i < 4; ++i) {
-      gradients[i] = GradientAt(frame, x0 + i, y);
-      if (frame == 1) gradients[i].flicker = -gradients[i].flicker;
-      Weight(frame, x0 + i, y, weights[i]);
-    }
+  // Returns whether a colour changed. `gradients` (flicker signed by frame)
+  // and `weights` are those of the group's four pixels.
+  bool TryGroupColor(int frame, int x0, int y, std::uint8_t& slotColor, bool shown,
+                     std::uint8_t cell, std::uint8_t other, const Gradient* gradients,
+                     const float (*weights)[6]) {
     float best = -kMinimumGain;
     int bestColor = -1, bestPixel = -1;
     Gradient sum{{0, 0, 0}, 0};
@@ -274,12 +281,12 @@ struct LocalSearch {
                                         static_cast<std::uint8_t>(c), overlap);
         if (change < best) best = change, bestColor = c;
       }
-      if (bestColor < 0) return;
+      if (bestColor < 0) return false;
       for (int a = 0; a < count; ++a) {
         Apply(frame, x0 + members[a], y, static_cast<std::uint8_t>(bestColor));
       }
       slotColor = static_cast<std::uint8_t>(bestColor);
-      return;
+      return true;
     }
     for (int i = 0; i < 4; ++i) {
       const std::uint8_t current = p.color[PixelIndex(frame, x0 + i, y)];
@@ -291,9 +298,10 @@ struct LocalSearch {
         if (change < best) best = change, bestColor = c, bestPixel = i;
       }
     }
-    if (bestColor < 0) return;
+    if (bestColor < 0) return false;
     slotColor = static_cast<std::uint8_t>(bestColor);
     Apply(frame, x0 + bestPixel, y, slotColor);
+    return true;
   }
 
   // Every cell of the rows of cells cellRowBegin..cellRowEnd-1 tries other
