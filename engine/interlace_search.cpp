@@ -186,20 +186,34 @@ struct LocalSearch {
           changeP[a] = CostChange(gP, m, currentP, optionsP[a], t.energy.data());
           changeQ[a] = CostChange(gQ, m, currentQ, optionsQ[a], t.energy.data());
         }
+        // The cross terms: 2 dP^T W dQ over the overlaps and the flicker
+        // product, with W dP (over the overlaps) taken once per colour of P.
+        float dQ[4][3], yQ[4];
+        for (int b = 0; b < 4; ++b) {
+          for (int ch = 0; ch < 3; ++ch) {
+            dQ[b][ch] = t.channels[optionsQ[b]][ch] - t.channels[currentQ][ch];
+          }
+          yQ[b] = t.luminance[optionsQ[b]] - t.luminance[currentQ];
+        }
+        const float flickerCross = lambda * 8 * neighbours[kFlickerFlicker];
         float best = -kMinimumGain;
         int bestA = -1, bestB = -1;
         for (int a = 0; a < 4; ++a) {
-          const float dP[3] = {t.channels[optionsP[a]][0] - t.channels[currentP][0],
-                               t.channels[optionsP[a]][1] - t.channels[currentP][1],
-                               t.channels[optionsP[a]][2] - t.channels[currentP][2]};
+          float dP[3];
+          for (int ch = 0; ch < 3; ++ch) {
+            dP[ch] = t.channels[optionsP[a]][ch] - t.channels[currentP][ch];
+          }
           const float yP = t.luminance[optionsP[a]] - t.luminance[currentP];
+          const float wdP[3] = {neighbours[kLumaLuma] * m[0] * dP[0] +
+                                        neighbours[kLumaChroma] * (m[1] * dP[1] + m[2] * dP[2]),
+                                    neighbours[kLumaChroma] * m[1] * dP[0] +
+                                        neighbours[kChromaChroma] * (m[3] * dP[1] + m[4] * dP[2]),
+                                    neighbours[kLumaChroma] * m[2] * dP[0] +
+                                        neighbours[kChromaChroma] * (m[4] * dP[1] + m[5] * dP[2])};
           for (int b = 0; b < 4; ++b) {
-            const float dQ[3] = {t.channels[optionsQ[b]][0] - t.channels[currentQ][0],
-                                 t.channels[optionsQ[b]][1] - t.channels[currentQ][1],
-                                 t.channels[optionsQ[b]][2] - t.channels[currentQ][2]};
-            const float yQ = t.luminance[optionsQ[b]] - t.luminance[currentQ];
-            const float cross = 2 * Bilinear(m, dP, dQ, neighbours) +
-                                lambda * 8 * neighbours[kFlickerFlicker] * yP * yQ;
+            const float cross =
+                2 * (wdP[0] * dQ[b][0] + wdP[1] * dQ[b][1] + wdP[2] * dQ[b][2]) +
+                flickerCross * yP * yQ[b];
             const float change = changeP[a] + changeQ[b] + cross;
             if (change < best) best = change, bestA = a, bestB = b;
           }
