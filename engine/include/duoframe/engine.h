@@ -56,10 +56,11 @@ std::uint8_t PickSubstitute(std::uint8_t pixelColor, std::uint8_t upper, std::ui
 // rows), 0. `context` is passed through unchanged.
 using ProgressFn = void (*)(void* context, int position);
 
-// The flicker weight, 0..100: 0 = no penalty (the closest picture, flicker
-// like Floyd-Steinberg's or more); on photos the default keeps flicker at
-// about 40 % of Floyd-Steinberg's for a small loss of closeness, and 100 at
-// about 27 %.
+// The flicker weight, 0..100: 0 = no penalty (the closest picture with the
+// least grain, flicker like Floyd-Steinberg's or more); on photos the default
+// keeps flicker at about a third of Floyd-Steinberg's (mean 1.9 against 5.9)
+// for a small loss of closeness and a little more grain, and 100 at about a
+// quarter.
 inline constexpr int kDefaultFlickerWeight = 35;
 inline constexpr int kMaxFlickerWeight = 100;
 
