@@ -84,8 +84,7 @@ struct InterlacePlanes {
 
 // The planner: its working memory (zeroed pages from the system, touched only
 // by an interlace conversion) and its threads, both made with the engine.
-class InterlacePlanner {
- public:
+struct InterlacePlanner {
   explicit InterlacePlanner(int threads);
   ~InterlacePlanner();
   InterlacePlanner(const InterlacePlanner&) = delete;
