@@ -24,12 +24,16 @@ InterlacePlanes& NewPlanes() {
   return *std::launder(static_cast<InterlacePlanes*>(memory));
 }
 
+void FreePlanes(InterlacePlanes* memory) {
+  std::free(memory);
+}
+
 }  // namespace
 
 InterlacePlanner::InterlacePlanner(int threads) : planes(NewPlanes()), team(threads) {}
 
 InterlacePlanner::~InterlacePlanner() {
-  std::free(&planes);
+  FreePlanes(&planes);
 }
 
 namespace interlace {
