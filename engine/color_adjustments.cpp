@@ -1,0 +1,92 @@
+// Brightness, contrast, saturation and gamma: a curve per channel byte and,
+// for saturation, a mix in linear light.
+
+#include "duoframe/color_adjustments.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace duoframe {
+namespace {
+
+double Decode(double v) {
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+// Linear light in 16 bits (0..65535) -> the nearest sRGB byte: a byte's
+// range ends where the encoded value passes its midpoint to the next.
+struct EncodeTable {
+  std::array<std::uint8_t, 65536> byte;
+  EncodeTable() {
+    int v = 0;
+    double next = Decode(0.5 / 255) * 65535;
+    for (int i = 0; i < 65536; ++i) {
+      while (v < 255 && i >= next) next = Decode((++v + 0.5) / 255) * 65535;
+      byte[i] = static_cast<std::uint8_t>(v);
+    }
+  }
+};
+
+const EncodeTable& Encoder() {
+  static const EncodeTable table;
+  return table;
+}
+
+// Gamma, contrast and brightness of one channel byte, as linear light 0..1
+// (not yet clipped above).
+double ToneCurve(int v, const ColorAdjustments& a) {
+  double x = std::pow(v / 255.0, 1.0 / a.gamma);
+  const double k = a.contrast >= 0 ? 1 + 3 * a.contrast / 100.0 : 1 + a.contrast / 100.0;
+  x = std::clamp(0.5 + (x - 0.5) * k, 0.0, 1.0);
+  return Decode(x) * std::exp2(a.brightness / 50.0);
+}
+
+}  // namespace
+
+void AdjustColors(const Picture& source, const ColorAdjustments& adjustments, Picture& result) {
+  if (adjustments.IsNeutral()) {
+    if (&result != &source) result = source;
+    return;
+  }
+  // Out-of-range values act like the nearest end of their range.
+  const auto ranged = [](int v) { return std::clamp(v, kMinAdjustment, kMaxAdjustment); };
+  double gamma = adjustments.gamma;
+  if (!(gamma >= kMinGamma)) gamma = kMinGamma;  // also not a number
+  if (gamma > kMaxGamma) gamma = kMaxGamma;
+  const ColorAdjustments a{ranged(adjustments.brightness), ranged(adjustments.contrast),
+                           ranged(adjustments.saturation), gamma};
+  // Linear light per channel byte, 16 bits.
+  std::array<std::int32_t, 256> linear;
+  for (int v = 0; v < 256; ++v)
+    linear[v] = static_cast<std::int32_t>(std::lround(std::min(ToneCurve(v, a), 1.0) * 65535));
+  const auto& encode = Encoder().byte;
+
+  if (a.saturation == 0) {
+    std::array<std::uint8_t, 256> curve;
+    for (int v = 0; v < 256; ++v) curve[v] = encode[linear[v]];
+    for (int i = 0; i < kPixelCount; ++i) {
+      const PixelWord p = source[i];
+      result[i] = MakePixel(curve[RedOf(p)], curve[GreenOf(p)], curve[BlueOf(p)]);
+    }
+    return;
+  }
+  // Luminance (Rec. 709 weights, summing to 65536) and the factor, both in
+  // fixed point.
+  constexpr std::int32_t kRed = 13933, kGreen = 46871, kBlue = 65536 - kRed - kGreen;
+  const std::int32_t factor = 256 + a.saturation * 256 / 100;
+  const auto mix = [&](std::int32_t c, std::int32_t y) {
+    return encode[std::clamp(y + (((c - y) * factor) >> 8), 0, 65535)];
+  };
+  for (int i = 0; i < kPixelCount; ++i) {
+    const PixelWord p = source[i];
+    const std::int32_t r = linear[RedOf(p)], g = linear[GreenOf(p)], b = linear[BlueOf(p)];
+    const std::int32_t y =
+        static_cast<std::int32_t>((std::int64_t{kRed} * r + std::int64_t{kGreen} * g +
+                                   std::int64_t{kBlue} * b + 32768) >> 16);
+    result[i] = MakePixel(mix(r, y), mix(g, y), mix(b, y));
+  }
+}
+
+}  // namespace duoframe
