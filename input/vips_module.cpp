@@ -1,7 +1,10 @@
-// Opens the libvips module once, from whichever thread first needs it: the
-// installed copy beside the program (its library folder, found from the
-// program's own path), else the one in the build tree. Built with
-// DUOFRAME_VIPS_LINKED (the fuzz target), the decoder is linked in instead.
+// Opens the libvips module once, from whichever thread first needs it. The
+// module is looked for only relative to the running program (its path read
+// from /proc/self/exe): in the installed module folder
+// (DUOFRAME_VIPS_MODULE_FOLDER, relative to the program's folder, as
+// ../lib/x86_64-linux-gnu/duoframe), else beside the program, where the build
+// tree puts it. Built with DUOFRAME_VIPS_LINKED (the fuzz target), the
+// decoder is linked in instead.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -33,8 +36,14 @@ const Module& OpenModule() {
   static Module module;
   static std::once_flag opened;
   std::call_once(opened, [] {
-    for (const std::string& path : {ProgramFolder() + DUOFRAME_VIPS_MODULE_INSTALLED,
-                                    std::string(DUOFRAME_VIPS_MODULE_BUILT)}) {
+    const std::string programFolder = ProgramFolder();
+    if (programFolder.empty()) {
+      module.failure = "the program's own folder is unknown, so is the libvips module's";
+      return;
+    }
+    for (const std::string& path :
+         {programFolder + DUOFRAME_VIPS_MODULE_FOLDER "/" DUOFRAME_VIPS_MODULE_NAME,
+          programFolder + DUOFRAME_VIPS_MODULE_NAME}) {
       if (::access(path.c_str(), R_OK) != 0) continue;
       void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (handle == nullptr) {
