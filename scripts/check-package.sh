@@ -1,10 +1,13 @@
-#!/usr/bin/env bash
 # Checks a Debian package of Duoframe made by "cpack -G DEB": it holds both
-# programs, the desktop file, the icon and the manual page, no headers and no
-# libraries but the program's own modules (in a duoframe folder), declares the
-# shared libraries it needs, and its manual page names every option of its
-# converter's --help.
+# programs, the desktop file, the icon, the manual pages, the copyright file
+# and the Debian changelog, no headers and no libraries but the program's own
+# modules (in a duoframe folder), and declares the shared libraries it needs;
+# the manual page of the converter names every option of its --help; lintian
+# finds no error and no warning; every program and module is hardened
+# (hardening-check) and names neither the build folder nor the source folder.
 # Usage: scripts/check-package.sh PACKAGE.deb
+# The build folder is the package's folder; the source folder, the one this
+# script is in.
 set -euo pipefail
 deb=$1
 expected=(
@@ -12,7 +15,11 @@ expected=(
   ./usr/bin/duoframe-convert
   ./usr/share/applications/duoframe.desktop
   ./usr/share/icons/hicolor/64x64/apps/duoframe.png
+  ./usr/share/man/man1/duoframe.1.gz
   ./usr/share/man/man1/duoframe-convert.1.gz
+  ./usr/share/doc/duoframe/copyright
+  ./usr/share/doc/duoframe/changelog.Debian.gz
+  ./usr/share/doc/duoframe/README.md.gz
 )
 status=0
 fail() { echo "$deb: $*" >&2; status=1; }
@@ -43,6 +50,33 @@ options=$("$unpacked/usr/bin/duoframe-convert" --help | grep -oE -- '--[a-z][a-z
 for option in $options; do
   grep -qF -- "${option//-/\\-}" <<<"$manual" || fail "manual page lacks $option"
 done
+
+copyright=$unpacked/usr/share/doc/duoframe/copyright
+if [ -f "$copyright" ]; then
+  head -n 1 "$copyright" |
+    grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright file is not in the machine-readable format"
+  grep -qxF 'License: Expat' "$copyright" || fail "copyright file does not give the licence"
+fi
+
+desktop-file-validate "$unpacked/usr/share/applications/duoframe.desktop" ||
+  fail "desktop file is not valid"
+
+# lintian exits 2 on any error or warning; its informational notes are shown.
+lintian --info --display-info --fail-on error,warning "$deb" || fail "lintian finds errors or warnings"
+
+build=$(cd "$(dirname "$deb")" && pwd)
+source=$(cd "$(dirname "$0")/.." && pwd)
+while IFS= read -r -d '' file; do
+  [ "$(head -c 4 "$file")" = $'\x7fELF' ] || continue
+  name=${file#"$unpacked"}
+  hardening-check --quiet "$file" >&2 || fail "$name is not hardened"
+  for folder in "$build" "$source"; do
+    if strings "$file" | grep -F "$folder" >/dev/null; then
+      fail "$name names the folder $folder"
+    fi
+  done
+done < <(find "$unpacked" -type f -print0)
 
 [ "$status" -eq 0 ] && echo "$deb: $(grep -vc '/$' <<<"$files") files, depends on: $depends"
 exit "$status"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Duoframe in release mode and starts the
+# Installs what building and running need, if missing, builds Duoframe in release mode and starts the
 # desktop program. Without a display it converts the sample picture with the
 # command-line converter instead and says where the result went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh run
 
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUOFRAME_BUILD_TESTS=OFF \
-  -DDUOFRAME_BUILD_BENCH=OFF >/dev/null
+  -DDUOFRAME_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build build/release -j "$(nproc)"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
