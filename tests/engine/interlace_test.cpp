@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "duoframe/display.h"
 #include "duoframe/engine.h"
@@ -32,10 +34,32 @@ QualityFigures Measure(const Picture& source, const Engine& engine) {
   return MeasureQuality(source, *shown.frameA, *shown.frameB);
 }
 
+const Picture& Photo() {
+  static const auto picture = PhotoLike();
+  return *picture;
+}
+
+// The photo converted by an engine of its own, once per setting and test
+// program: an interlace conversion is the slowest step of these tests (the
+// more so under the sanitizers), and most tests only look at its result.
+struct Converted {
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+  std::unique_ptr<Picture> preview = std::make_unique<Picture>();
+  bool done = false;
+};
+
+const Converted& ConvertedPhoto(const ConvertSettings& settings) {
+  static std::map<std::tuple<ConversionMode, int, int, int, int>, Converted> cache;
+  Converted& converted = cache[{settings.mode, settings.offsetRed, settings.offsetGreen,
+                                settings.offsetBlue, settings.flickerWeight}];
+  if (!converted.done) {
+    converted.engine->Convert(Photo(), settings, *converted.preview);
+    converted.done = true;
+  }
+  return converted;
+}
+
 TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
-  const auto picture = PhotoLike();
-  auto engine = std::make_unique<Engine>();
-  auto preview = std::make_unique<Picture>();
   for (const ConvertSettings& settings : {
            ConvertSettings{ConversionMode::kInterlace, 0, 0, 0, 0},
            ConvertSettings{ConversionMode::kInterlace, 0, 0, 0, kDefaultFlickerWeight},
@@ -43,7 +67,7 @@ TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
            ConvertSettings{ConversionMode::kInterlace, -100, 100, -100, 50},
        }) {
     SCOPED_TRACE(settings.flickerWeight);
-    engine->Convert(*picture, settings, *preview);
+    const Engine* engine = ConvertedPhoto(settings).engine.get();
     const IfliImageBytes& image = engine->IfliImage;
     const Shown shown = Show(*engine);
     const Palette palette = C64PaletteWords();
@@ -86,19 +110,18 @@ TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
 }
 
 TEST(Interlace, SameInputGivesTheSameBytes) {
-  const auto picture = PhotoLike();
+  // An engine that has converted another picture before gives the bytes of a
+  // fresh one.
+  const ConvertSettings settings{ConversionMode::kInterlace, 10, 0, -10, 30};
+  const Converted& first = ConvertedPhoto(settings);
   auto engine = std::make_unique<Engine>();
   auto preview = std::make_unique<Picture>();
-  const ConvertSettings settings{ConversionMode::kInterlace, 10, 0, -10, 30};
-  engine->Convert(*picture, settings, *preview);
-  const auto first = std::make_unique<IfliImageBytes>(engine->IfliImage);
-  const auto firstPreview = std::make_unique<Picture>(*preview);
   auto other = std::make_unique<Picture>();
   other->fill(0x336699);
   engine->Convert(*other, settings, *preview);
-  engine->Convert(*picture, settings, *preview);
-  EXPECT_EQ(engine->IfliImage, *first);
-  EXPECT_EQ(*preview, *firstPreview);
+  engine->Convert(Photo(), settings, *preview);
+  EXPECT_EQ(engine->IfliImage, first.engine->IfliImage);
+  EXPECT_EQ(*preview, *first.preview);
 }
 
 // The planner's two threads work on bands of rows in the same order as one
@@ -136,25 +159,19 @@ TEST(Interlace, PaletteColorPictureIsShownExactly) {
 }
 
 TEST(Interlace, FlickerWeightLowersFlicker) {
-  const auto picture = PhotoLike();
-  auto engine = std::make_unique<Engine>();
-  auto preview = std::make_unique<Picture>();
-  engine->Convert(*picture, {ConversionMode::kInterlace, 0, 0, 0, 0}, *preview);
-  const QualityFigures free = Measure(*picture, *engine);
-  engine->Convert(*picture, {ConversionMode::kInterlace, 0, 0, 0, kMaxFlickerWeight}, *preview);
-  const QualityFigures damped = Measure(*picture, *engine);
+  const QualityFigures free =
+      Measure(Photo(), *ConvertedPhoto({ConversionMode::kInterlace, 0, 0, 0, 0}).engine);
+  const QualityFigures damped = Measure(
+      Photo(), *ConvertedPhoto({ConversionMode::kInterlace, 0, 0, 0, kMaxFlickerWeight}).engine);
   EXPECT_LT(damped.flicker, 0.5 * free.flicker);
   EXPECT_GT(damped.perceivedDifference, free.perceivedDifference);
 }
 
 TEST(Interlace, CloserToTheSourceAndSteadierThanFloydSteinberg) {
-  const auto picture = PhotoLike();
-  auto engine = std::make_unique<Engine>();
-  auto preview = std::make_unique<Picture>();
-  engine->Convert(*picture, {ConversionMode::kFloydSteinberg}, *preview);
-  const QualityFigures dithered = Measure(*picture, *engine);
-  engine->Convert(*picture, {ConversionMode::kInterlace}, *preview);
-  const QualityFigures planned = Measure(*picture, *engine);
+  const QualityFigures dithered =
+      Measure(Photo(), *ConvertedPhoto({ConversionMode::kFloydSteinberg}).engine);
+  const QualityFigures planned =
+      Measure(Photo(), *ConvertedPhoto({ConversionMode::kInterlace}).engine);
   EXPECT_LT(planned.perceivedDifference, dithered.perceivedDifference);
   EXPECT_LT(planned.flicker, 0.5 * dithered.flicker);
 }
