@@ -70,7 +70,9 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 while IFS= read -r -d '' file; do
   [ "$(head -c 4 "$file")" = $'\x7fELF' ] || continue
   name=${file#"$unpacked"}
-  hardening-check --quiet "$file" >&2 || fail "$name is not hardened"
+  # Debian 12's C start-up files carry no control-flow protection note, so no
+  # program linked there can show one: that check is left out.
+  hardening-check --quiet --nocfprotection "$file" >&2 || fail "$name is not hardened"
   for folder in "$build" "$source"; do
     if strings "$file" | grep -F "$folder" >/dev/null; then
       fail "$name names the folder $folder"
