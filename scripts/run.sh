@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and running need, if missing, builds Duoframe in release mode and starts the
-# desktop program. Without a display it converts the sample picture with the
+# Installs what building and running need, if missing, builds Duoframe in
+# release mode and starts the desktop program. Without a display it converts the sample picture with the
 # command-line converter instead and says where the result went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
