@@ -68,7 +68,7 @@ lintian --info --display-info --fail-on error,warning "$deb" || fail "lintian fi
 build=$(cd "$(dirname "$deb")" && pwd)
 source=$(cd "$(dirname "$0")/.." && pwd)
 while IFS= read -r -d '' file; do
-  [ "$(head -c 4 "$file")" = $'\x7fELF' ] || continue
+  [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
   name=${file#"$unpacked"}
   # Debian 12's C start-up files carry no control-flow protection note, so no
   # program linked there can show one: that check is left out.
