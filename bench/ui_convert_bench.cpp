@@ -27,9 +27,9 @@ bool ShowWithPicture(duoframe::TForm1& form, benchmark::State& state) {
   }
   for (int i = 0; i < duoframe::kPixelCount; ++i) {
     const int x = i % duoframe::kPictureWidth, y = i / duoframe::kPictureWidth;
-    (*form.SourceBitmap)[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
+    (*form.Document->SourceBitmap)[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
   }
-  form.ImageLoaded = 1;
+  form.Document->ImageLoaded = 1;
   return true;
 }
 
@@ -56,10 +56,10 @@ void BM_SliderMoveToPreviewDrawn(benchmark::State& state) {
   QApplication::processEvents();
   int step = 1;
   for (auto _ : state) {
-    form.ImageConverted = 0;
+    form.Document->ImageConverted = 0;
     step = -step;
     form.TrackBar2->setValue(form.TrackBar2->value() + step);
-    while (form.ImageConverted == 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (form.Document->ImageConverted == 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     form.Image2->repaint();  // the new preview on the screen
   }
   form.ConvertAutomatically1->setChecked(false);

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -28,10 +29,12 @@
 #include <QTimer>
 
 #include "Unit2.h"
-#include "conversion_runner.h"
-#include "duoframe/ifli_files.h"
+#include "application_title.h"
+#include "extra_commands.h"
+#include "growing_layout.h"
 #include "error_display.h"
 #include "keyboard_shortcuts.h"
+#include "emulator.h"
 #include "picture_box.h"
 #include "picture_image.h"
 #include "picture_menu.h"
@@ -47,7 +50,6 @@ namespace {
 constexpr int kClientWidth = 696;
 constexpr int kClientHeight = 445;  // below the menu bar, status bar included
 constexpr int kStatusBarHeight = 19;
-constexpr PixelWord kWhite = 0x00FFFFFF;
 // The dithering frame and its choices reach a little wider than the other
 // frames' spacing would suggest, so that "Floyd Steinberg" ends inside it.
 constexpr int kRadioLeft = 12;
@@ -117,39 +119,6 @@ void DrawPicture(QLabel* box, const Picture& picture) {
   box->repaint();
 }
 
-std::string LocalPath(const QString& path) {
-  return QFile::encodeName(path).toStdString();
-}
-
-// The progress bar takes every position the conversion reports, but is
-// painted at most once per display frame: a fast conversion then costs no
-// painting at all, and a slow one still shows the bar moving.
-struct ProgressDisplay {
-  QProgressBar* bar;
-  QElapsedTimer sincePainted;
-
-  explicit ProgressDisplay(QProgressBar* progressBar) : bar(progressBar) {
-    bar->setUpdatesEnabled(false);
-    sincePainted.start();
-  }
-  ~ProgressDisplay() { bar->setUpdatesEnabled(true); }
-  ProgressDisplay(const ProgressDisplay&) = delete;
-  ProgressDisplay& operator=(const ProgressDisplay&) = delete;
-
-  static void Report(void* display, int position) {
-    auto* self = static_cast<ProgressDisplay*>(display);
-    self->bar->setValue(position);
-    if (self->sincePainted.elapsed() >= kFrameMilliseconds) {
-      self->bar->setUpdatesEnabled(true);
-      self->bar->repaint();
-      self->bar->setUpdatesEnabled(false);
-      self->sincePainted.restart();
-    }
-  }
-
-  static constexpr qint64 kFrameMilliseconds = 16;
-};
-
 // The channel edit boxes fall back to 0 where their text is not an integer.
 constexpr std::int32_t kEditFallback = 0;
 
@@ -157,19 +126,27 @@ constexpr std::int32_t kEditFallback = 0;
 
 TForm1::TForm1(QWidget* owner)
     : QMainWindow(owner),
-      SourceBitmap(std::make_unique<Picture>()),
-      PreviewBitmap(std::make_unique<Picture>()),
-      ConversionEngine(std::make_unique<Engine>()),
-      Runner(std::make_unique<ConversionRunner>()),
+      StartEmulator([this](const QString& emulator, QString& program) {
+        return RunInEmulator(emulator, *Document, program);
+      }),
+      ShowNote([this](const QString& text) {
+        QMessageBox::information(this, ApplicationTitle(), text);
+      }),
+      Document(new ConversionDocument(this)),
       ExecuteDialog([this](FileDialog& dialog) { return ExecuteFileDialog(dialog, this); }),
       ShowError([this](const QString& text) { ShowErrorBox(this, text); }),
       ConfirmReplace([this](const QString& path) { return ConfirmReplaceBox(this, path); }) {
+  Document->Reframe(FramingSetting());
   BuildControls();
   BuildInterlaceControls();
   BuildViewMenu(*this);
   Previews = new PreviewChoice(*this);
-  SourceBitmap->fill(kWhite);
-  PreviewBitmap->fill(kWhite);
+  BuildExtraCommands(*this);
+  Layout = new GrowingLayout(
+      centralWidget(), QSize(kClientWidth, kClientHeight - kStatusBarHeight),
+      {Bevel1, static_cast<PictureBox*>(Image1), Bevel2, static_cast<PictureBox*>(Image2)});
+  centralWidget()->setMinimumSize(Layout->MinimumSize());
+  Layout->SetPalProportions(WindowSetting("palProportions", false).toBool());
   autoConvert_ = new QTimer(this);
   autoConvert_->setSingleShot(true);
   autoConvert_->setInterval(0);
@@ -180,6 +157,7 @@ TForm1::TForm1(QWidget* owner)
   setAcceptDrops(true);
   Form2 = new TForm2(this);
   UpdateActions();
+  restoreGeometry(WindowSetting("geometry").toByteArray());
 }
 
 // The controls go before the window's own parts do: their last signals (an
@@ -192,7 +170,7 @@ TForm1::~TForm1() {
 void TForm1::BuildControls() {
   setObjectName(QStringLiteral("Form1"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Duoframe C64 Image Converter - ") +
                  QString::fromUtf8(kMakersNotice));
@@ -255,6 +233,10 @@ void TForm1::BuildControls() {
 
   Button1 = MakeButton(client, "Button1", "Convert", 608, 352);
   Button2 = MakeButton(client, "Button2", "Defaults", 352, 368);
+  // Below the controls, under the preview's column.
+  PreviewLabel1 = Named(new QLabel(client), "PreviewLabel1");
+  PreviewLabel1->setGeometry(352, 410, 336, 15);
+  PreviewLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   // No separators, shortcuts, check marks or disabled items; "About" on the
   // bar runs its command itself.
@@ -269,7 +251,7 @@ void TForm1::BuildControls() {
   Quit1 = Named(File1->addAction(QStringLiteral("&Quit")), "Quit1");
   About1 = Named(MainMenu1->addAction(QStringLiteral("&About")), "About1");
   setMenuBar(MainMenu1);
-  Picture1 = BuildPictureMenu(*this);
+  Picture1 = BuildPictureMenu(MainMenu1, About1, *Document);
 
   for (QWidget* frame : {static_cast<QWidget*>(RadioGroup1), static_cast<QWidget*>(GroupBox1)}) {
     frame->setFocusPolicy(Qt::NoFocus);
@@ -396,9 +378,10 @@ void TForm1::BindHandlers() {
     });
   }
   // A newly loaded or re-framed picture converts like a changed setting.
+  connect(Document, &ConversionDocument::PictureChanged, this, &TForm1::ShowPicture);
   connect(this, &TForm1::SourcePictureChanged, this, &TForm1::ConversionSettingChanged);
-  connect(Runner.get(), &ConversionRunner::Progress, ProgressBar1, &QProgressBar::setValue);
-  connect(Runner.get(), &ConversionRunner::Finished, this, &TForm1::ApplyConversion);
+  connect(Document, &ConversionDocument::Progress, ProgressBar1, &QProgressBar::setValue);
+  connect(Document, &ConversionDocument::ConversionChanged, this, &TForm1::ShowConversion);
 }
 
 void TForm1::RunHandler(Handler handler, QObject* sender) {
@@ -467,61 +450,54 @@ void TForm1::Edit4Exit(QObject*) {
 }
 
 void TForm1::Quit1Click(QObject*) {
+  RememberWindow();
   QCoreApplication::quit();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  RememberWindow();
+  QMainWindow::closeEvent(event);
+}
+
+void TForm1::RememberWindow() {
+  SetWindowSetting("geometry", saveGeometry());
 }
 
 // The dialog opens with an empty name box and the picture filter chosen, in
 // the folder of the loaded picture, else the one last used.
 void TForm1::Open1Click(QObject*) {
   OpenDialog1.FileName.clear();
-  OpenDialog1.Folder =
-      loadedPath_.isEmpty() ? LastFolder() : QFileInfo(loadedPath_).absolutePath();
+  const QString loaded = Document->PicturePath();
+  OpenDialog1.Folder = loaded.isEmpty() ? LastFolder() : QFileInfo(loaded).absolutePath();
   if (!ExecuteDialog(OpenDialog1)) return;
   RememberFolderOf(OpenDialog1.FileName);
-  LoadPictureFile(OpenDialog1.FileName);
+  OpenFile(OpenDialog1.FileName);
 }
 
 void TForm1::OpenFile(const QString& path) {
-  try {
-    LoadPictureFile(path);
-  } catch (const std::exception& error) {
-    ShowError(ErrorText(error.what()));
+  if (DocumentError error = Document->Load(path)) {
+    ShowError(ErrorText(error->toStdString()));
+    return;
   }
-}
-
-// Reads the file into SourceBitmap and shows it; an error changes nothing.
-void TForm1::LoadPictureFile(const QString& path) {
-  auto picture = std::make_unique<SourcePicture>();
-  std::string error;
-  if (!LoadSourcePicture(LocalPath(path), LoadRequest{}, *picture, error))
-    throw std::runtime_error(error);
-  OriginalPicture = std::move(picture);
-  ImageLoaded = 1;
+  AddRecentFile(path);
   StatusPanels[0]->setText(QStringLiteral("Loaded ") + path);
-  loadedPath_ = path;
-  ++loadSerial_;
-  ReframePicture();
+  UpdateActions();
 }
 
-void TForm1::SetPictureFraming(const FramingSettings& settings) {
-  PictureFraming = settings;
-  ReframePicture();
-}
-
-void TForm1::ReframePicture() {
-  if (!OriginalPicture) return;
-  FramePicture(*OriginalPicture, PictureFraming, *SourceBitmap);
-  DrawPicture(Image1, *SourceBitmap);
-  const SourcePicture& original = *OriginalPicture;
-  const bool empty = original.width == 0 || original.height == 0;
-  const bool cropped = PictureFraming.framing == Framing::kTopLeft && !empty &&
-                       (original.width != kPictureWidth || original.height != kPictureHeight);
+// The document's picture, new or re-framed: shown, with a word on its framing.
+void TForm1::ShowPicture() {
+  DrawPicture(Image1, *Document->SourceBitmap);
+  const SourcePicture* original = Document->Original();
+  const bool empty = original == nullptr || original->width == 0 || original->height == 0;
+  const bool cropped = Document->Framing().framing == Framing::kTopLeft && !empty &&
+                       (original->width != kPictureWidth || original->height != kPictureHeight);
   framingHint_ = cropped ? QStringLiteral("%1x%2: top-left 320x200 used (Picture > Framing)")
-                               .arg(original.width)
-                               .arg(original.height)
+                               .arg(original->width)
+                               .arg(original->height)
                          : QString();
   StatusPanels[1]->setText(framingHint_);
   UpdateActions();
+  Previews->ShowPreview();
   emit SourcePictureChanged();
 }
 
@@ -537,66 +513,37 @@ ConvertSettings TForm1::CurrentSettings() const {
   return settings;
 }
 
-// The two row-by-row modes take about a millisecond and run here, on the GUI
-// thread; the interlace mode takes longer and runs on the runner's thread
-// while the window stays responsive. Either way a conversion still running
-// on the runner is superseded and its result never shown.
+// Every mode converts on the document's worker; the row-by-row modes take
+// about a millisecond and are done when this returns, while the interlace
+// mode's result follows, the window staying responsive meanwhile.
 void TForm1::Button1Click(QObject*) {
-  if (ImageLoaded == 0) return;
-  const ConvertSettings settings = CurrentSettings();
-  requestPath_ = loadedPath_;
-  requestSerial_ = loadSerial_;
-  if (settings.mode == ConversionMode::kInterlace) {
-    Runner->Start(*SourceBitmap, settings);
-    return;
-  }
-  Runner->Cancel();
-  {
-    ProgressDisplay progress(ProgressBar1);
-    ConversionEngine->Convert(*SourceBitmap, settings, *PreviewBitmap, &ProgressDisplay::Report,
-                              &progress);
-  }
-  DrawPicture(Image2, *PreviewBitmap);
-  ImageConverted = 1;
-  NoteConversionOf(requestPath_, requestSerial_);
-  Previews->ShowPreview();
+  Document->Convert(CurrentSettings());
 }
 
-void TForm1::ApplyConversion(const ConversionResult& result) {
-  ConversionEngine->IfliImage = result.IfliImage;
-  *PreviewBitmap = result.Preview;
+void TForm1::ShowConversion() {
   ProgressBar1->setValue(0);
-  DrawPicture(Image2, *PreviewBitmap);
-  ImageConverted = 1;
-  NoteConversionOf(requestPath_, requestSerial_);
-  Previews->ShowPreview();
-}
-
-// The first conversion of a newly loaded picture makes the save dialogs
-// propose that picture's name.
-void TForm1::NoteConversionOf(const QString& path, std::uint64_t serial) {
-  if (serial != convertedSerial_) {
-    const QFileInfo file(path);
-    pictureStem_ = file.absoluteDir().filePath(file.completeBaseName());
-  }
-  convertedPath_ = path;
-  convertedSerial_ = serial;
   UpdateActions();
+  Previews->ShowPreview();
 }
 
 void TForm1::UpdateActions() {
-  const bool converted = ImageConverted != 0;
+  const bool converted = Document->HasConversion();
   SaveIFLIRawData1->setEnabled(converted);
   SaveC64Executable1->setEnabled(converted);
+  ExportPreview1->setEnabled(converted);
+  Copy1->setEnabled(converted);
+  UpdateEmulatorAction(*this);
   const QString title = QStringLiteral("Duoframe C64 Image Converter - ") +
                         QString::fromUtf8(kMakersNotice);
-  if (loadedPath_.isEmpty()) {
+  const QString loadedPath = Document->PicturePath();
+  if (loadedPath.isEmpty()) {
     setWindowTitle(title);
     return;
   }
-  const QString loaded = QFileInfo(loadedPath_).fileName();
-  if (converted && convertedSerial_ != loadSerial_) {
-    const QString earlier = QFileInfo(convertedPath_).fileName();
+  const QString loaded = QFileInfo(loadedPath).fileName();
+  const bool stale = Document->IsPreviewOfEarlierPicture();
+  if (stale) {
+    const QString earlier = QFileInfo(Document->ConvertedPath()).fileName();
     setWindowTitle(QStringLiteral("%1 (preview still of %2) - %3").arg(loaded, earlier, title));
     StatusPanels[1]->setText(
         QStringLiteral("Preview and Save are still of %1: Convert for %2").arg(earlier, loaded));
@@ -604,7 +551,11 @@ void TForm1::UpdateActions() {
     setWindowTitle(loaded + QStringLiteral(" - ") + title);
     if (stale_) StatusPanels[1]->setText(framingHint_);
   }
-  stale_ = converted && convertedSerial_ != loadSerial_;
+  stale_ = stale;
+}
+
+QImage TForm1::ShownPreview() const {
+  return static_cast<const PictureBox*>(Image2)->Shown();
 }
 
 void TForm1::ConversionSettingChanged() {
@@ -622,7 +573,10 @@ void TForm1::ConvertAutomatically1Click(QObject*) {
 // in the folder last used.
 void TForm1::ProposeSaveName(FileDialog& dialog, const char* suffix) {
   dialog.Folder = LastFolder();
-  if (!pictureStem_.isEmpty()) dialog.FileName = pictureStem_ + QString::fromLatin1(suffix);
+  if (!Document->HasNewName()) return;
+  const QFileInfo file(Document->ConvertedPath());
+  dialog.FileName =
+      file.absoluteDir().filePath(file.completeBaseName()) + QString::fromLatin1(suffix);
 }
 
 QString TForm1::ChooseSavePath(const char* proposedSuffix, const char* suffix) {
@@ -632,31 +586,31 @@ QString TForm1::ChooseSavePath(const char* proposedSuffix, const char* suffix) {
     const QString path = SaveDialog1.FileName + QString::fromLatin1(suffix);
     if (!QFileInfo::exists(path) || ConfirmReplace(path)) {
       RememberFolderOf(SaveDialog1.FileName);
-      pictureStem_.clear();
+      Document->TakeNewName();
       return path;
     }
   }
 }
 
 void TForm1::SaveIFLIRawData1Click(QObject*) {
-  if (ImageLoaded == 0 || ImageConverted == 0) return;
+  if (!Document->HasPicture() || !Document->HasConversion()) return;
   const QString path = ChooseSavePath(".ifli", "");
   if (path.isEmpty()) return;
-  std::string error;
-  if (!WriteRawFile(LocalPath(path), ConversionEngine->IfliImage, error)) {
-    throw std::runtime_error(error);
+  if (DocumentError error = Document->Save(path, SaveKind::kRaw)) {
+    ShowError(ErrorText(error->toStdString()));
+    return;
   }
   StatusPanels[1]->setText(QStringLiteral("Saved ") + path);
 }
 
 void TForm1::SaveC64Executable1Click(QObject*) {
-  if (ImageLoaded == 0 || ImageConverted == 0) return;
+  if (!Document->HasPicture() || !Document->HasConversion()) return;
   // The suffix goes on every time; the dialog keeps the name without it.
   const QString path = ChooseSavePath("", ".prg");
   if (path.isEmpty()) return;
-  std::string error;
-  if (!WriteExecutableFile(LocalPath(path), ConversionEngine->IfliImage, error)) {
-    throw std::runtime_error(error);
+  if (DocumentError error = Document->Save(path, SaveKind::kExecutable)) {
+    ShowError(ErrorText(error->toStdString()));
+    return;
   }
   StatusPanels[1]->setText(QStringLiteral("Saved ") + path);
 }

@@ -10,14 +10,14 @@
 
 #include <QMainWindow>
 
+#include "conversion_document.h"
 #include "duoframe/engine.h"
-#include "duoframe/framing.h"
-#include "duoframe/picture.h"
-#include "duoframe/source_picture.h"
 #include "file_dialog.h"
 
 class QAction;
+class QCloseEvent;
 class QDragEnterEvent;
+class QImage;
 class QDropEvent;
 class QFrame;
 class QGroupBox;
@@ -34,10 +34,9 @@ class QTimer;
 
 namespace duoframe {
 
+class GrowingLayout;
 class PreviewChoice;
 class TForm2;
-class ConversionRunner;
-struct ConversionResult;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -114,42 +113,47 @@ class TForm1 : public QMainWindow {
   void Edit4Exit(QObject* sender);
   void ConvertAutomatically1Click(QObject* sender);
 
+  // Added beside the menu's first items: File > Open Recent, Export
+  // Preview, Run in Emulator and Choose Emulator, Edit > Copy
+  // (extra_commands.cpp).
+  QMenu* OpenRecent1;
+  QAction* ExportPreview1;
+  QAction* RunInEmulator1;
+  QAction* ChooseEmulator1;
+  QMenu* EditMenu1;
+  QAction* Copy1;
+  void OpenRecentClick(const QString& path);
+  void ExportPreview1Click(QObject* sender);
+  void RunInEmulator1Click(QObject* sender);
+  void ChooseEmulator1Click(QObject* sender);
+  void Copy1Click(QObject* sender);
+  // Starts the emulator for Run in Emulator; replaceable so that tests see
+  // what would start.
+  std::function<DocumentError(const QString& emulator, QString& program)> StartEmulator;
+  // Shows a note that is not an error (a recent file that is gone, say).
+  std::function<void(const QString&)> ShowNote;
+
   // Loads the picture file at `path` as Open does after its dialog; an error
-  // goes to the error display. For the command line and dropped files.
+  // goes to the error display. For the command line, dropped and recent files.
   void OpenFile(const QString& path);
-  // A conversion setting changed (mode, offset, flicker weight, framing):
-  // with Convert Automatically on, converts once the current event is done,
-  // so that several changes at once convert once, with the newest settings.
+  // A conversion setting changed (mode, offset, flicker weight, framing, a
+  // new picture): with Convert Automatically on, converts once the current
+  // event is done, so that several changes at once convert once, with the
+  // newest settings.
   void ConversionSettingChanged();
   // The settings the controls hold now.
   ConvertSettings CurrentSettings() const;
 
-  // The loaded picture (white until the first load) and the latest preview.
-  std::unique_ptr<Picture> SourceBitmap;
-  std::unique_ptr<Picture> PreviewBitmap;
-  // 0 or 1; set by the first load and the first conversion, never cleared.
-  std::int32_t ImageLoaded = 0;
-  std::int32_t ImageConverted = 0;
-  // The conversion engine and its working buffers, for the whole run. Its
-  // IfliImage is the conversion that the save commands write.
-  std::unique_ptr<Engine> ConversionEngine;
-  // Runs the slow mode off the GUI thread; its newest result lands in
-  // PreviewBitmap, Image2 and ConversionEngine->IfliImage.
-  std::unique_ptr<ConversionRunner> Runner;
-
-  // The loaded file as read (its own size), kept so that the Picture menu
-  // re-frames it without reading the file again; empty before the first load.
-  std::unique_ptr<SourcePicture> OriginalPicture;
-  // How OriginalPicture becomes SourceBitmap; the Picture menu (picture_menu.cpp)
-  // changes it through SetPictureFraming.
-  FramingSettings PictureFraming;
+  // The loaded picture, its framing and the latest conversion.
+  ConversionDocument* Document;
   QMenu* Picture1;
-  // Takes new framing settings and re-frames the loaded picture with them.
-  void SetPictureFraming(const FramingSettings& settings);
-  // Frames OriginalPicture into SourceBitmap, shows it in Image1, updates the
-  // framing hint in status panel 1 and raises SourcePictureChanged. Does
-  // nothing before the first load.
-  void ReframePicture();
+  // Places the pictures and controls for the window's size.
+  GrowingLayout* Layout;
+  // Names what the preview box shows (which preview, of which picture).
+  QLabel* PreviewLabel1;
+  // The preview box's picture as shown (for Copy and Export Preview); null
+  // before the first conversion.
+  QImage ShownPreview() const;
 
   // The About box, created hidden with the window; the same box every time.
   TForm2* Form2;
@@ -164,12 +168,13 @@ class TForm1 : public QMainWindow {
   std::function<bool(const QString& path)> ConfirmReplace;
 
  signals:
-  // SourceBitmap holds a new picture: a file was loaded or re-framed.
+  // The document holds a new picture: a file was loaded or re-framed.
   void SourcePictureChanged();
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   using Handler = void (TForm1::*)(QObject*);
@@ -178,8 +183,11 @@ class TForm1 : public QMainWindow {
   void BuildControls();
   void BuildInterlaceControls();
   void BindHandlers();
-  void LoadPictureFile(const QString& path);
-  void ApplyConversion(const ConversionResult& result);
+  // Shows the document's new picture, or its new conversion.
+  void ShowPicture();
+  void ShowConversion();
+  // Remembers the window's place and the View choices.
+  void RememberWindow();
   void ProposeSaveName(FileDialog& dialog, const char* suffix);
   // Runs the save dialog until it is cancelled or names a file that does not
   // exist yet or may be replaced; `suffix` goes on the chosen name. Returns
@@ -195,20 +203,6 @@ class TForm1 : public QMainWindow {
   const QLineEdit* typingInto_ = nullptr;
   void FollowBox(QSlider* slider, QLineEdit* edit, int fallback);
   void ShowPosition(const QSlider* slider, QLineEdit* edit);
-  // The loaded picture (counted, so that loading the same file again counts
-  // as new) and the picture the newest conversion request was made from.
-  QString loadedPath_;
-  std::uint64_t loadSerial_ = 0;
-  QString requestPath_;
-  std::uint64_t requestSerial_ = 0;
-  // The picture the latest conversion came from: what the preview shows and
-  // the saves write.
-  QString convertedPath_;
-  std::uint64_t convertedSerial_ = 0;
-  // The converted picture's path without its suffix; the save dialogs
-  // propose it until a save after each newly loaded picture's conversion.
-  QString pictureStem_;
-  void NoteConversionOf(const QString& path, std::uint64_t serial);
   // What status panel 1 says about the framing of the loaded picture, and
   // whether it says instead that the preview is of an earlier picture.
   QString framingHint_;

@@ -2,18 +2,20 @@
 
 #include <utility>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 
 namespace duoframe {
 
 ConversionRunner::ConversionRunner(QObject* parent)
     : QObject(parent),
-      delivered_(std::make_unique<ConversionResult>()),
+      delivered_(std::make_unique<RunnerResult>()),
       waiting_(std::make_unique<Request>()),
-      done_(std::make_unique<ConversionResult>()),
+      done_(std::make_unique<RunnerResult>()),
       running_(std::make_unique<Request>()),
       engine_(std::make_unique<Engine>()),
-      workResult_(std::make_unique<ConversionResult>()),
+      workResult_(std::make_unique<RunnerResult>()),
       worker_([this] { Work(); }) {}
 
 ConversionRunner::~ConversionRunner() {
@@ -21,6 +23,7 @@ ConversionRunner::~ConversionRunner() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     wantedGeneration_ = 0;
+    superseded_ = true;
   }
   wake_.notify_one();
   worker_.join();
@@ -36,6 +39,7 @@ void ConversionRunner::Start(const Picture& source, const ConvertSettings& setti
     waiting_->settings = settings;
     waiting_->source = source;
     requestWaiting_ = true;
+    superseded_ = true;
   }
   wake_.notify_one();
 }
@@ -46,6 +50,22 @@ void ConversionRunner::Cancel() {
   busy_ = false;
   std::lock_guard lock(mutex_);
   requestWaiting_ = false;
+  superseded_ = true;
+}
+
+void ConversionRunner::Finish() {
+  {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] {
+      return stopping_ || (!requestWaiting_ && doneGeneration_ == newestGeneration_);
+    });
+  }
+  // The worker has queued the progress and the result; hand them over now.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  // Posted events are not handed over while an outer delivery of posted
+  // events runs; then the result goes directly (its queued copy finds it
+  // delivered).
+  if (busy_) Deliver(newestGeneration_);
 }
 
 void ConversionRunner::Work() {
@@ -56,6 +76,7 @@ void ConversionRunner::Work() {
       if (stopping_) return;
       std::swap(waiting_, running_);
       requestWaiting_ = false;
+      superseded_ = false;
     }
     const std::uint64_t generation = running_->generation;
     engine_->Convert(running_->source, running_->settings, workResult_->Preview, &ReportProgress,
@@ -64,11 +85,16 @@ void ConversionRunner::Work() {
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
+      // A superseded conversion's result is dropped.
+      if (superseded_) continue;
       std::swap(workResult_, done_);
       doneGeneration_ = generation;
+      // Queued before the lock is released, so that Finish, once it sees
+      // the generation done, finds the delivery among the posted events.
+      QMetaObject::invokeMethod(
+          this, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
     }
-    QMetaObject::invokeMethod(
-        this, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
+    finished_.notify_all();
   }
 }
 

@@ -20,7 +20,7 @@
 namespace duoframe {
 
 // What one conversion produced: the IFLI image and the blended preview.
-struct ConversionResult {
+struct RunnerResult {
   IfliImageBytes IfliImage{};
   Picture Preview{};
 };
@@ -39,6 +39,9 @@ class ConversionRunner : public QObject {
   void Start(const Picture& source, const ConvertSettings& settings);
   // Supersedes every earlier request without starting a new one.
   void Cancel();
+  // Waits for the newest request to finish and delivers its progress and
+  // result before returning; for the conversions that take a moment only.
+  void Finish();
   // True from Start until its result is delivered or superseded.
   bool IsBusy() const { return busy_; }
 
@@ -46,7 +49,7 @@ class ConversionRunner : public QObject {
   // Progress of the newest request, positions as the engine reports them.
   void Progress(int position);
   // The newest request's result; `result` is valid during the call only.
-  void Finished(const duoframe::ConversionResult& result);
+  void Finished(const duoframe::RunnerResult& result);
 
  private:
   struct Request {
@@ -63,24 +66,27 @@ class ConversionRunner : public QObject {
   std::uint64_t newestGeneration_ = 0;
   bool busy_ = false;
 
-  std::unique_ptr<ConversionResult> delivered_;
+  std::unique_ptr<RunnerResult> delivered_;
 
   // Shared with the worker, under mutex_. Every buffer is made once, up
   // front; requests and results move between them by swapping pointers.
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable finished_;
   bool stopping_ = false;
   bool requestWaiting_ = false;
   std::unique_ptr<Request> waiting_;        // the request the worker takes next
-  std::unique_ptr<ConversionResult> done_;  // the latest finished result
+  std::unique_ptr<RunnerResult> done_;  // the latest finished result
   std::uint64_t doneGeneration_ = 0;
   // The generation the GUI wants; the worker skips progress of older ones.
   std::atomic<std::uint64_t> wantedGeneration_{0};
+  // Set when a newer request (or none) supersedes the one running.
+  std::atomic<bool> superseded_{false};
 
   // The worker's own.
   std::unique_ptr<Request> running_;
   std::unique_ptr<Engine> engine_;
-  std::unique_ptr<ConversionResult> workResult_;
+  std::unique_ptr<RunnerResult> workResult_;
 
   std::thread worker_;
 };

@@ -5,7 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "Unit1.h"
+#include "conversion_document.h"
+#include "settings_store.h"
 
 namespace duoframe {
 namespace {
@@ -47,34 +48,35 @@ constexpr CropItem kCrops[] = {
 // A checkable item in an exclusive group; `apply` changes the settings.
 template <typename Apply>
 QAction* AddChoice(QMenu* menu, QActionGroup* group, const char* caption, const char* name,
-                   bool checked, TForm1& form, Apply apply) {
+                   bool checked, ConversionDocument& document, Apply apply) {
   QAction* action = menu->addAction(QString::fromUtf8(caption));
   action->setObjectName(QString::fromLatin1(name));
   action->setCheckable(true);
   action->setChecked(checked);
   group->addAction(action);
-  QObject::connect(action, &QAction::triggered, &form, [&form, apply] {
-    FramingSettings settings = form.PictureFraming;
+  QObject::connect(action, &QAction::triggered, &document, [&document, apply] {
+    FramingSettings settings = document.Framing();
     apply(settings);
-    form.SetPictureFraming(settings);
+    SetFramingSetting(settings);
+    document.Reframe(settings);
   });
   return action;
 }
 
 }  // namespace
 
-QMenu* BuildPictureMenu(TForm1& form) {
-  auto* menu = new QMenu(QStringLiteral("&Picture"), form.MainMenu1);
+QMenu* BuildPictureMenu(QMenuBar* bar, QAction* before, ConversionDocument& document) {
+  auto* menu = new QMenu(QStringLiteral("&Picture"), bar);
   menu->setObjectName(QStringLiteral("Picture1"));
   menu->menuAction()->setObjectName(QStringLiteral("Picture1"));
-  form.MainMenu1->insertMenu(form.About1, menu);
-  const FramingSettings current = form.PictureFraming;
+  bar->insertMenu(before, menu);
+  const FramingSettings current = document.Framing();
 
   QMenu* framing = menu->addMenu(QStringLiteral("&Framing"));
   framing->setObjectName(QStringLiteral("Framing1"));
   auto* framings = new QActionGroup(menu);
   for (const FramingItem& item : kFramings) {
-    AddChoice(framing, framings, item.caption, item.name, item.framing == current.framing, form,
+    AddChoice(framing, framings, item.caption, item.name, item.framing == current.framing, document,
               [f = item.framing](FramingSettings& s) { s.framing = f; });
   }
 
@@ -82,7 +84,7 @@ QMenu* BuildPictureMenu(TForm1& form) {
   aspect->setObjectName(QStringLiteral("Proportions1"));
   auto* aspects = new QActionGroup(menu);
   for (const AspectItem& item : kAspects) {
-    AddChoice(aspect, aspects, item.caption, item.name, item.aspect == current.aspect, form,
+    AddChoice(aspect, aspects, item.caption, item.name, item.aspect == current.aspect, document,
               [a = item.aspect](FramingSettings& s) { s.aspect = a; });
   }
 
@@ -91,18 +93,18 @@ QMenu* BuildPictureMenu(TForm1& form) {
   auto* crops = new QActionGroup(menu);
   for (const CropItem& item : kCrops) {
     AddChoice(crop, crops, item.caption, item.name,
-              item.x == current.cropX && item.y == current.cropY, form,
+              item.x == current.cropX && item.y == current.cropY, document,
               [x = item.x, y = item.y](FramingSettings& s) {
                 s.cropX = x;
                 s.cropY = y;
               });
   }
   // The crop position matters only to Fill.
-  const auto enableCrop = [crop, &form] {
-    crop->setEnabled(form.PictureFraming.framing == Framing::kFill);
+  const auto enableCrop = [crop, &document] {
+    crop->setEnabled(document.Framing().framing == Framing::kFill);
   };
   enableCrop();
-  QObject::connect(&form, &TForm1::SourcePictureChanged, menu, enableCrop);
+  QObject::connect(&document, &ConversionDocument::PictureChanged, menu, enableCrop);
   QObject::connect(framings, &QActionGroup::triggered, menu, enableCrop);
   return menu;
 }

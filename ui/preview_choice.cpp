@@ -2,13 +2,16 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 
 #include "Unit1.h"
 #include "duoframe/display.h"
+#include "growing_layout.h"
 #include "picture_image.h"
+#include "settings_store.h"
 #include "zoom_window.h"
 
 namespace duoframe {
@@ -23,21 +26,47 @@ PreviewChoice::PreviewChoice(TForm1& form)
   view->addSeparator();
   choice_ = new QActionGroup(this);
   choice_->setExclusive(true);
-  PreviewAsSpecified1 = view->addAction(QStringLiteral("Preview as &specified"));
-  PreviewAsSpecified1->setObjectName(QStringLiteral("PreviewAsSpecified1"));
-  PreviewAsC64Shows1 = view->addAction(QStringLiteral("Preview as the &C64 shows it"));
+  PreviewSimpleBlend1 = view->addAction(QStringLiteral("&Simple Blend"));
+  PreviewSimpleBlend1->setObjectName(QStringLiteral("PreviewSimpleBlend1"));
+  PreviewSimpleBlend1->setToolTip(
+      QStringLiteral("The two frames' colours averaged, pixel by pixel"));
+  PreviewAsC64Shows1 = view->addAction(QStringLiteral("As a &PAL C64 Shows It"));
   PreviewAsC64Shows1->setObjectName(QStringLiteral("PreviewAsC64Shows1"));
-  for (QAction* action : {PreviewAsSpecified1, PreviewAsC64Shows1}) {
+  PreviewAsC64Shows1->setToolTip(
+      QStringLiteral("The two frames as a PAL C64 draws them (the second one hires pixel to the "
+                     "right), blended as the eye sees them"));
+  for (QAction* action : {PreviewSimpleBlend1, PreviewAsC64Shows1}) {
     action->setCheckable(true);
     choice_->addAction(action);
   }
-  PreviewAsSpecified1->setChecked(true);
+  const bool c64 = WindowSetting("previewAsC64Shows", false).toBool();
+  (c64 ? PreviewAsC64Shows1 : PreviewSimpleBlend1)->setChecked(true);
   view->addSeparator();
+  Compare1 = view->addAction(QStringLiteral("&Compare with Source"));
+  Compare1->setObjectName(QStringLiteral("Compare1"));
+  Compare1->setCheckable(true);
+  Compare1->setShortcut(QKeySequence(Qt::Key_Backslash));
+  Compare1->setToolTip(QStringLiteral("Shows the source picture in the preview's place (\\)"));
+  PalProportions1 = view->addAction(QStringLiteral("PAL Pixel P&roportions"));
+  PalProportions1->setObjectName(QStringLiteral("PalProportions1"));
+  PalProportions1->setCheckable(true);
+  PalProportions1->setChecked(WindowSetting("palProportions", false).toBool());
+  PalProportions1->setToolTip(
+      QStringLiteral("Enlarged pictures in the proportions of a PAL C64's pixels"));
   Zoom1 = view->addAction(QStringLiteral("&Zoom..."));
   Zoom1->setObjectName(QStringLiteral("Zoom1"));
+  form.addActions({Compare1});
 
   Zoom = new ZoomWindow(&form);
-  connect(choice_, &QActionGroup::triggered, this, &PreviewChoice::ShowPreview);
+  connect(choice_, &QActionGroup::triggered, this, [this] {
+    SetWindowSetting("previewAsC64Shows", PreviewAsC64Shows1->isChecked());
+    ShowPreview();
+  });
+  connect(Compare1, &QAction::toggled, this, &PreviewChoice::ShowPreview);
+  connect(PalProportions1, &QAction::toggled, this, [this](bool on) {
+    SetWindowSetting("palProportions", on);
+    form_.Layout->SetPalProportions(on);
+  });
   connect(Zoom1, &QAction::triggered, this, [this] {
     ShowPreview();
     Zoom->show();
@@ -49,18 +78,35 @@ PreviewChoice::PreviewChoice(TForm1& form)
 PreviewChoice::~PreviewChoice() = default;
 
 const Picture& PreviewChoice::ChosenPreview() {
-  if (!PreviewAsC64Shows1->isChecked()) return *form_.PreviewBitmap;
-  RenderC64Frames(form_.ConversionEngine->IfliImage, C64PaletteWords(), *frameA_, *frameB_);
+  if (!PreviewAsC64Shows1->isChecked()) return *form_.Document->PreviewBitmap;
+  RenderC64Frames(form_.Document->IfliImage(), C64PaletteWords(), *frameA_, *frameB_);
   BlendFrames(*frameA_, *frameB_, *c64Preview_);
   return *c64Preview_;
 }
 
 void PreviewChoice::ShowPreview() {
-  if (form_.ImageConverted == 0) return;
-  const QImage image = PictureImage(ChosenPreview());
-  form_.Image2->setPixmap(QPixmap::fromImage(image));
+  const ConversionDocument& document = *form_.Document;
+  const bool comparing = Compare1->isChecked() && document.HasPicture();
+  QString label;
+  if (comparing) {
+    shown_ = PictureImage(*document.SourceBitmap);
+    label = QStringLiteral("Source: %1").arg(QFileInfo(document.PicturePath()).fileName());
+  } else if (document.HasConversion()) {
+    shown_ = PictureImage(ChosenPreview());
+    QAction* kind = PreviewAsC64Shows1->isChecked() ? PreviewAsC64Shows1 : PreviewSimpleBlend1;
+    label = QStringLiteral("%1 of %2")
+                .arg(kind->text().remove(QLatin1Char('&')),
+                     QFileInfo(document.ConvertedPath()).fileName());
+  } else {
+    return;
+  }
+  QLabel* caption = form_.PreviewLabel1;
+  caption->setText(
+      caption->fontMetrics().elidedText(label, Qt::ElideMiddle, caption->contentsRect().width()));
+  caption->setToolTip(label);
+  form_.Image2->setPixmap(QPixmap::fromImage(shown_));
   form_.Image2->repaint();
-  Zoom->SetPicture(image);
+  Zoom->SetPicture(shown_);
 }
 
 }  // namespace duoframe

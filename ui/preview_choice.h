@@ -1,11 +1,14 @@
 #pragma once
 // The preview part of the main window's View menu: which preview Image2
-// shows (the blend as the converter planned it, or what a PAL C64 really
-// shows for the converted image), and the zoom window, which follows the
-// same choice.
+// shows (the simple blend of the two frames as converted, or the picture a
+// PAL C64 shows for the converted image), Compare (the source picture in the
+// preview's place, at the same size), PAL pixel proportions for the enlarged
+// pictures, and the zoom window, which follows the same choices. The label
+// below the preview names what it shows. The choices are remembered.
 
 #include <memory>
 
+#include <QImage>
 #include <QObject>
 
 #include "duoframe/picture.h"
@@ -26,22 +29,27 @@ class PreviewChoice : public QObject {
   explicit PreviewChoice(TForm1& form);
   ~PreviewChoice() override;
 
-  QAction* PreviewAsSpecified1;  // the default
+  QAction* PreviewSimpleBlend1;  // the default
   QAction* PreviewAsC64Shows1;
+  QAction* Compare1;         // checkable; the source in the preview's place
+  QAction* PalProportions1;  // checkable; enlarged pictures in PAL proportions
   QAction* Zoom1;
   ZoomWindow* Zoom;  // hidden until Zoom1 is chosen
 
-  // Draws the chosen preview of the latest conversion into Image2 and the
-  // zoom window; nothing before the first conversion.
+  // Draws the chosen preview of the latest conversion (or the source while
+  // comparing) into Image2 and the zoom window, and names it in the label.
   void ShowPreview();
-  // The picture the choice shows: the window's preview, or the blend of the
-  // two frames a PAL C64 shows for the engine's IFLI image.
+  // The picture the choice shows: the document's preview, or the blend of
+  // the two frames a PAL C64 shows for the document's IFLI image.
   const Picture& ChosenPreview();
+  // The picture in Image2 now, unscaled; null before the first conversion.
+  const QImage& ShownImage() const { return shown_; }
 
  private:
   TForm1& form_;
   QActionGroup* choice_;
   std::unique_ptr<Picture> frameA_, frameB_, c64Preview_;
+  QImage shown_;
 };
 
 }  // namespace duoframe

@@ -1,9 +1,16 @@
 #pragma once
-// What the desktop program remembers between runs: the folder last used in a
-// file dialog and whether it converts automatically. Kept with QSettings
-// under the organisation and application names set here.
+// What the desktop program remembers between runs, kept with QSettings under
+// the organisation and application names set here: the folder last used in a
+// file dialog, the window's place, the recent pictures, the framing, and the
+// View and zoom choices. The conversion controls are not remembered: they
+// start at their defaults every time.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "duoframe/framing.h"
 
 namespace duoframe {
 
@@ -19,5 +26,24 @@ void RememberFolderOf(const QString& path);
 // the user turns it on.
 bool ConvertAutomaticallySetting();
 void SetConvertAutomaticallySetting(bool on);
+
+// The pictures opened last, newest first, at most kMaxRecentFiles.
+inline constexpr int kMaxRecentFiles = 8;
+QStringList RecentFilesSetting();
+// Puts `path` first; `remove` takes it out.
+void AddRecentFile(const QString& path);
+void RemoveRecentFile(const QString& path);
+
+FramingSettings FramingSetting();
+void SetFramingSetting(const FramingSettings& framing);
+
+// The emulator the user chose, empty when none was chosen.
+QString ChosenEmulatorSetting();
+void SetChosenEmulatorSetting(const QString& path);
+
+// A remembered value of the window's own (geometry, View menu and zoom
+// choices) under `key`; `fallback` until one is remembered.
+QVariant WindowSetting(const char* key, const QVariant& fallback = {});
+void SetWindowSetting(const char* key, const QVariant& value);
 
 }  // namespace duoframe

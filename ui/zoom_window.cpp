@@ -10,6 +10,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "duoframe/framing.h"
+#include "settings_store.h"
+
 namespace duoframe {
 
 namespace {
@@ -45,8 +48,17 @@ ZoomWindow::ZoomWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   layout->addLayout(controls);
   layout->addWidget(ScrollBox1);
 
-  connect(ComboBox1, &QComboBox::currentIndexChanged, this, &ZoomWindow::Redraw);
-  connect(CheckBox1, &QCheckBox::toggled, this, &ZoomWindow::Redraw);
+  ComboBox1->setCurrentIndex(
+      std::clamp(WindowSetting("zoomChoice", 0).toInt(), 0, ComboBox1->count() - 1));
+  CheckBox1->setChecked(WindowSetting("zoomPalProportions", false).toBool());
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
+    SetWindowSetting("zoomChoice", index);
+    Redraw();
+  });
+  connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+    SetWindowSetting("zoomPalProportions", on);
+    Redraw();
+  });
   resize(2 * 320 + 40, 2 * 200 + 80);
 }
 
@@ -58,7 +70,7 @@ void ZoomWindow::SetPicture(const QImage& picture) {
 int ZoomWindow::Factor() const {
   const int chosen = ComboBox1->currentData().toInt();
   if (chosen != kFitFactor) return chosen;
-  const double aspect = CheckBox1->isChecked() ? kPalPixelAspect : 1.0;
+  const double aspect = CheckBox1->isChecked() ? PixelAspectRatio(PixelAspect::kPal) : 1.0;
   const QSize area = ScrollBox1->viewport()->size();
   const int across = static_cast<int>(area.width() / (320 * aspect));
   return std::max(1, std::min(across, area.height() / 200));
@@ -67,7 +79,7 @@ int ZoomWindow::Factor() const {
 QImage ZoomWindow::Zoomed() const {
   if (picture_.isNull()) return {};
   const int factor = Factor();
-  const double aspect = CheckBox1->isChecked() ? kPalPixelAspect : 1.0;
+  const double aspect = CheckBox1->isChecked() ? PixelAspectRatio(PixelAspect::kPal) : 1.0;
   const int width = static_cast<int>(std::lround(picture_.width() * factor * aspect));
   // Nearest neighbour: every C64 pixel a block of one colour.
   return picture_.scaled(width, picture_.height() * factor, Qt::IgnoreAspectRatio,

@@ -1,7 +1,8 @@
 #pragma once
 // The zoom window: the preview enlarged by a whole factor (2x, 3x, 4x, or the
 // largest that fits the window), pixels drawn as blocks without smoothing,
-// optionally in the proportions of a PAL C64's pixels.
+// optionally in the proportions of a PAL C64's pixels. Its choices are
+// remembered between runs.
 
 #include <QImage>
 #include <QWidget>
@@ -12,9 +13,6 @@ class QLabel;
 class QScrollArea;
 
 namespace duoframe {
-
-// Width of a PAL C64 hires pixel relative to its height.
-inline constexpr double kPalPixelAspect = 0.9365;
 
 class ZoomWindow : public QWidget {
   Q_OBJECT

@@ -22,7 +22,7 @@ QByteArray ReadBytes(const QString& path) {
 }
 
 QByteArray IfliBytes(const duoframe::TForm1& form) {
-  const auto& image = form.ConversionEngine->IfliImage;
+  const auto& image = form.Document->IfliImage();
   return QByteArray(reinterpret_cast<const char*>(image.data()), image.size());
 }
 
@@ -39,13 +39,15 @@ class CommandsTest : public QObject {
   QDir dir() const { return QDir(folder_.path()); }
 
  private slots:
+  void init() { ForgetRememberedSettings(); }
+
   void ConvertBeforeLoadDoesNothing() {
     ScriptedWindow window;
     duoframe::TForm1& form = window.form;
     QSignalSpy progress(form.ProgressBar1, &QProgressBar::valueChanged);
     form.Button1->click();
-    QCOMPARE(form.ImageLoaded, 0);
-    QCOMPARE(form.ImageConverted, 0);
+    QCOMPARE(form.Document->ImageLoaded, 0);
+    QCOMPARE(form.Document->ImageConverted, 0);
     QCOMPARE(progress.count(), 0);
     QVERIFY(form.Image2->pixmap().isNull());
     QCOMPARE(IfliBytes(form), QByteArray(duoframe::kIfliImageSize, '\0'));
@@ -62,9 +64,9 @@ class CommandsTest : public QObject {
     QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + path);
     // Top-left framing of a picture that is not 320x200 says so.
     QCOMPARE(form.StatusPanels[1]->text(), "100x50: top-left 320x200 used (Picture > Framing)");
-    QCOMPARE(form.ImageLoaded, 1);
-    QCOMPARE(form.ImageConverted, 0);
-    const duoframe::Picture& source = *form.SourceBitmap;
+    QCOMPARE(form.Document->ImageLoaded, 1);
+    QCOMPARE(form.Document->ImageConverted, 0);
+    const duoframe::Picture& source = *form.Document->SourceBitmap;
     QCOMPARE(source[0] & 0xFFFFFFu, 0x000007u);
     QCOMPARE(source[49 * 320 + 99] & 0xFFFFFFu, duoframe::MakePixel(99, 49, 7));
     QCOMPARE(source[49 * 320 + 100] & 0xFFFFFFu, 0xFFFFFFu);
@@ -84,9 +86,9 @@ class CommandsTest : public QObject {
     const QString path = WriteBytes(dir(), "empty.bmp", {});
     window.Open(path);
     QVERIFY(window.errors.isEmpty());
-    QCOMPARE(window.form.ImageLoaded, 1);
+    QCOMPARE(window.form.Document->ImageLoaded, 1);
     QCOMPARE(window.form.StatusPanels[0]->text(), "Loaded " + path);
-    for (duoframe::PixelWord pixel : *window.form.SourceBitmap)
+    for (duoframe::PixelWord pixel : *window.form.Document->SourceBitmap)
       QCOMPARE(pixel & 0xFFFFFFu, 0xFFFFFFu);
   }
 
@@ -116,26 +118,26 @@ class CommandsTest : public QObject {
     duoframe::TForm1& form = window.form;
     const QString good = WriteBmp(dir(), "good.bmp", {320, 200}, 9);
     window.Open(good);
-    const duoframe::Picture before = *form.SourceBitmap;
+    const duoframe::Picture before = *form.Document->SourceBitmap;
     const QImage shownBefore = Shown(form.Image1);
 
     window.Open(path);
     QCOMPARE(window.errors, QStringList{message});
-    QVERIFY(*form.SourceBitmap == before);
+    QVERIFY(*form.Document->SourceBitmap == before);
     QCOMPARE(Shown(form.Image1), shownBefore);
     QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + good);
-    QCOMPARE(form.ImageLoaded, 1);
-    QCOMPARE(form.ImageConverted, 0);
+    QCOMPARE(form.Document->ImageLoaded, 1);
+    QCOMPARE(form.Document->ImageConverted, 0);
 
     // The window goes on working.
     form.Button1->click();
-    QCOMPARE(form.ImageConverted, 1);
+    QCOMPARE(form.Document->ImageConverted, 1);
   }
 
   void CancelledOpenChangesNothing() {
     ScriptedWindow window;
     window.Open(std::nullopt);
-    QCOMPARE(window.form.ImageLoaded, 0);
+    QCOMPARE(window.form.Document->ImageLoaded, 0);
     QVERIFY(window.form.StatusPanels[0]->text().isEmpty());
     QVERIFY(window.form.Image1->pixmap().isNull());
     QVERIFY(window.errors.isEmpty());
@@ -158,11 +160,11 @@ class CommandsTest : public QObject {
     for (const QList<QVariant>& change : progress) seen << change.at(0).toInt();
     QCOMPARE(seen, expected);
     QCOMPARE(form.ProgressBar1->value(), 0);
-    QCOMPARE(form.ImageConverted, 1);
+    QCOMPARE(form.Document->ImageConverted, 1);
     const QImage preview = Shown(form.Image2);
     QCOMPARE(preview.size(), QSize(320, 200));
     for (int i : {0, 1, 321, 63999}) {
-      QCOMPARE(preview.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.PreviewBitmap)[i] & 0xFFFFFFu);
+      QCOMPARE(preview.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.Document->PreviewBitmap)[i] & 0xFFFFFFu);
     }
   }
 
@@ -316,7 +318,7 @@ class CommandsTest : public QObject {
       QVERIFY(error.endsWith(u'.'));
     }
     QVERIFY(!QFile::exists(path) && !QFile::exists(path + ".prg"));
-    QCOMPARE(form.ImageConverted, 1);
+    QCOMPARE(form.Document->ImageConverted, 1);
   }
 
   void LoadingAgainKeepsEarlierConversion() {
@@ -330,7 +332,7 @@ class CommandsTest : public QObject {
     window.Open(second);
     QCOMPARE(Shown(form.Image1).pixel(0, 0), qRgb(0, 0, 250));
     QCOMPARE(Shown(form.Image2), firstPreview);
-    QCOMPARE(form.ImageConverted, 1);
+    QCOMPARE(form.Document->ImageConverted, 1);
     window.answers.push_back(dir().filePath("earlier.raw"));
     form.SaveIFLIRawData1->trigger();
     QCOMPARE(ReadBytes(dir().filePath("earlier.raw")), first);

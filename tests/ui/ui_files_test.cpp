@@ -45,7 +45,7 @@ class FilesTest : public QObject {
     const QString path = WriteBmp(dir(), "dropped.bmp", {320, 200}, 77);
     std::unique_ptr<QMimeData> data(FileData({QUrl::fromLocalFile(path)}));
     QVERIFY(DragAndDrop(form, *data));
-    QCOMPARE(form.ImageLoaded, 1);
+    QCOMPARE(form.Document->ImageLoaded, 1);
     QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + path);
     QCOMPARE(form.Image1->pixmap().toImage().pixel(0, 0), qRgb(0, 0, 77));
     QVERIFY(window.offeredNames.isEmpty());  // no dialog
@@ -60,7 +60,7 @@ class FilesTest : public QObject {
     std::unique_ptr<QMimeData> data(FileData({QUrl::fromLocalFile(missing)}));
     QVERIFY(DragAndDrop(form, *data));
     QCOMPARE(window.errors, QStringList{"Cannot open file " + missing + "."});
-    QCOMPARE(form.ImageLoaded, 0);
+    QCOMPARE(form.Document->ImageLoaded, 0);
     QVERIFY(form.StatusPanels[0]->text().isEmpty());
   }
 

@@ -30,12 +30,12 @@ class KeyboardTest : public QObject {
 
     window.answers.push_back(picture);
     QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(form.ImageLoaded, 1);
+    QCOMPARE(form.Document->ImageLoaded, 1);
 
     // Convert from the edit boxes too, where Return alone ends the editing.
     form.Edit2->setFocus();
     QTest::keyClick(form.Edit2, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(form.ImageConverted, 1);
+    QCOMPARE(form.Document->ImageConverted, 1);
 
     window.answers.push_back(dir().filePath("keys-exe"));
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
@@ -62,7 +62,7 @@ class KeyboardTest : public QObject {
     window.Open(WriteBmp(dir(), "alt.bmp", {320, 200}, 6));
     form.TrackBar1->setValue(40);
     QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
-    QCOMPARE(form.ImageConverted, 1);
+    QCOMPARE(form.Document->ImageConverted, 1);
     QTest::keyClick(&form, Qt::Key_D, Qt::AltModifier);
     QCOMPARE(form.TrackBar1->value(), 0);
     QCOMPARE(form.Button1->text(), QStringLiteral("Convert"));

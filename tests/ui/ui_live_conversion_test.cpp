@@ -18,7 +18,7 @@ QByteArray Bytes(const duoframe::IfliImageBytes& image) {
 QByteArray Expected(const duoframe::TForm1& form, const duoframe::ConvertSettings& settings) {
   auto engine = std::make_unique<duoframe::Engine>();
   auto preview = std::make_unique<duoframe::Picture>();
-  engine->Convert(*form.SourceBitmap, settings, *preview);
+  engine->Convert(*form.Document->SourceBitmap, settings, *preview);
   return Bytes(engine->IfliImage);
 }
 
@@ -63,20 +63,20 @@ class LiveConversionTest : public QObject {
     QSignalSpy progress(form.ProgressBar1, &QProgressBar::valueChanged);
     form.TrackBar1->setValue(30);
     QTest::qWait(20);
-    QCOMPARE(form.ImageConverted, 0);  // off: nothing happens
+    QCOMPARE(form.Document->ImageConverted, 0);  // off: nothing happens
 
     form.ConvertAutomatically1->trigger();
-    QTRY_COMPARE(form.ImageConverted, 1);
-    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
+    QTRY_COMPARE(form.Document->ImageConverted, 1);
+    QCOMPARE(Bytes(form.Document->IfliImage()), Expected(form, form.CurrentSettings()));
 
     const auto changes = std::vector<std::function<void()>>{
         [&] { form.TrackBar2->setValue(-50); },
         [&] { form.Edit3->setText(QStringLiteral("$10")); },
         [&] { form.RadioButton2->click(); },
         [&] {
-          duoframe::FramingSettings framing = form.PictureFraming;
+          duoframe::FramingSettings framing = form.Document->Framing();
           framing.framing = duoframe::Framing::kStretch;
-          form.SetPictureFraming(framing);
+          form.Document->Reframe(framing);
         },
         [&] { form.Button2->click(); },  // five settings change at once
     };
@@ -86,7 +86,7 @@ class LiveConversionTest : public QObject {
       QTRY_COMPARE(Conversions(progress), 1);
       QTest::qWait(10);
       QCOMPARE(Conversions(progress), 1);
-      QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
+      QCOMPARE(Bytes(form.Document->IfliImage()), Expected(form, form.CurrentSettings()));
     }
     QCOMPARE(form.CurrentSettings().mode, duoframe::ConversionMode::kFloydSteinberg);
 
@@ -94,7 +94,7 @@ class LiveConversionTest : public QObject {
     const QString other = WriteBmp(dir(), "other.bmp", {320, 200}, 10);
     window.Open(other);
     QTRY_COMPARE(Conversions(progress), 1);
-    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
+    QCOMPARE(Bytes(form.Document->IfliImage()), Expected(form, form.CurrentSettings()));
     QVERIFY(!form.windowTitle().contains("preview still of"));
     window.answers.push_back(std::nullopt);
     form.SaveC64Executable1->trigger();
@@ -115,20 +115,20 @@ class LiveConversionTest : public QObject {
     form.TrackBar3->setValue(-20);
     QSignalSpy progress(form.ProgressBar1, &QProgressBar::valueChanged);
     form.Button1->click();
-    QCOMPARE(form.ImageConverted, 0);
-    QVERIFY(form.Runner->IsBusy());
-    QTRY_COMPARE_WITH_TIMEOUT(form.ImageConverted, 1, kConversionTimeout);
-    QVERIFY(!form.Runner->IsBusy());
+    QCOMPARE(form.Document->ImageConverted, 0);
+    QVERIFY(form.Document->IsConverting());
+    QTRY_COMPARE_WITH_TIMEOUT(form.Document->ImageConverted, 1, kConversionTimeout);
+    QVERIFY(!form.Document->IsConverting());
     QVERIFY(Conversions(progress) == 1);
     QCOMPARE(form.ProgressBar1->value(), 0);
     const duoframe::ConvertSettings settings = form.CurrentSettings();
     QCOMPARE(settings.mode, duoframe::ConversionMode::kInterlace);
     QCOMPARE(settings.flickerWeight, 35);
     QCOMPARE(settings.offsetBlue, -20);
-    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, settings));
+    QCOMPARE(Bytes(form.Document->IfliImage()), Expected(form, settings));
     const QImage shown = form.Image2->pixmap().toImage();
     for (int i : {0, 12345, 63999}) {
-      QCOMPARE(shown.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.PreviewBitmap)[i] & 0xFFFFFFu);
+      QCOMPARE(shown.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.Document->PreviewBitmap)[i] & 0xFFFFFFu);
     }
   }
 
@@ -143,17 +143,17 @@ class LiveConversionTest : public QObject {
     form.RadioButton1->click();
     form.Button1->click();  // Floyd-Steinberg, at once
     const QByteArray floyd = Expected(form, form.CurrentSettings());
-    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), floyd);
+    QCOMPARE(Bytes(form.Document->IfliImage()), floyd);
     QTest::qWait(300);
-    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), floyd);
+    QCOMPARE(Bytes(form.Document->IfliImage()), floyd);
 
     form.RadioButton3->click();
     form.Button1->click();
     form.Edit4->setText(QStringLiteral("80"));
     form.Button1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Runner->IsBusy(), kConversionTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Document->IsConverting(), kConversionTimeout);
     QTest::qWait(300);
-    QCOMPARE(Bytes(form.ConversionEngine->IfliImage), Expected(form, form.CurrentSettings()));
+    QCOMPARE(Bytes(form.Document->IfliImage()), Expected(form, form.CurrentSettings()));
   }
 
   void RunnerDeliversOnlyTheNewest() {
@@ -164,7 +164,7 @@ class LiveConversionTest : public QObject {
     settings.mode = duoframe::ConversionMode::kInterlace;
     QList<QByteArray> results;
     connect(&runner, &duoframe::ConversionRunner::Finished, this,
-            [&](const duoframe::ConversionResult& result) { results << Bytes(result.IfliImage); });
+            [&](const duoframe::RunnerResult& result) { results << Bytes(result.IfliImage); });
     for (int red : {-60, 0, 60}) {
       settings.offsetRed = red;
       runner.Start(*picture, settings);
@@ -182,7 +182,7 @@ class LiveConversionTest : public QObject {
     window->Open(WriteBmp(dir(), "quit.bmp", {320, 200}, 30));
     window->form.RadioButton3->click();
     window->form.Button1->click();
-    QVERIFY(window->form.Runner->IsBusy());
+    QVERIFY(window->form.Document->IsConverting());
     window.reset();
     QTest::qWait(50);
   }

@@ -37,7 +37,7 @@ class MainWindowLayoutTest : public QObject {
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMaximizeButtonHint);  // the window grows
     QCOMPARE(form.font().pixelSize(), 11);
     QCOMPARE(QFontInfo(form.font()).styleHint(), QFont::SansSerif);
   }
@@ -101,9 +101,9 @@ class MainWindowLayoutTest : public QObject {
       QVERIFY(!image->hasScaledContents());
       QCOMPARE(image->alignment(), Qt::AlignLeft | Qt::AlignTop);
     }
-    QCOMPARE(form.ImageLoaded, 0);
-    QCOMPARE(form.ImageConverted, 0);
-    for (duoframe::PixelWord pixel : *form.SourceBitmap) QCOMPARE(pixel, 0x00FFFFFFu);
+    QCOMPARE(form.Document->ImageLoaded, 0);
+    QCOMPARE(form.Document->ImageConverted, 0);
+    for (duoframe::PixelWord pixel : *form.Document->SourceBitmap) QCOMPARE(pixel, 0x00FFFFFFu);
   }
 
   void Settings() {
@@ -139,27 +139,39 @@ class MainWindowLayoutTest : public QObject {
   void Menu() {
     duoframe::TForm1 form;
     const QList<QAction*> bar = form.MainMenu1->actions();
-    QCOMPARE(bar.size(), 4);
+    QCOMPARE(bar.size(), 5);
     QCOMPARE(bar[0]->menu(), form.File1);
     QCOMPARE(bar[0]->text(), QStringLiteral("&File"));
-    QCOMPARE(bar[1]->menu(), form.Picture1);
-    QCOMPARE(bar[1]->text(), QStringLiteral("&Picture"));
-    QCOMPARE(bar[2]->menu(), form.View1);
-    QCOMPARE(bar[2]->text(), QStringLiteral("&View"));
-    QCOMPARE(bar[3], form.About1);
+    QCOMPARE(bar[1]->menu(), form.EditMenu1);  // added beside the File menu
+    QCOMPARE(bar[1]->text(), QStringLiteral("&Edit"));
+    QCOMPARE(bar[2]->menu(), form.Picture1);
+    QCOMPARE(bar[2]->text(), QStringLiteral("&Picture"));
+    QCOMPARE(bar[3]->menu(), form.View1);  // added before About
+    QCOMPARE(bar[3]->text(), QStringLiteral("&View"));
+    QCOMPARE(bar[4], form.About1);
     QCOMPARE(form.About1->text(), QStringLiteral("&About"));
     QVERIFY(!form.About1->menu());
     const QList<QAction*> file = form.File1->actions();
-    const QList<QAction*> expected = {form.Open1, form.SaveIFLIRawData1, form.SaveC64Executable1,
+    // The first items in their order, the added ones among them.
+    const QList<QAction*> expected = {form.Open1,
+                                      form.OpenRecent1->menuAction(),
+                                      form.SaveIFLIRawData1,
+                                      form.SaveC64Executable1,
+                                      form.ExportPreview1,
+                                      form.RunInEmulator1,
+                                      form.ChooseEmulator1,
                                       form.Quit1};
     QCOMPARE(file, expected);
-    const QStringList captions = {"&Open Bitmap Image", "&Save IFLI Raw Data",
-                                  "Save C64 E&xecutable", "&Quit"};
-    for (int i = 0; i < file.size(); ++i) QCOMPARE(file[i]->text(), captions[i]);
-    // The save commands wait for a conversion.
-    for (QAction* action : file + QList<QAction*>{bar[0], bar[3]}) {
-      QCOMPARE(action->isEnabled(),
-               action != form.SaveIFLIRawData1 && action != form.SaveC64Executable1);
+    const QStringList captions = {"&Open Bitmap Image", "Open &Recent", "&Save IFLI Raw Data",
+                                  "Save C64 E&xecutable"};
+    for (int i = 0; i < captions.size(); ++i) QCOMPARE(file[i]->text(), captions[i]);
+    QCOMPARE(form.Quit1->text(), "&Quit");
+    // The commands that need a conversion wait for one.
+    const QList<QAction*> needConversion = {form.SaveIFLIRawData1, form.SaveC64Executable1,
+                                            form.ExportPreview1, form.RunInEmulator1};
+    for (QAction* action : QList<QAction*>{form.Open1, form.SaveIFLIRawData1,
+                                           form.SaveC64Executable1, form.Quit1, bar[0], bar[4]}) {
+      QCOMPARE(action->isEnabled(), !needConversion.contains(action));
       QVERIFY(!action->isSeparator());
       QVERIFY(!action->isCheckable());
     }
@@ -185,13 +197,9 @@ class MainWindowLayoutTest : public QObject {
     QVERIFY(form.StatusPanels[0]->text().isEmpty());
     QVERIFY(form.StatusPanels[1]->text().isEmpty());
 
-    const QList<QWidget*> controls = form.centralWidget()->findChildren<QWidget*>();
-    QList<QRect> before;
-    for (QWidget* control : controls) before << control->geometry();
     form.resize(900, 700);
     QTRY_COMPARE(form.StatusBar1->geometry(), QRect(0, 700 - 19, 900, 19));
-    for (int i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), before[i]);
-    QCOMPARE(form.StatusPanels[1]->width(), 400);
+    QCOMPARE(form.StatusPanels[1]->geometry(), QRect(300, 0, 400, 19));
   }
 
   // Every caption fits its control and stays inside its frame; status texts

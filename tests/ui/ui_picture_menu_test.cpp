@@ -62,6 +62,8 @@ class PictureMenuTest : public QObject {
   QDir dir() const { return QDir(folder_.path()); }
 
  private slots:
+  void init() { ForgetRememberedSettings(); }
+
   void ChoicesReframeTheLoadedPictureWithoutReadingItAgain() {
     ScriptedWindow window;
     duoframe::TForm1& form = window.form;
@@ -70,9 +72,9 @@ class PictureMenuTest : public QObject {
     window.Open(path);
     QVERIFY(window.errors.isEmpty());
     QCOMPARE(changed.count(), 1);
-    QVERIFY(*form.SourceBitmap == Expected(path, {}));
+    QVERIFY(*form.Document->SourceBitmap == Expected(path, {}));
     QVERIFY(form.StatusPanels[1]->text().startsWith("600x300: top-left 320x200 used"));
-    const duoframe::Picture topLeft = *form.SourceBitmap;
+    const duoframe::Picture topLeft = *form.Document->SourceBitmap;
     const QString copy = dir().filePath("copy.png");
     QVERIFY(QFile::copy(path, copy));
     QVERIFY(QFile::remove(path));  // re-framing must not need the file
@@ -86,17 +88,17 @@ class PictureMenuTest : public QObject {
     QCOMPARE(changed.count(), 4);
     const duoframe::FramingSettings fill{duoframe::Framing::kFill, duoframe::PixelAspect::kNtsc, 50,
                                          0};
-    QVERIFY(*form.SourceBitmap == Expected(copy, fill));
+    QVERIFY(*form.Document->SourceBitmap == Expected(copy, fill));
     QVERIFY(form.StatusPanels[1]->text().isEmpty());
     QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + path);
 
     Item(form, "FramingFit")->trigger();
-    QVERIFY(*form.SourceBitmap ==
+    QVERIFY(*form.Document->SourceBitmap ==
             Expected(copy, {duoframe::Framing::kFit, duoframe::PixelAspect::kNtsc, 50, 0}));
     QVERIFY(!CropMenu(form)->isEnabled());
     Item(form, "FramingTopLeft")->trigger();
-    QVERIFY(*form.SourceBitmap == topLeft);
-    QCOMPARE(form.ImageConverted, 0);  // re-framing does not convert
+    QVERIFY(*form.Document->SourceBitmap == topLeft);
+    QCOMPARE(form.Document->ImageConverted, 0);  // re-framing does not convert
   }
 
   void ChoicesBeforeALoadAreKeptForIt() {
@@ -104,11 +106,11 @@ class PictureMenuTest : public QObject {
     duoframe::TForm1& form = window.form;
     Item(form, "FramingStretch")->trigger();
     Item(form, "AspectSquare")->trigger();
-    QCOMPARE(form.ImageLoaded, 0);
+    QCOMPARE(form.Document->ImageLoaded, 0);
     QVERIFY(Item(form, "FramingStretch")->isChecked());
     const QString path = WritePhoto(dir(), "later.png");
     window.Open(path);
-    QVERIFY(*form.SourceBitmap ==
+    QVERIFY(*form.Document->SourceBitmap ==
             Expected(path, {duoframe::Framing::kStretch, duoframe::PixelAspect::kSquare}));
   }
 

@@ -22,18 +22,18 @@ QImage Shown(const QLabel* box) {
 void LoadAndConvert(duoframe::TForm1& form, int blue) {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      (*form.SourceBitmap)[y * 320 + x] =
+      (*form.Document->SourceBitmap)[y * 320 + x] =
           duoframe::MakePixel(x * 4 / 5, y + 40, (x + y + blue) % 256);
     }
   }
-  form.ImageLoaded = 1;
+  form.Document->ImageLoaded = 1;
   form.Button1->click();
 }
 
 QImage WhatTheC64Shows(const duoframe::TForm1& form) {
   auto a = std::make_unique<duoframe::Picture>(), b = std::make_unique<duoframe::Picture>();
   auto blend = std::make_unique<duoframe::Picture>();
-  duoframe::RenderC64Frames(form.ConversionEngine->IfliImage, duoframe::C64PaletteWords(), *a, *b);
+  duoframe::RenderC64Frames(form.Document->IfliImage(), duoframe::C64PaletteWords(), *a, *b);
   duoframe::BlendFrames(*a, *b, *blend);
   return duoframe::PictureImage(*blend);
 }
@@ -44,6 +44,8 @@ class ViewMenuTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void init() { ForgetRememberedSettings(); }
+
   void MenuOffersTwoExclusivePreviewsAndZoom() {
     duoframe::TForm1 form;
     duoframe::PreviewChoice& view = *form.Previews;
@@ -51,19 +53,21 @@ class ViewMenuTest : public QObject {
     QCOMPARE(bar[bar.size() - 2]->menu(), form.View1);
     QCOMPARE(bar.back(), form.About1);
     const QList<QAction*> items = form.View1->actions();
-    QCOMPARE(items.size(), 6);
+    QCOMPARE(items.size(), 8);
     QCOMPARE(items[0], form.ConvertAutomatically1);
     QVERIFY(items[1]->isSeparator());
-    QCOMPARE(items[2], view.PreviewAsSpecified1);
+    QCOMPARE(items[2], view.PreviewSimpleBlend1);
     QCOMPARE(items[3], view.PreviewAsC64Shows1);
     QVERIFY(items[4]->isSeparator());
-    QCOMPARE(items[5], view.Zoom1);
-    QVERIFY(view.PreviewAsSpecified1->text().remove('&') == "Preview as specified");
-    QVERIFY(view.PreviewAsC64Shows1->text().remove('&') == "Preview as the C64 shows it");
-    QVERIFY(view.PreviewAsSpecified1->isChecked());
+    QCOMPARE(items[5], view.Compare1);
+    QCOMPARE(items[6], view.PalProportions1);
+    QCOMPARE(items[7], view.Zoom1);
+    QCOMPARE(view.PreviewSimpleBlend1->text().remove('&'), "Simple Blend");
+    QCOMPARE(view.PreviewAsC64Shows1->text().remove('&'), "As a PAL C64 Shows It");
+    QVERIFY(view.PreviewSimpleBlend1->isChecked());
     QVERIFY(!view.PreviewAsC64Shows1->isChecked());
     view.PreviewAsC64Shows1->trigger();
-    QVERIFY(!view.PreviewAsSpecified1->isChecked());
+    QVERIFY(!view.PreviewSimpleBlend1->isChecked());
     view.PreviewAsC64Shows1->trigger();  // exclusive: stays chosen
     QVERIFY(view.PreviewAsC64Shows1->isChecked());
   }
@@ -78,8 +82,8 @@ class ViewMenuTest : public QObject {
     LoadAndConvert(form, 0);
     const QImage c64 = WhatTheC64Shows(form);
     QCOMPARE(Shown(form.Image2), c64);
-    view.PreviewAsSpecified1->trigger();
-    const QImage planned = duoframe::PictureImage(*form.PreviewBitmap);
+    view.PreviewSimpleBlend1->trigger();
+    const QImage planned = duoframe::PictureImage(*form.Document->PreviewBitmap);
     QCOMPARE(Shown(form.Image2), planned);
     QVERIFY(planned != c64);  // the FLI-bug columns and the top rows differ at least
     view.PreviewAsC64Shows1->trigger();
@@ -100,7 +104,7 @@ class ViewMenuTest : public QObject {
     QVERIFY(zoom.isVisible());
     QVERIFY(zoom.isWindow());
 
-    const QImage preview = duoframe::PictureImage(*form.PreviewBitmap);
+    const QImage preview = duoframe::PictureImage(*form.Document->PreviewBitmap);
     for (int index = 0; index < 3; ++index) {
       zoom.ComboBox1->setCurrentIndex(index);
       const int factor = index + 2;

@@ -1,0 +1,121 @@
+#pragma once
+// The document of the desktop program, without any widget: the picture as
+// loaded, how it is framed to 320x200, the settings of the latest conversion
+// and its result (IFLI image and preview). The window shows it and forwards
+// its commands to it; menus work on it directly.
+//
+//   ConversionDocument document;
+//   if (auto error = document.Load(path)) show(*error);
+//   document.Convert(settings);   // the result arrives with ConversionChanged
+//   if (auto error = document.Save(target, SaveKind::kExecutable)) show(*error);
+//
+// Every conversion, whatever its mode, runs on the worker thread of a
+// ConversionRunner. Nearest colour and Floyd-Steinberg take about a
+// millisecond: Convert waits for them, so that their result is there when it
+// returns. Interlace takes longer: Convert returns at once and the result
+// follows; a newer Convert supersedes it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+#include "duoframe/engine.h"
+#include "duoframe/framing.h"
+#include "duoframe/picture.h"
+#include "duoframe/source_picture.h"
+
+namespace duoframe {
+
+class ConversionRunner;
+struct RunnerResult;
+
+// An error, as the message shown to the user; nothing when all went well.
+using DocumentError = std::optional<QString>;
+
+enum class SaveKind {
+  kRaw,         // the IFLI image's 33,792 bytes
+  kExecutable,  // load address, viewer and IFLI image: a C64 program
+};
+
+class ConversionDocument : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ConversionDocument(QObject* parent = nullptr);
+  ~ConversionDocument() override;
+
+  // Reads the picture file at `path` and frames it into SourceBitmap. On an
+  // error nothing changes.
+  [[nodiscard]] DocumentError Load(const QString& path);
+  // Frames the loaded picture anew (without reading its file again); before
+  // the first load only remembers the framing.
+  void Reframe(const FramingSettings& framing);
+  // Converts SourceBitmap with `settings`; nothing before the first load.
+  void Convert(const ConvertSettings& settings);
+  // Writes the latest conversion to `path` exactly as given; on an error the
+  // file is left as it was.
+  [[nodiscard]] DocumentError Save(const QString& path, SaveKind kind) const;
+
+  bool HasPicture() const { return ImageLoaded != 0; }
+  bool HasConversion() const { return ImageConverted != 0; }
+  // True while an interlace conversion runs.
+  bool IsConverting() const;
+  // The loaded file, and the file the latest conversion was made from (the
+  // one the preview shows and the saves write); empty before either.
+  const QString& PicturePath() const { return picturePath_; }
+  const QString& ConvertedPath() const { return convertedPath_; }
+  // A picture was loaded after the latest conversion: the preview and the
+  // saves still belong to the earlier picture.
+  bool IsPreviewOfEarlierPicture() const;
+  // True once after each newly loaded picture's first conversion, until
+  // TakeNewName: the save dialogs propose that picture's name then.
+  bool HasNewName() const { return newName_; }
+  void TakeNewName() { newName_ = false; }
+
+  const FramingSettings& Framing() const { return framing_; }
+  // The settings of the newest Convert, and of the conversion now shown.
+  const ConvertSettings& Settings() const { return settings_; }
+  const ConvertSettings& ConvertedSettings() const { return convertedSettings_; }
+  // The loaded file as read, at its own size; null before the first load.
+  const SourcePicture* Original() const { return original_.get(); }
+  const IfliImageBytes& IfliImage() const;
+  ConversionRunner& Runner() const { return *runner_; }
+
+  // The framed picture (white until the first load) and the latest preview.
+  std::unique_ptr<Picture> SourceBitmap;
+  std::unique_ptr<Picture> PreviewBitmap;
+  // 0 or 1; set by the first load and the first conversion, never cleared.
+  std::int32_t ImageLoaded = 0;
+  std::int32_t ImageConverted = 0;
+
+ signals:
+  // SourceBitmap holds a new picture: a file was loaded or re-framed.
+  void PictureChanged();
+  // A conversion finished: PreviewBitmap and IfliImage() hold it.
+  void ConversionChanged();
+  // Progress of the conversion running, positions 0..199.
+  void Progress(int position);
+
+ private:
+  void Apply(const RunnerResult& result);
+
+  std::unique_ptr<SourcePicture> original_;
+  FramingSettings framing_;
+  ConvertSettings settings_;
+  ConvertSettings convertedSettings_;
+  std::unique_ptr<IfliImageBytes> ifli_;
+  std::unique_ptr<ConversionRunner> runner_;
+  // Loads are counted, so that loading the same file again counts as new.
+  QString picturePath_;
+  std::uint64_t pictureSerial_ = 0;
+  QString requestPath_;
+  std::uint64_t requestSerial_ = 0;
+  QString convertedPath_;
+  std::uint64_t convertedSerial_ = 0;
+  bool newName_ = false;
+};
+
+}  // namespace duoframe
