@@ -12,7 +12,9 @@
 #include <system_error>
 #include <thread>
 
+#include "duoframe/disk_image.h"
 #include "duoframe/display.h"
+#include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/message.h"
 #include "load_input.h"
@@ -111,6 +113,23 @@ std::string Duration(double seconds) {
   return text;
 }
 
+IfliFileFormat FileFormatOf(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kRaw:
+      return IfliFileFormat::kRaw;
+    case OutputFormat::kGunpaint:
+      return IfliFileFormat::kGunpaint;
+    case OutputFormat::kFunpaint:
+      return IfliFileFormat::kFunpaint;
+    case OutputFormat::kPixelPerfect:
+      return IfliFileFormat::kPixelPerfect;
+    case OutputFormat::kExecutable:
+    case OutputFormat::kDiskImage:
+      break;
+  }
+  return IfliFileFormat::kExecutable;
+}
+
 }  // namespace
 
 std::string ProgressLine(std::size_t done, std::size_t total, std::size_t failures,
@@ -131,7 +150,8 @@ std::string ProgressLine(std::size_t done, std::size_t total, std::size_t failur
 
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
                        const ConvertSettings& settings, const FramingSettings& framing,
-                       Workspace& workspace, std::vector<std::string>& written) {
+                       Workspace& workspace, std::vector<std::string>& written,
+                       IfliImageBytes* kept) {
   // Standard output goes through its descriptor link, which the save writes
   // in place, at the descriptor's position and in its mode.
   auto target = [](const std::string& path) {
@@ -141,13 +161,23 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
     if (path != kStandardStream) written.push_back(path);
   };
   std::string error;
-  if (!LoadInput(job.input, framing, workspace.original, workspace.source, error)) return error;
-  workspace.engine.Convert(workspace.source, settings, workspace.preview);
-  const IfliImageBytes& image = workspace.engine.IfliImage;
-  if (!(format == OutputFormat::kRaw ? WriteRawFile(target(job.output), image, error)
-                                     : WriteExecutableFile(target(job.output), image, error)))
-    return error;
-  done(job.output);
+  const bool readsIfli = job.input != kStandardStream && IfliFileFormatOf(job.input).has_value();
+  if (readsIfli) {
+    if (!ReadIfliFile(job.input, workspace.read, error)) return error;
+    RenderC64Frames(workspace.read, C64PaletteWords(), workspace.c64FrameA, workspace.c64FrameB);
+    BlendFrames(workspace.c64FrameA, workspace.c64FrameB, workspace.preview);
+    workspace.source = workspace.preview;
+  } else {
+    if (!LoadInput(job.input, framing, workspace.original, workspace.source, error)) return error;
+    workspace.engine.Convert(workspace.source, settings, workspace.preview);
+  }
+  const IfliImageBytes& image = readsIfli ? workspace.read : workspace.engine.IfliImage;
+  if (kept != nullptr) {
+    *kept = image;
+  } else {
+    if (!WriteIfliFile(target(job.output), FileFormatOf(format), image, error)) return error;
+    done(job.output);
+  }
   if (!job.preview.empty()) {
     if (!WritePictureFile(target(job.preview), workspace.preview, error)) return error;
     done(job.preview);
@@ -190,7 +220,8 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
       std::vector<std::string> written;
       try {
         error = ConvertOne(jobs[i], options.format, options.settings, options.framing, *workspace,
-                           written);
+                           written,
+                           options.keptImages != nullptr ? &(*options.keptImages)[i] : nullptr);
       } catch (const std::exception& e) {  // out of memory on the way: this input fails
         error = e.what();
       }
@@ -214,6 +245,16 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
     reporter.Finished(jobs[i], "Out of memory", {}, {});
   if (options.showSummary) reporter.Summary();
   return reporter.Failures();
+}
+
+std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images) {
+  std::vector<DiskFile> files;
+  for (std::size_t i = 0; i < images.size(); ++i)
+    files.push_back({plan.diskFileNames[i], EncodeIfliFile(IfliFileFormat::kExecutable, images[i])});
+  std::string error;
+  const std::string path = plan.diskPath == kStandardStream ? "/dev/stdout" : plan.diskPath;
+  if (!WriteDiskImage(path, plan.diskName, files, error)) return error;
+  return {};
 }
 
 }  // namespace duoframe::cli

@@ -27,6 +27,7 @@ struct Workspace {
   Picture c64FrameA{};  // what a PAL C64 shows, and its blend
   Picture c64FrameB{};
   Picture c64Blend{};
+  IfliImageBytes read{};  // an IFLI picture read as input
 };
 
 // Reads, frames, converts and writes one input: the output file, then the preview,
@@ -35,9 +36,13 @@ struct Workspace {
 // full stop added), or an empty string on success. Each file is written
 // all-or-nothing; files of earlier steps stay when a later one fails.
 // `written` receives the names of the files written (standard output is none).
+// An input named as an IFLI picture file (.ifli, .prg, .gun, .fp2, .pp) is
+// read as it is, not converted; its preview and picture are what a PAL C64
+// shows. With `kept` set the image goes there instead of to job.output.
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
                        const ConvertSettings& settings, const FramingSettings& framing,
-                       Workspace& workspace, std::vector<std::string>& written);
+                       Workspace& workspace, std::vector<std::string>& written,
+                       IfliImageBytes* kept = nullptr);
 
 struct BatchOptions {
   OutputFormat format = OutputFormat::kExecutable;
@@ -47,6 +52,8 @@ struct BatchOptions {
   bool showProgress = false;         // a ProgressLine, redrawn in place
   bool showSummary = false;          // "N converted, M failed" at the end
   std::FILE* listWritten = nullptr;  // where to list each file written; null: nowhere
+  // -f d64: one image per job lands here (sized to the jobs) instead of a file.
+  std::vector<IfliImageBytes>* keptImages = nullptr;
 };
 
 // The progress line of a batch: "done/total", pictures per second, the time
@@ -62,5 +69,10 @@ std::string ProgressLine(std::size_t done, std::size_t total, std::size_t failur
 // when a message or the list of files written could not be written.
 int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& options,
                    std::FILE* errors);
+
+// Writes the disk of -f d64 (plan.diskPath, "-" for standard output) with
+// one picture program per image, named as planned; returns the writer's
+// message, or an empty string on success.
+std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images);
 
 }  // namespace duoframe::cli

@@ -48,6 +48,21 @@ int PrintText(const std::string& text) {
   return kExitFailed;
 }
 
+// The disk of -f d64, once every picture is there.
+int WriteDisk(const duoframe::cli::ConversionPlan& plan,
+              const std::vector<duoframe::IfliImageBytes>& images, std::FILE* listWritten) {
+  const std::string error = duoframe::cli::WriteDiskOf(plan, images);
+  if (!error.empty()) {
+    std::fprintf(stderr, "duoframe-convert: %s\n", duoframe::WithFullStop(error).c_str());
+    return kExitFailed;
+  }
+  if (listWritten != nullptr && plan.diskPath != duoframe::cli::kStandardStream) {
+    std::fprintf(listWritten, "%s\n", plan.diskPath.c_str());
+    std::fflush(listWritten);
+  }
+  return kExitConverted;
+}
+
 int Run(int argc, char** argv) {
   using namespace duoframe::cli;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -92,10 +107,18 @@ int Run(int argc, char** argv) {
     for (const auto& job : plan.jobs)
       for (const std::string* path : {&job.output, &job.preview, &job.picture, &job.c64Preview})
         toStandardOutput = toStandardOutput || *path == kStandardStream;
+    toStandardOutput = toStandardOutput || plan.diskPath == kStandardStream;
     batch.listWritten = toStandardOutput ? stderr : stdout;
   }
+  std::vector<duoframe::IfliImageBytes> diskImages;
+  if (options.format == OutputFormat::kDiskImage) {
+    diskImages.resize(plan.jobs.size());
+    batch.keptImages = &diskImages;
+  }
   const int failures = RunConversions(plan.jobs, batch, stderr);
-  return failures == 0 ? kExitConverted : kExitFailed;
+  if (failures != 0) return kExitFailed;
+  if (options.format == OutputFormat::kDiskImage) return WriteDisk(plan, diskImages, batch.listWritten);
+  return kExitConverted;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 enum class Key {
   kOutput,
   kFormat,
+  kDiskName,
   kDither,
   kRed,
   kGreen,
@@ -46,8 +47,19 @@ constexpr OptionSpec kOptions[] = {
     {'h', "help", Key::kHelp, false},         {'V', "version", Key::kVersion, false},
     {0, "frame", Key::kFrame, true},          {0, "aspect", Key::kAspect, true},
     {0, "crop-at", Key::kCropAt, true},       {0, "c64-preview", Key::kC64Preview, true},
-    {0, "c64-frames", Key::kC64Frames, true},
+    {0, "c64-frames", Key::kC64Frames, true}, {0, "disk-name", Key::kDiskName, true},
 };
+
+struct FormatName {
+  std::string_view name;
+  OutputFormat format;
+};
+constexpr FormatName kFormats[] = {{"prg", OutputFormat::kExecutable},
+                                   {"raw", OutputFormat::kRaw},
+                                   {"gun", OutputFormat::kGunpaint},
+                                   {"fp2", OutputFormat::kFunpaint},
+                                   {"pp", OutputFormat::kPixelPerfect},
+                                   {"d64", OutputFormat::kDiskImage}};
 
 struct FramingName {
   std::string_view name;
@@ -133,13 +145,16 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
     case Key::kC64Frames:
       return nonEmpty(o.c64FramesPrefix);
     case Key::kFormat:
-      if (value == "prg") {
-        o.format = OutputFormat::kExecutable;
-      } else if (value == "raw") {
-        o.format = OutputFormat::kRaw;
-      } else {
-        return "option --format: '" + value + "' is neither prg nor raw";
+      for (const auto& [name, format] : kFormats) {
+        if (value == name) {
+          o.format = format;
+          return {};
+        }
       }
+      return "option --format: '" + value + "' is not one of prg, raw, gun, fp2, pp, d64";
+    case Key::kDiskName:
+      if (value.empty()) return "option --disk-name: empty name";
+      o.diskName = value;
       return {};
     case Key::kDither:
       if (value == "fs") {
@@ -273,15 +288,25 @@ ParseResult ParseOptions(std::span<const std::string> args) {
 std::string UsageText() {
   return std::string(R"(Usage: duoframe-convert [OPTIONS] INPUT...
 Converts pictures (BMP, PNG, JPEG, GIF, TIFF, WebP, HEIF/AVIF) into C64 IFLI
-pictures: a C64 program that shows the picture after LOAD and RUN, or the raw
-IFLI data.
+pictures: a C64 program that shows the picture after LOAD and RUN, the raw
+IFLI data, a file for the IFLI editors Gunpaint, Funpaint II or Pixel
+Perfect, or a D64 disk image of picture programs. IFLI pictures (.ifli, .prg,
+.gun, .fp2, .pp) are read as inputs too and carried over unchanged.
 
 Options:
   -o, --output PATH     output file, or "-" for standard output; with several
                         inputs, a folder (an existing one, or a name ending
                         in "/", which is created). Default: beside each input,
-                        its extension replaced by .prg (.ifli with --format raw)
-  -f, --format prg|raw  C64 executable (default) or raw IFLI data
+                        its extension replaced by that of the format (.prg,
+                        .ifli, .gun, .fp2, .pp, .d64)
+  -f, --format prg|raw|gun|fp2|pp|d64
+                        C64 executable (default), raw IFLI data, Gunpaint,
+                        Funpaint II, Pixel Perfect, or a D64 disk with the
+                        C64 executable of every input (at most 4 fit); with
+                        several inputs -o names the disk (default: in the
+                        first input's folder, named after it)
+      --disk-name NAME  the D64 disk's name (default: the name of the first
+                        input's folder)
   -d, --dither fs|none|interlace
                         Floyd-Steinberg (default), nearest colour, or
                         interlace: both frames planned together for the
@@ -335,6 +360,14 @@ Pictures:
   Pictures over 200 megapixels are refused. A picture that cannot be decoded
   is reported as "pic.png: Cannot read picture: REASON.".
 
+IFLI pictures:
+  An input named .ifli (raw IFLI data), .prg (a C64 program this converter
+  wrote), .gun, .fp2 or .pp is read as the IFLI picture it holds, without a
+  conversion; its previews show what a PAL C64 shows. Editor backgrounds
+  other than black are shown black. On a D64 disk each picture is a program
+  named after its input (upper case, at most 16 characters, made unique);
+  LOAD"NAME",8 and RUN show it.
+
 Messages:
   Each failure is reported on standard error as "INPUT: MESSAGE", with the
   system's reason where there is one ("pic.bmp: Cannot open file pic.bmp: No
@@ -367,6 +400,8 @@ share, are refused before anything is converted.
 Examples:
   $ duoframe-convert pic.bmp
   $ duoframe-convert -f raw -o pic.ifli pic.bmp
+  $ duoframe-convert -f gun photo.jpg && duoframe-convert photo.gun -o photo.prg
+  $ duoframe-convert -f d64 -o holiday.d64 --disk-name HOLIDAY 1.jpg 2.jpg 3.jpg
   $ duoframe-convert -j 0 -o out/ -p previews/ *.bmp
   $ duoframe-convert --frame fill --crop-at 50%,30% photo.jpg
   $ duoframe-convert --c64-preview c64.png --c64-frames c64 pic.bmp

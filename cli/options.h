@@ -11,7 +11,7 @@
 
 namespace duoframe::cli {
 
-enum class OutputFormat { kExecutable, kRaw };
+enum class OutputFormat { kExecutable, kRaw, kGunpaint, kFunpaint, kPixelPerfect, kDiskImage };
 
 // Upper bound of --jobs: every worker holds its own engine (about 7 MB with
 // the interlace mode's working memory), so an unbounded count could exhaust
@@ -27,6 +27,7 @@ struct CliOptions {
   std::string c64PreviewPath;
   std::string c64FramesPrefix;
   OutputFormat format = OutputFormat::kExecutable;
+  std::string diskName;  // -f d64; empty: the name of the first input's folder
   ConvertSettings settings;
   FramingSettings framing;
   int jobs = 0;  // 0: one per core

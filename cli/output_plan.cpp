@@ -8,6 +8,9 @@
 #include <map>
 #include <system_error>
 
+#include "duoframe/disk_image.h"
+#include "duoframe/ifli_files.h"
+
 namespace duoframe::cli {
 namespace {
 
@@ -85,6 +88,57 @@ std::string Place(const std::string& given, const char* folderExtension,
   return {};
 }
 
+const char* OutputExtension(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kRaw:
+      return ".ifli";
+    case OutputFormat::kGunpaint:
+      return ".gun";
+    case OutputFormat::kFunpaint:
+      return ".fp2";
+    case OutputFormat::kPixelPerfect:
+      return ".pp";
+    case OutputFormat::kDiskImage:
+      return ".d64";
+    case OutputFormat::kExecutable:
+      break;
+  }
+  return ".prg";
+}
+
+// The one disk of -f d64: where it goes, its name and the programs' names.
+std::string PlanDisk(const CliOptions& options, ConversionPlan& plan) {
+  const auto& inputs = options.inputs;
+  const int needed = static_cast<int>(inputs.size()) * BlocksForFile(kExecutableFileSize);
+  if (needed > kDiskFreeBlocks)
+    return std::to_string(inputs.size()) + " pictures need " + std::to_string(needed) +
+           " blocks, a D64 disk holds " + std::to_string(kDiskFreeBlocks) + " (" +
+           std::to_string(kDiskFreeBlocks / BlocksForFile(kExecutableFileSize)) + " pictures)";
+  std::error_code ec;
+  const fs::path first = inputs.front() == kStandardStream ? fs::path("picture") : fs::path(inputs.front());
+  const std::string folderName = fs::absolute(first, ec).parent_path().filename().string();
+  const std::string diskStem = inputs.size() == 1 || folderName.empty()
+                                   ? first.stem().string()
+                                   : folderName;
+  if (options.outputPath.empty()) {
+    plan.diskPath = (first.parent_path() / (diskStem + ".d64")).string();
+  } else if (options.outputPath != kStandardStream && IsFolderPath(options.outputPath)) {
+    const fs::file_status status = fs::status(options.outputPath, ec);
+    if (fs::exists(status) && !fs::is_directory(status))
+      return "option --output: " + options.outputPath + " is not a folder";
+    if (!fs::exists(status)) plan.foldersToMake.push_back(options.outputPath);
+    plan.diskPath = (fs::path(options.outputPath) / (diskStem + ".d64")).string();
+  } else {
+    plan.diskPath = options.outputPath;
+  }
+  plan.diskName = DiskName(options.diskName.empty() ? folderName : options.diskName, "DUOFRAME");
+  std::vector<std::string> names;
+  for (const auto& input : inputs)
+    names.push_back(DiskName(input == kStandardStream ? "" : fs::path(input).stem().string()));
+  plan.diskFileNames = UniqueDiskNames(names);
+  return {};
+}
+
 }  // namespace
 
 bool HasBmpExtension(const std::string& path) {
@@ -94,7 +148,7 @@ bool HasBmpExtension(const std::string& path) {
 ConversionPlan PlanConversions(const CliOptions& options) {
   ConversionPlan plan;
   const auto& inputs = options.inputs;
-  const char* outputExtension = options.format == OutputFormat::kRaw ? ".ifli" : ".prg";
+  const char* outputExtension = OutputExtension(options.format);
 
   const bool readsStandardInput =
       std::find(inputs.begin(), inputs.end(), kStandardStream) != inputs.end();
@@ -108,7 +162,10 @@ ConversionPlan PlanConversions(const CliOptions& options) {
   }
 
   std::vector<std::string> outputs, previews, pictures, c64Previews, c64Frames;
-  if (options.outputPath.empty()) {
+  if (options.format == OutputFormat::kDiskImage) {
+    plan.error = PlanDisk(options, plan);
+    outputs.assign(inputs.size(), std::string());
+  } else if (options.outputPath.empty()) {
     for (const auto& input : inputs)
       outputs.push_back(fs::path(input).replace_extension(outputExtension).string());
   } else {
@@ -148,6 +205,11 @@ ConversionPlan PlanConversions(const CliOptions& options) {
     }
     return {};
   };
+  if (const std::string error = claim(plan.diskPath, 0); !error.empty()) {
+    plan.error = error;
+    plan.foldersToMake.clear();
+    return plan;
+  }
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     ConversionJob job;
     job.input = inputs[i];

@@ -11,7 +11,7 @@ namespace duoframe::cli {
 
 struct ConversionJob {
   std::string input;
-  std::string output;
+  std::string output;      // empty with -f d64: the picture goes onto the disk
   std::string preview;     // empty: none
   std::string picture;     // empty: none
   std::string c64Preview;  // empty: none
@@ -23,6 +23,10 @@ struct ConversionPlan {
   std::vector<ConversionJob> jobs;         // in input order
   std::vector<std::string> foldersToMake;  // output folders that do not exist yet
   std::string error;                       // a usage error, one line; empty when none
+  // -f d64: the one disk, its name, and each job's program name on it.
+  std::string diskPath;
+  std::string diskName;
+  std::vector<std::string> diskFileNames;
 };
 
 // A path names a folder when it ends in "/" or is an existing folder; several
@@ -32,7 +36,10 @@ struct ConversionPlan {
 // a link), two outputs that are the same file, a folder path that is an
 // existing non-folder, a file path for several inputs, a preview or picture
 // name with an extension other than .png or .bmp, standard input among
-// several inputs or without -o. Reads the file system but changes nothing.
+// several inputs or without -o, more pictures than a D64 disk holds. With
+// -f d64 every input goes onto one disk: -o names it (a folder gets it named
+// after the first input, or after the inputs' folder when several), else it
+// goes beside the first input. Reads the file system but changes nothing.
 ConversionPlan PlanConversions(const CliOptions& options);
 
 // True when the path ends in ".bmp", in any letter case.

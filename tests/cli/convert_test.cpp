@@ -18,6 +18,8 @@
 #include "duoframe/display.h"
 #include "duoframe/engine.h"
 #include "duoframe/framing.h"
+#include "duoframe/disk_image.h"
+#include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/source_picture.h"
 #include "picture_writer.h"
@@ -449,6 +451,84 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--c64-preview", "in.bmp", "in.bmp"},
                   "output in.bmp would overwrite the input in.bmp"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- IFLI editor files and disks -------------------------------------------
+
+TEST_F(ConvertTest, EditorFilesCarryThePictureUnchangedBetweenForms) {
+  const std::string input = Input("in.bmp");
+  const auto expected = Reference(input, ConvertSettings{});
+  // picture -> Gunpaint -> Funpaint II -> Pixel Perfect -> raw -> program
+  const char* chain[][3] = {{"gun", "in.bmp", "in.gun"},
+                            {"fp2", "in.gun", "in.fp2"},
+                            {"pp", "in.fp2", "in.pp"},
+                            {"raw", "in.pp", "in.ifli"},
+                            {"prg", "in.ifli", "in.prg"},
+                            {"gun", "in.prg", "again.gun"}};
+  for (const auto& [format, from, to] : chain) {
+    const RunResult r = Run({"-f", format, from, "-o", to});
+    ASSERT_EQ(r.exitCode, 0) << from << " -> " << to << ": " << r.err;
+  }
+  EXPECT_EQ(ReadBytes(At("in.ifli")), expected->raw);
+  EXPECT_EQ(ReadBytes(At("in.prg")), expected->executable);
+  EXPECT_EQ(ReadBytes(At("again.gun")), ReadBytes(At("in.gun")));
+  EXPECT_EQ(ReadBytes(At("in.gun"))->size(), 33'603u);
+}
+
+TEST_F(ConvertTest, ForeignOrDamagedIfliFilesAreRefused) {
+  WriteBytes(At("basic.prg"), {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x99, 0x00, 0x00, 0x00});
+  WriteBytes(At("short.gun"), {0x00, 0x40});
+  RunResult r = Run({"-q", "basic.prg", "short.gun", "-o", "out/", "-f", "pp"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "basic.prg: not a Duoframe C64 program file: the program is not Duoframe's "
+            "picture viewer.\n"
+            "short.gun: not a Gunpaint file: 2 bytes, not 33,603.\n");
+  EXPECT_FALSE(fs::exists(At("out/basic.pp")));
+}
+
+TEST_F(ConvertTest, DiskHoldsAProgramPerPicture) {
+  Input("photos/sunset.bmp", 330, 210);
+  Input("photos/Sunset.bmp", 200, 100);
+  Input("photos/a tree.bmp", 320, 200);
+  RunResult r = Run({"-q", "-f", "d64", "photos/sunset.bmp", "photos/Sunset.bmp",
+                     "photos/a tree.bmp"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto disk = ReadBytes(At("photos/photos.d64"));
+  ASSERT_TRUE(disk);
+  DiskContents contents;
+  std::string error;
+  ASSERT_TRUE(ReadDiskImage(*disk, contents, error)) << error;
+  EXPECT_EQ(contents.name, "PHOTOS");
+  ASSERT_EQ(contents.files.size(), 3u);
+  const char* names[] = {"SUNSET", "SUNSET 2", "A TREE"};
+  const char* inputs[] = {"photos/sunset.bmp", "photos/Sunset.bmp", "photos/a tree.bmp"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(contents.files[i].name, names[i]);
+    EXPECT_EQ(contents.files[i].bytes, Reference(At(inputs[i]), ConvertSettings{})->executable)
+        << names[i];
+  }
+
+  // -o names the disk, --disk-name the name on it.
+  r = Run({"-q", "-f", "d64", "-o", "one.d64", "--disk-name", "Holiday 2026", "photos/sunset.bmp"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_TRUE(ReadDiskImage(*ReadBytes(At("one.d64")), contents, error)) << error;
+  EXPECT_EQ(contents.name, "HOLIDAY 2026");
+}
+
+TEST_F(ConvertTest, PicturesThatDoNotFitOnADiskWriteNothing) {
+  std::vector<std::string> args = {"-f", "d64", "-o", "all.d64"};
+  for (const char* name : {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp"}) {
+    Input(name);
+    args.push_back(name);
+  }
+  const auto before = Snapshot(folder_.path());
+  const RunResult r = Run(args);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.starts_with(
+      "duoframe-convert: 5 pictures need 685 blocks, a D64 disk holds 664 (4 pictures)\n"))
+      << r.err;
+  EXPECT_EQ(Snapshot(folder_.path()), before);
+}
 
 // --- Help, version, progress ------------------------------------------------
 
