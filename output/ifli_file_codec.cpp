@@ -43,8 +43,10 @@ std::vector<std::uint8_t> Unpacked(const IfliFileLayout& layout, const IfliImage
 bool SignaturesMatch(const IfliFileLayout& layout, IfliFileFormat format,
                      std::span<const std::uint8_t> bytes, std::string& error) {
   for (const IfliSignature& signature : layout.signatures) {
-    if (signature.fileOffset + signature.bytes.size() > bytes.size()) continue;
-    if (std::equal(signature.bytes.begin(), signature.bytes.end(),
+    // A short file is checked as far as it goes.
+    if (signature.fileOffset >= bytes.size()) continue;
+    const std::size_t present = std::min(signature.bytes.size(), bytes.size() - signature.fileOffset);
+    if (std::equal(signature.bytes.begin(), signature.bytes.begin() + static_cast<std::ptrdiff_t>(present),
                    bytes.begin() + static_cast<std::ptrdiff_t>(signature.fileOffset)))
       continue;
     error = "not a " + std::string(layout.name) + " file: " +
@@ -186,11 +188,7 @@ bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& e
     return false;
   }
   bytes.resize(got);
-  if (!DecodeIfliFile(*format, bytes, image, error)) {
-    error = path + ": " + error;
-    return false;
-  }
-  return true;
+  return DecodeIfliFile(*format, bytes, image, error);
 }
 
 }  // namespace duoframe

@@ -229,7 +229,7 @@ TEST(IfliFileFormats, ReadingAFileNamesItAndItsProblem) {
   EXPECT_EQ(error, "Cannot open file " + path + ": No such file or directory");
   test::WriteBytes(path, {0x00, 0x40, 1, 2});
   EXPECT_FALSE(ReadIfliFile(path, image, error));
-  EXPECT_EQ(error, path + ": not a Gunpaint file: 4 bytes, not 33,603");
+  EXPECT_EQ(error, "not a Gunpaint file: 4 bytes, not 33,603");
   ASSERT_TRUE(WriteIfliFile(path, IfliFileFormat::kGunpaint, CarriedImage(3), error)) << error;
   ASSERT_TRUE(ReadIfliFile(path, image, error)) << error;
   EXPECT_TRUE(image == CarriedImage(3));

@@ -78,9 +78,9 @@ bool DecodeIfliFile(IfliFileFormat format, std::span<const std::uint8_t> bytes,
 bool WriteIfliFile(const std::string& path, IfliFileFormat format,
                       const IfliImageBytes& image, std::string& error);
 
-// Reads the file at `path` in the form its extension names. `error` names the
-// file: "Cannot open file x.gun: No such file or directory", "x.gun: not a
-// Gunpaint file: ...".
+// Reads the file at `path` in the form its extension names. `error`:
+// "Cannot open file x.gun: No such file or directory", or what
+// DecodeIfliFile found ("not a Gunpaint file: ...").
 bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& error);
 
 // Funpaint II's run-length packing of the bytes after its 16-byte header:
