@@ -94,7 +94,7 @@ std::vector<Damage> DamageTable() {
        "Corrupt JPEG data: 3 extraneous bytes before marker 0x"},
       {"PNG, truncated", test::Bytes(png.begin(), png.begin() + png.size() / 2),
        "Cannot read picture: ", ""},
-      {"WebP, damaged tile", ReadFixture(DUOFRAME_FUZZ_CORPUS "/pictures/webp-damaged-tile.webp"),
+      {"WebP, damaged tile", ReadFixture(DUOFRAME_FUZZ_CORPUS "/../findings/webp-damaged-tile.webp"),
        "Cannot read picture: ", ""},
   };
 }

@@ -35,7 +35,7 @@ TEST_P(BuiltInPalettes, HoldTheirPublishedColors) {
 INSTANTIATE_TEST_SUITE_P(
     Names, BuiltInPalettes,
     testing::Values(
-        BuiltInCase{"spec", "000000 FFFFFF 894036 7ABFC7 8A46AE 68A941 3E31A2 D0DC71 905F25 "
+        BuiltInCase{"standard", "000000 FFFFFF 894036 7ABFC7 8A46AE 68A941 3E31A2 D0DC71 905F25 "
                             "5C4700 BB776D 555555 808080 ACEA88 7C70DA ABABAB"},
         BuiltInCase{"colodore", "000000 FFFFFF 813338 75CEC8 8E3C97 56AC4D 2E2C9B EDF071 8E5029 "
                                 "553800 C46C71 4A4A4A 7B7B7B A9FF9F 706DEB B2B2B2"},
@@ -46,9 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuiltInPalettes, SpecIsTheDefaultAndNamesAreExact) {
-  EXPECT_EQ(kBuiltInPalettes[0].name, "spec");
+  EXPECT_EQ(kBuiltInPalettes[0].name, "standard");
   EXPECT_FALSE(FindBuiltInPalette("Colodore").has_value());
-  EXPECT_EQ(BuiltInPaletteNames(), "spec, colodore, pepto, palette");
+  EXPECT_EQ(BuiltInPaletteNames(), "standard, colodore, pepto, palette");
 }
 
 // 16 lines "RR GG BB" from a palette, with `extra` appended to each.
@@ -69,14 +69,14 @@ TEST(PaletteText, ReadsColorsWithCommentsBlankLinesDitherFieldAndCrLf) {
   const std::string body = VplText(kColodore, " 4  # with dither value\r");
   text += body;
   text += "\n# the end";
-  Palette p = kSpecPalette;
+  Palette p = kStandardPalette;
   std::string error;
   ASSERT_TRUE(ParsePaletteText(text, "pal.vpl", p, error)) << error;
   EXPECT_EQ(p, kColodore);
   // Single hex digits and tabs are accepted too.
-  ASSERT_TRUE(ParsePaletteText(std::string(16, ' ') + "\n" + VplText(kSpecPalette, "\t0"),
+  ASSERT_TRUE(ParsePaletteText(std::string(16, ' ') + "\n" + VplText(kStandardPalette, "\t0"),
                                "pal.vpl", p, error));
-  EXPECT_EQ(p, kSpecPalette);
+  EXPECT_EQ(p, kStandardPalette);
   ASSERT_TRUE(ParsePaletteText("0 0 0\nF F F\n" + VplText(kColodore).substr(18), "pal.vpl", p,
                                error))
       << error;
@@ -101,7 +101,7 @@ TEST_P(BadPaletteText, IsRefusedNamingFileAndLineAndChangesNothing) {
 
 // Line 7 (after a comment line) spoiled in several ways.
 std::string WithLine7(const std::string& line) {
-  std::string text = "# palette\n" + VplText(kSpecPalette);
+  std::string text = "# palette\n" + VplText(kStandardPalette);
   std::size_t at = 0;
   for (int i = 1; i < 7; ++i) at = text.find('\n', at) + 1;
   return text.replace(at, text.find('\n', at) - at, line);
@@ -123,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "pal.vpl:7: the fourth value (dither) is not hexadecimal: 'x'"},
         BadCase{"nul byte", WithLine7(std::string("12 34 5\0", 8)),
                 "pal.vpl:7: expected three hexadecimal values, not '5?'"},
-        BadCase{"seventeen", "# palette\n" + VplText(kSpecPalette) + "00 00 00\n",
+        BadCase{"seventeen", "# palette\n" + VplText(kStandardPalette) + "00 00 00\n",
                 "pal.vpl:18: more than 16 colours"},
-        BadCase{"fifteen", VplText(kSpecPalette).substr(9), "pal.vpl:15: only 15 colours, expected 16"},
+        BadCase{"fifteen", VplText(kStandardPalette).substr(9), "pal.vpl:15: only 15 colours, expected 16"},
         BadCase{"empty", "", "pal.vpl:0: only 0 colours, expected 16"},
         BadCase{"comments only", "# a\n#b\n", "pal.vpl:2: only 0 colours, expected 16"}),
     [](const auto& info) {
@@ -139,7 +139,7 @@ TEST(PaletteFile, LoadsBuiltInNamesAndFilesAndReportsMissingOnes) {
   test::ScratchFolder folder;
   const std::string path = (folder / "mine.vpl").string();
   std::ofstream(path) << VplText(kColodore);
-  Palette p = kSpecPalette;
+  Palette p = kStandardPalette;
   std::string error;
   ASSERT_TRUE(LoadPalette(path, p, error)) << error;
   EXPECT_EQ(p, kColodore);
@@ -148,7 +148,7 @@ TEST(PaletteFile, LoadsBuiltInNamesAndFilesAndReportsMissingOnes) {
 
   const Palette before = p;
   EXPECT_FALSE(LoadPalette("vice", p, error));
-  EXPECT_EQ(error, "unknown palette 'vice': not one of spec, colodore, pepto, palette, nor a .vpl file");
+  EXPECT_EQ(error, "unknown palette 'vice': not one of standard, colodore, pepto, palette, nor a .vpl file");
   const std::string missing = (folder / "gone.vpl").string();
   EXPECT_FALSE(LoadPalette(missing, p, error));
   EXPECT_EQ(error, "Cannot open file " + missing + ": No such file or directory");

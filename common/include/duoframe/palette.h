@@ -4,7 +4,7 @@
 // conversion, the previews, the model of the C64's display, the quality
 // figures), and the palettes built in by name.
 //
-// Usage: `Palette p = kSpecPalette;` or `FindBuiltInPalette("colodore")`;
+// Usage: `Palette p = kStandardPalette;` or `FindBuiltInPalette("colodore")`;
 // a .vpl file is read by `ReadPaletteFile` (duoframe/palette_file.h).
 
 #include <array>
@@ -22,7 +22,7 @@ using Palette = std::array<PixelWord, 16>;
 
 // The engine's own table, the default: conversions under it give the same
 // bytes as they always have.
-inline constexpr Palette kSpecPalette = {
+inline constexpr Palette kStandardPalette = {
     0x000000, 0xFFFFFF, 0x894036, 0x7ABFC7, 0x8A46AE, 0x68A941, 0x3E31A2, 0xD0DC71,
     0x905F25, 0x5C4700, 0xBB776D, 0x555555, 0x808080, 0xACEA88, 0x7C70DA, 0xABABAB,
 };
@@ -32,11 +32,11 @@ struct BuiltInPalette {
   Palette colors;
 };
 
-// The built-in palettes, the default first: "spec"; "colodore" (today's
+// The built-in palettes, the default first: "standard"; "colodore" (today's
 // usual emulator choice), "pepto" (the older common one) and "palette"
 // (measured on PAL machines).
 inline constexpr std::array<BuiltInPalette, 4> kBuiltInPalettes = {{
-    {"spec", kSpecPalette},
+    {"standard", kStandardPalette},
     {"colodore",
      {0x000000, 0xFFFFFF, 0x813338, 0x75CEC8, 0x8E3C97, 0x56AC4D, 0x2E2C9B, 0xEDF071, 0x8E5029,
       0x553800, 0xC46C71, 0x4A4A4A, 0x7B7B7B, 0xA9FF9F, 0x706DEB, 0xB2B2B2}},

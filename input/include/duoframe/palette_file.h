@@ -26,11 +26,11 @@ bool ParsePaletteText(std::string_view text, std::string_view fileName, Palette&
 // Reads a .vpl file.
 bool ReadPaletteFile(const std::string& path, Palette& palette, std::string& error);
 
-// A built-in palette's name (spec, colodore, pepto, palette), or else the
+// A built-in palette's name (standard, colodore, pepto, palette), or else the
 // path of a .vpl file.
 bool LoadPalette(const std::string& nameOrPath, Palette& palette, std::string& error);
 
-// The built-in names, "spec, colodore, pepto, palette", for messages and help.
+// The built-in names, "standard, colodore, pepto, palette", for messages and help.
 std::string BuiltInPaletteNames();
 
 }  // namespace duoframe
