@@ -7,7 +7,8 @@
 // - Loads are sequential and fail on any decoder error, a truncated file
 //   included ("fail_on" error), and on any warning that decoder_warnings.h
 //   counts as damage. One load runs at a time, so that the warnings and the
-//   error text libvips keeps for the whole process belong to it.
+//   error text libvips keeps for the whole process belong to it. A WebP
+//   file's data is checked with libwebp first (webp_check.h).
 // - The pixels are pulled a strip at a time and reduced as they arrive
 //   (box_reducer.h), as load_policy.h plans; the top-left corner is kept from
 //   the same decode. Only a JPEG reduced by its decoder needs a second,
@@ -29,6 +30,7 @@
 #include "jpeg_dc.h"
 #include "load_policy.h"
 #include "orientation.h"
+#include "webp_check.h"
 
 #include <dlfcn.h>
 #include <gmodule.h>
@@ -328,6 +330,11 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
       error = PixelLimitMessage(storedWidth, storedHeight, request.maxPixels);
       return VipsLoad::kFailed;
     }
+    std::string damage;
+    if (loader.find("Webp") != std::string::npos && !CheckWebpData(source, damage)) {
+      error = "Cannot read picture: " + damage;
+      return VipsLoad::kFailed;
+    }
     Orientation orientation;
     if (header.get_typeof(VIPS_META_ORIENTATION) != 0) {
       const int code = header.get_int(VIPS_META_ORIENTATION);
@@ -345,7 +352,13 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
     Read(source, header, plan, orientation, storedWidth, storedHeight, request, result);
     for (const std::string& warning : TakeWarnings()) {
       if (WarningMeansDamage(warning)) {
-        error = "Cannot read picture: " + FirstErrorLine(warning);
+        // A decoder error that libvips turned into a warning and a black
+        // tile: the decoder's own reason, when it gave one, as when the
+        // error reaches the caller.
+        std::string reason = FirstErrorLine(vips_error_buffer());
+        if (reason.empty()) reason = FirstErrorLine(warning);
+        error = "Cannot read picture: " + reason;
+        vips_error_clear();
         return VipsLoad::kFailed;
       }
       if (result.warning.empty()) result.warning = FirstErrorLine(warning);

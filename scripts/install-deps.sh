@@ -12,7 +12,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev
-  libvips-dev libpng-dev libjpeg-dev
+  libvips-dev libpng-dev libjpeg-dev libwebp-dev
   64tass help2man dpkg-dev file
 )
 test_packages=(

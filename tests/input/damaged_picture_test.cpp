@@ -76,6 +76,7 @@ std::vector<Damage> DamageTable() {
   const test::Bytes baseline = test::EncodeTestPicture(photo, ".jpg[Q=90]");
   const test::Bytes progressive = test::EncodeTestPicture(photo, ".jpg[Q=90,interlace]");
   const test::Bytes png = test::EncodeTestPicture(Photo(64, 48), ".png");
+  const test::Bytes webp = test::EncodeTestPicture(Photo(64, 48), ".webp[Q=90]");
   return {
       {"baseline JPEG, truncated", test::Bytes(baseline.begin(), baseline.begin() + baseline.size() / 2),
        "Cannot read picture: Premature end of", ""},
@@ -94,30 +95,47 @@ std::vector<Damage> DamageTable() {
        "Corrupt JPEG data: 3 extraneous bytes before marker 0x"},
       {"PNG, truncated", test::Bytes(png.begin(), png.begin() + png.size() / 2),
        "Cannot read picture: ", ""},
-      {"WebP, damaged tile", ReadFixture(DUOFRAME_FUZZ_CORPUS "/../findings/webp-damaged-tile.webp"),
+      {"WebP, truncated", test::Bytes(webp.begin(), webp.begin() + webp.size() * 2 / 3),
        "Cannot read picture: ", ""},
+      // Found by fuzzing: frames whose partition data ends early, which
+      // libvips alone failed on with one message or another, or not at all.
+      {"WebP, frame data cut short",
+       ReadFixture(DUOFRAME_FUZZ_CORPUS "/pictures/webp-damaged-tile.webp"),
+       "Cannot read picture: the WebP data ends early", ""},
+      {"WebP, frame data cut short, other metadata",
+       ReadFixture(DUOFRAME_FUZZ_CORPUS "/pictures/webp-framings-disagree.webp"),
+       "Cannot read picture: the WebP data ends early", ""},
   };
 }
 
+// Each kind is loaded several times in a row, as a batch or the fuzz target
+// does: a result that depends on what earlier loads left behind shows up.
 TEST(DamagedPicture, EachKindGivesOneResultForEveryRequest) {
+  constexpr int kRounds = 2;
   for (const Damage& damage : DamageTable()) {
     SCOPED_TRACE(damage.kind);
     ASSERT_FALSE(damage.bytes.empty());
-    for (const LoadRequest request : {LoadRequest{}, LoadRequest{.corner = true, .whole = false},
-                                      LoadRequest{.corner = false, .whole = true}}) {
-      SCOPED_TRACE(std::to_string(request.corner) + std::to_string(request.whole));
-      SourcePicture picture;
-      picture.width = -7;
-      std::string error;
-      const bool loaded = LoadSourcePictureBytes(damage.bytes, request, picture, error);
-      if (std::string(damage.error).empty()) {
-        EXPECT_TRUE(loaded) << error;
-        EXPECT_EQ(picture.warning.rfind(damage.warning, 0), 0u) << picture.warning;
-      } else {
-        EXPECT_FALSE(loaded);
-        EXPECT_EQ(error.rfind(damage.error, 0), 0u) << error;
-        EXPECT_GT(error.size(), std::string("Cannot read picture: ").size()) << error;
-        EXPECT_EQ(picture.width, -7);
+    std::string firstError;
+    for (int round = 0; round < kRounds; ++round) {
+      for (const LoadRequest request : {LoadRequest{}, LoadRequest{.corner = true, .whole = false},
+                                        LoadRequest{.corner = false, .whole = true}}) {
+        SCOPED_TRACE(std::to_string(round) + ": " + std::to_string(request.corner) +
+                     std::to_string(request.whole));
+        SourcePicture picture;
+        picture.width = -7;
+        std::string error;
+        const bool loaded = LoadSourcePictureBytes(damage.bytes, request, picture, error);
+        if (std::string(damage.error).empty()) {
+          EXPECT_TRUE(loaded) << error;
+          EXPECT_EQ(picture.warning.rfind(damage.warning, 0), 0u) << picture.warning;
+        } else {
+          EXPECT_FALSE(loaded);
+          EXPECT_EQ(error.rfind(damage.error, 0), 0u) << error;
+          EXPECT_GT(error.size(), std::string("Cannot read picture: ").size()) << error;
+          EXPECT_EQ(picture.width, -7);
+          if (firstError.empty()) firstError = error;
+          EXPECT_EQ(error, firstError);
+        }
       }
     }
   }
