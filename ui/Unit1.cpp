@@ -30,6 +30,7 @@
 
 #include "Unit2.h"
 #include "application_title.h"
+#include "export_menu.h"
 #include "extra_commands.h"
 #include "growing_layout.h"
 #include "error_display.h"
@@ -142,6 +143,7 @@ TForm1::TForm1(QWidget* owner)
   BuildViewMenu(*this);
   Previews = new PreviewChoice(*this);
   BuildExtraCommands(*this);
+  Export1 = BuildExportMenu(*this);
   Layout = new GrowingLayout(
       centralWidget(), QSize(kClientWidth, kClientHeight - kStatusBarHeight),
       {Bevel1, static_cast<PictureBox*>(Image1), Bevel2, static_cast<PictureBox*>(Image2)});
@@ -481,20 +483,33 @@ void TForm1::OpenFile(const QString& path) {
   }
   AddRecentFile(path);
   StatusPanels[0]->setText(QStringLiteral("Loaded ") + path);
+  // An IFLI picture is shown as it is; Convert Automatically leaves it so.
+  if (Document->IsIfliPictureAsLoaded()) autoConvert_->stop();
   UpdateActions();
 }
 
-// The document's picture, new or re-framed: shown, with a word on its framing.
+// What status panel 1 says about the loaded picture: empty, an IFLI picture
+// as it is, or cropped by the top-left framing.
+QString TForm1::PictureHint() const {
+  const SourcePicture* original = Document->Original();
+  if (original == nullptr) return {};
+  if (Document->IsEmptyFile())
+    return QStringLiteral("The file is empty (0 bytes): an empty white picture");
+  if (Document->IsIfliPictureAsLoaded())
+    return QStringLiteral("An IFLI picture, shown as a C64 shows it, not converted");
+  const bool cropped = Document->Framing().framing == Framing::kTopLeft &&
+                       original->width != 0 && original->height != 0 &&
+                       (original->width != kPictureWidth || original->height != kPictureHeight);
+  if (!cropped) return {};
+  return QStringLiteral("%1x%2: top-left 320x200 used (Picture > Framing)")
+      .arg(original->width)
+      .arg(original->height);
+}
+
+// The document's picture, new or re-framed: shown, with a word on it.
 void TForm1::ShowPicture() {
   DrawPicture(Image1, *Document->SourceBitmap);
-  const SourcePicture* original = Document->Original();
-  const bool empty = original == nullptr || original->width == 0 || original->height == 0;
-  const bool cropped = Document->Framing().framing == Framing::kTopLeft && !empty &&
-                       (original->width != kPictureWidth || original->height != kPictureHeight);
-  framingHint_ = cropped ? QStringLiteral("%1x%2: top-left 320x200 used (Picture > Framing)")
-                               .arg(original->width)
-                               .arg(original->height)
-                         : QString();
+  framingHint_ = PictureHint();
   StatusPanels[1]->setText(framingHint_);
   UpdateActions();
   Previews->ShowPreview();
@@ -522,6 +537,11 @@ void TForm1::Button1Click(QObject*) {
 
 void TForm1::ShowConversion() {
   ProgressBar1->setValue(0);
+  // An IFLI picture taken as it is has now been converted.
+  if (const QString hint = PictureHint(); hint != framingHint_) {
+    if (StatusPanels[1]->text() == framingHint_) StatusPanels[1]->setText(hint);
+    framingHint_ = hint;
+  }
   UpdateActions();
   Previews->ShowPreview();
 }
@@ -531,6 +551,7 @@ void TForm1::UpdateActions() {
   SaveIFLIRawData1->setEnabled(converted);
   SaveC64Executable1->setEnabled(converted);
   ExportPreview1->setEnabled(converted);
+  Export1->menuAction()->setEnabled(converted);
   Copy1->setEnabled(converted);
   UpdateEmulatorAction(*this);
   const QString title = QStringLiteral("Duoframe C64 Image Converter - ") +
@@ -592,27 +613,33 @@ QString TForm1::ChooseSavePath(const char* proposedSuffix, const char* suffix) {
   }
 }
 
-void TForm1::SaveIFLIRawData1Click(QObject*) {
+void TForm1::SaveAs(SaveKind kind, const char* proposedSuffix, const char* suffix) {
   if (!Document->HasPicture() || !Document->HasConversion()) return;
-  const QString path = ChooseSavePath(".ifli", "");
+  const QString path = ChooseSavePath(proposedSuffix, suffix);
   if (path.isEmpty()) return;
-  if (DocumentError error = Document->Save(path, SaveKind::kRaw)) {
+  if (DocumentError error = Document->Save(path, kind)) {
     ShowError(ErrorText(error->toStdString()));
     return;
   }
   StatusPanels[1]->setText(QStringLiteral("Saved ") + path);
 }
 
+void TForm1::SaveIFLIRawData1Click(QObject*) {
+  SaveAs(SaveKind::kRaw, ".ifli", "");
+}
+
+// The suffix goes on every time; the dialog keeps the name without it.
 void TForm1::SaveC64Executable1Click(QObject*) {
-  if (!Document->HasPicture() || !Document->HasConversion()) return;
-  // The suffix goes on every time; the dialog keeps the name without it.
-  const QString path = ChooseSavePath("", ".prg");
-  if (path.isEmpty()) return;
-  if (DocumentError error = Document->Save(path, SaveKind::kExecutable)) {
-    ShowError(ErrorText(error->toStdString()));
-    return;
+  SaveAs(SaveKind::kExecutable, "", ".prg");
+}
+
+// The name is taken as chosen, like the raw data's.
+void TForm1::ExportClick(SaveKind kind, const char* extension) {
+  try {
+    SaveAs(kind, extension, "");
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error.what()));
   }
-  StatusPanels[1]->setText(QStringLiteral("Saved ") + path);
 }
 
 void TForm1::Button2Click(QObject*) {

@@ -127,6 +127,10 @@ class TForm1 : public QMainWindow {
   void RunInEmulator1Click(QObject* sender);
   void ChooseEmulator1Click(QObject* sender);
   void Copy1Click(QObject* sender);
+  // File > Export As (export_menu.cpp): the conversion in the editors' forms
+  // or on a disk, chosen and written as the saves are.
+  QMenu* Export1;
+  void ExportClick(SaveKind kind, const char* extension);
   // Starts the emulator for Run in Emulator; replaceable so that tests see
   // what would start.
   std::function<DocumentError(const QString& emulator, QString& program)> StartEmulator;
@@ -193,6 +197,8 @@ class TForm1 : public QMainWindow {
   // exist yet or may be replaced; `suffix` goes on the chosen name. Returns
   // the path to write, empty when cancelled.
   QString ChooseSavePath(const char* proposedSuffix, const char* suffix);
+  // Chooses the file as above and writes the conversion there as `kind`.
+  void SaveAs(SaveKind kind, const char* proposedSuffix, const char* suffix);
   // Enables the commands that need a conversion; names the loaded picture
   // and, until the next conversion, the one the preview and saves belong to,
   // in the title and the status bar.
@@ -206,6 +212,7 @@ class TForm1 : public QMainWindow {
   // What status panel 1 says about the framing of the loaded picture, and
   // whether it says instead that the preview is of an earlier picture.
   QString framingHint_;
+  QString PictureHint() const;
   bool stale_ = false;
   QTimer* autoConvert_;
 };

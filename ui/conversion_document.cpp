@@ -4,7 +4,13 @@
 
 #include <QFile>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "conversion_runner.h"
+#include "duoframe/disk_image.h"
+#include "duoframe/display.h"
+#include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
 
 namespace duoframe {
@@ -20,7 +26,29 @@ QString FromLocal(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The IFLI file form each save kind writes; the disk holds the program.
+IfliFileFormat FileFormatOf(SaveKind kind) {
+  switch (kind) {
+    case SaveKind::kRaw:
+      return IfliFileFormat::kRaw;
+    case SaveKind::kGunpaint:
+      return IfliFileFormat::kGunpaint;
+    case SaveKind::kFunpaint:
+      return IfliFileFormat::kFunpaint;
+    case SaveKind::kPixelPerfect:
+      return IfliFileFormat::kPixelPerfect;
+    case SaveKind::kExecutable:
+    case SaveKind::kDiskImage:
+      break;
+  }
+  return IfliFileFormat::kExecutable;
+}
+
 }  // namespace
+
+bool IsIfliPictureFile(const QString& path) {
+  return IfliFileFormatOf(LocalPath(path)).has_value();
+}
 
 ConversionDocument::ConversionDocument(QObject* parent)
     : QObject(parent),
@@ -37,14 +65,52 @@ ConversionDocument::ConversionDocument(QObject* parent)
 ConversionDocument::~ConversionDocument() = default;
 
 DocumentError ConversionDocument::Load(const QString& path) {
+  if (IsIfliPictureFile(path)) return LoadIfliPicture(path);
   auto picture = std::make_unique<SourcePicture>();
   std::string error;
   if (!LoadSourcePicture(LocalPath(path), LoadRequest{}, *picture, error)) return FromLocal(error);
   original_ = std::move(picture);
   picturePath_ = path;
   ++pictureSerial_;
+  asLoaded_ = false;
   ImageLoaded = 1;
   Reframe(framing_);
+  return std::nullopt;
+}
+
+DocumentError ConversionDocument::LoadIfliPicture(const QString& path) {
+  auto result = std::make_unique<RunnerResult>();
+  std::string error;
+  if (!ReadIfliFile(LocalPath(path), result->IfliImage, error)) {
+    // What is wrong with the content comes after the file's name.
+    if (!error.starts_with("Cannot ")) error = "Cannot read " + LocalPath(path) + ": " + error;
+    return FromLocal(error);
+  }
+  auto frameA = std::make_unique<Picture>();
+  auto frameB = std::make_unique<Picture>();
+  RenderC64Frames(result->IfliImage, C64PaletteWords(), *frameA, *frameB);
+  BlendFrames(*frameA, *frameB, result->Preview);
+
+  // What a C64 shows becomes the picture a later Convert starts from.
+  auto picture = std::make_unique<SourcePicture>();
+  picture->width = picture->sampleWidth = kPictureWidth;
+  picture->height = picture->sampleHeight = kPictureHeight;
+  picture->corner = result->Preview;
+  picture->samples.reserve(3 * static_cast<std::size_t>(kPixelCount));
+  for (const PixelWord pixel : result->Preview)
+    for (const std::uint8_t channel : {RedOf(pixel), GreenOf(pixel), BlueOf(pixel)})
+      picture->samples.push_back(static_cast<std::uint16_t>(channel * 257));
+
+  runner_->Cancel();  // a conversion still running must not replace this picture
+  original_ = std::move(picture);
+  picturePath_ = path;
+  ++pictureSerial_;
+  ImageLoaded = 1;
+  asLoaded_ = true;
+  requestPath_ = path;
+  requestSerial_ = pictureSerial_;
+  Reframe(framing_);
+  Apply(*result);
   return std::nullopt;
 }
 
@@ -58,6 +124,7 @@ void ConversionDocument::Reframe(const FramingSettings& framing) {
 void ConversionDocument::Convert(const ConvertSettings& settings) {
   if (ImageLoaded == 0) return;
   settings_ = settings;
+  asLoaded_ = false;
   requestPath_ = picturePath_;
   requestSerial_ = pictureSerial_;
   runner_->Start(*SourceBitmap, settings);
@@ -90,8 +157,18 @@ const IfliImageBytes& ConversionDocument::IfliImage() const {
 DocumentError ConversionDocument::Save(const QString& path, SaveKind kind) const {
   if (ImageConverted == 0) return QStringLiteral("There is no conversion to save yet");
   std::string error;
-  const bool saved = kind == SaveKind::kRaw ? WriteRawFile(LocalPath(path), *ifli_, error)
-                                           : WriteExecutableFile(LocalPath(path), *ifli_, error);
+  bool saved = false;
+  if (kind == SaveKind::kDiskImage) {
+    const QFileInfo picture(convertedPath_);
+    const std::vector<DiskFile> files = {
+        {DiskName(picture.completeBaseName().toStdString()),
+         EncodeIfliFile(IfliFileFormat::kExecutable, *ifli_)}};
+    saved = WriteDiskImage(LocalPath(path),
+                           DiskName(picture.absoluteDir().dirName().toStdString(), "DUOFRAME"),
+                           files, error);
+  } else {
+    saved = WriteIfliFile(LocalPath(path), FileFormatOf(kind), *ifli_, error);
+  }
   if (!saved) return FromLocal(error);
   return std::nullopt;
 }

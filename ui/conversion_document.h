@@ -5,7 +5,7 @@
 // its commands to it; menus work on it directly.
 //
 //   ConversionDocument document;
-//   if (auto error = document.Load(path)) show(*error);
+//   if (auto error = document.Load(path)) show(*error);   // a picture, or an IFLI file
 //   document.Convert(settings);   // the result arrives with ConversionChanged
 //   if (auto error = document.Save(target, SaveKind::kExecutable)) show(*error);
 //
@@ -36,9 +36,17 @@ struct RunnerResult;
 using DocumentError = std::optional<QString>;
 
 enum class SaveKind {
-  kRaw,         // the IFLI image's 33,792 bytes
-  kExecutable,  // load address, viewer and IFLI image: a C64 program
+  kRaw,           // the IFLI image's 33,792 bytes
+  kExecutable,    // load address, viewer and IFLI image: a C64 program
+  kGunpaint,      // the files of the C64 IFLI editors
+  kFunpaint,
+  kPixelPerfect,
+  kDiskImage,     // a D64 disk holding the C64 program
 };
+
+// True for the files Load takes as an IFLI picture (.ifli, .prg, .gun, .fp2,
+// .pp, told by the name) instead of a picture to convert.
+bool IsIfliPictureFile(const QString& path);
 
 class ConversionDocument : public QObject {
   Q_OBJECT
@@ -47,8 +55,11 @@ class ConversionDocument : public QObject {
   explicit ConversionDocument(QObject* parent = nullptr);
   ~ConversionDocument() override;
 
-  // Reads the picture file at `path` and frames it into SourceBitmap. On an
-  // error nothing changes.
+  // Reads the picture file at `path` and frames it into SourceBitmap. An
+  // IFLI picture file is taken as it is instead: it becomes the latest
+  // conversion (saved and exported unchanged), and what a PAL C64 shows for
+  // it becomes both the preview and the picture a later Convert starts from.
+  // On an error nothing changes.
   [[nodiscard]] DocumentError Load(const QString& path);
   // Frames the loaded picture anew (without reading its file again); before
   // the first load only remembers the framing.
@@ -56,7 +67,8 @@ class ConversionDocument : public QObject {
   // Converts SourceBitmap with `settings`; nothing before the first load.
   void Convert(const ConvertSettings& settings);
   // Writes the latest conversion to `path` exactly as given; on an error the
-  // file is left as it was.
+  // file is left as it was. A disk holds one program, named after the
+  // converted picture, on a disk named after that picture's folder.
   [[nodiscard]] DocumentError Save(const QString& path, SaveKind kind) const;
 
   bool HasPicture() const { return ImageLoaded != 0; }
@@ -74,6 +86,10 @@ class ConversionDocument : public QObject {
   // TakeNewName: the save dialogs propose that picture's name then.
   bool HasNewName() const { return newName_; }
   void TakeNewName() { newName_ = false; }
+  // The loaded file is an IFLI picture, shown as it is and not converted yet.
+  bool IsIfliPictureAsLoaded() const { return asLoaded_; }
+  // The loaded file had no bytes: it is an empty, white picture.
+  bool IsEmptyFile() const { return original_ && original_->emptyFile; }
 
   const FramingSettings& Framing() const { return framing_; }
   // The settings of the newest Convert, and of the conversion now shown.
@@ -101,6 +117,7 @@ class ConversionDocument : public QObject {
 
  private:
   void Apply(const RunnerResult& result);
+  DocumentError LoadIfliPicture(const QString& path);
 
   std::unique_ptr<SourcePicture> original_;
   FramingSettings framing_;
@@ -116,6 +133,7 @@ class ConversionDocument : public QObject {
   QString convertedPath_;
   std::uint64_t convertedSerial_ = 0;
   bool newName_ = false;
+  bool asLoaded_ = false;
 };
 
 }  // namespace duoframe

@@ -14,7 +14,13 @@ QStringList PictureFileFilters() {
     const QString lower = QString::fromLatin1(suffix);
     patterns << QStringLiteral("*.") + lower << QStringLiteral("*.") + lower.toUpper();
   }
-  return {QStringLiteral("Pictures (%1)").arg(patterns.join(QLatin1Char(' '))),
+  QStringList ifliPatterns;
+  for (const char* suffix : {"ifli", "prg", "gun", "fp2", "pp"}) {
+    const QString lower = QString::fromLatin1(suffix);
+    ifliPatterns << QStringLiteral("*.") + lower << QStringLiteral("*.") + lower.toUpper();
+  }
+  return {QStringLiteral("Pictures (%1)").arg((patterns + ifliPatterns).join(QLatin1Char(' '))),
+          QStringLiteral("C64 IFLI pictures (%1)").arg(ifliPatterns.join(QLatin1Char(' '))),
           QStringLiteral("All files (*)")};
 }
 

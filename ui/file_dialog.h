@@ -22,8 +22,8 @@ struct FileDialog {
   QString Folder;
 };
 
-// The open dialog's filters: every picture format the reader knows, then all
-// files.
+// The open dialog's filters: every picture format the reader knows and the
+// IFLI picture files, the IFLI picture files alone, then all files.
 QStringList PictureFileFilters();
 
 // Runs a Qt file dialog for `dialog` modally over `parent`. Nothing is

@@ -88,6 +88,9 @@ class CommandsTest : public QObject {
     QVERIFY(window.errors.isEmpty());
     QCOMPARE(window.form.Document->ImageLoaded, 1);
     QCOMPARE(window.form.StatusPanels[0]->text(), "Loaded " + path);
+    // Said plainly, since a lost file looks the same.
+    QCOMPARE(window.form.StatusPanels[1]->text(),
+             "The file is empty (0 bytes): an empty white picture");
     for (duoframe::PixelWord pixel : *window.form.Document->SourceBitmap)
       QCOMPARE(pixel & 0xFFFFFFu, 0xFFFFFFu);
   }

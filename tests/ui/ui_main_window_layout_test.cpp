@@ -157,6 +157,7 @@ class MainWindowLayoutTest : public QObject {
                                       form.OpenRecent1->menuAction(),
                                       form.SaveIFLIRawData1,
                                       form.SaveC64Executable1,
+                                      form.Export1->menuAction(),
                                       form.ExportPreview1,
                                       form.RunInEmulator1,
                                       form.ChooseEmulator1,
@@ -168,9 +169,11 @@ class MainWindowLayoutTest : public QObject {
     QCOMPARE(form.Quit1->text(), "&Quit");
     // The commands that need a conversion wait for one.
     const QList<QAction*> needConversion = {form.SaveIFLIRawData1, form.SaveC64Executable1,
+                                            form.Export1->menuAction(),
                                             form.ExportPreview1, form.RunInEmulator1};
     for (QAction* action : QList<QAction*>{form.Open1, form.SaveIFLIRawData1,
-                                           form.SaveC64Executable1, form.Quit1, bar[0], bar[4]}) {
+                                           form.SaveC64Executable1, form.Export1->menuAction(),
+                                           form.Quit1, bar[0], bar[4]}) {
       QCOMPARE(action->isEnabled(), !needConversion.contains(action));
       QVERIFY(!action->isSeparator());
       QVERIFY(!action->isCheckable());

@@ -1,0 +1,174 @@
+// File > Export As writes the converted picture in the editors' forms and on
+// a disk; Open takes an IFLI picture file as it is and shows what a C64 shows.
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "conversion_document.h"
+#include "duoframe/disk_image.h"
+#include "duoframe/display.h"
+#include "duoframe/ifli_file_formats.h"
+#include "window_fixture.h"
+
+namespace {
+
+using duoframe::IfliFileFormat;
+
+std::vector<std::uint8_t> FileBytes(const QString& path) {
+  std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+QAction* Item(duoframe::TForm1& form, const QString& name) {
+  return form.Export1->findChild<QAction*>(name);
+}
+
+}  // namespace
+
+class ExportTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir folder_;
+  QDir dir() const { return QDir(folder_.path()); }
+
+  // A window with a picture loaded and converted.
+  void LoadAndConvert(ScriptedWindow& window) {
+    window.Open(WriteBmp(dir(), "sunset.bmp", {320, 200}, 90));
+    window.form.Button1->click();
+    QCOMPARE(window.form.Document->ImageConverted, 1);
+  }
+
+ private slots:
+  void init() { ForgetRememberedSettings(); }
+
+  void WaitsForAConversion() {
+    ScriptedWindow window;
+    QVERIFY(!window.form.Export1->menuAction()->isEnabled());
+    window.answers.push_back(dir().filePath("x.gun"));
+    Item(window.form, "ExportGunpaint1")->trigger();
+    QVERIFY(window.offeredNames.isEmpty());
+    QVERIFY(!QFile::exists(dir().filePath("x.gun")));
+    window.answers.clear();
+    LoadAndConvert(window);
+    QVERIFY(window.form.Export1->menuAction()->isEnabled());
+  }
+
+  void EditorFormsHoldTheConvertedPicture_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("format");
+    QTest::newRow("Gunpaint") << "ExportGunpaint1" << ".gun"
+                              << static_cast<int>(IfliFileFormat::kGunpaint);
+    QTest::newRow("Funpaint II") << "ExportFunpaint1" << ".fp2"
+                                 << static_cast<int>(IfliFileFormat::kFunpaint);
+    QTest::newRow("Pixel Perfect") << "ExportPixelPerfect1" << ".pp"
+                                   << static_cast<int>(IfliFileFormat::kPixelPerfect);
+  }
+  void EditorFormsHoldTheConvertedPicture() {
+    QFETCH(QString, item);
+    QFETCH(QString, extension);
+    QFETCH(int, format);
+    ScriptedWindow window;
+    LoadAndConvert(window);
+    const QString path = dir().filePath("out" + extension);
+    QFile::remove(path);
+    window.answers.push_back(path);
+    Item(window.form, item)->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("sunset" + extension));
+    QVERIFY(window.errors.isEmpty());
+    QVERIFY(FileBytes(path) == duoframe::EncodeIfliFile(static_cast<IfliFileFormat>(format),
+                                                        window.form.Document->IfliImage()));
+    QCOMPARE(window.form.StatusPanels[1]->text(), "Saved " + path);
+    // As the saves do, it asks before replacing a file.
+    QVERIFY(window.replaceQuestions.isEmpty());
+    window.answers.push_back(path);
+    Item(window.form, item)->trigger();
+    QCOMPARE(window.replaceQuestions, QStringList{path});
+  }
+
+  void DiskHoldsTheProgram() {
+    ScriptedWindow window;
+    LoadAndConvert(window);
+    const QString path = dir().filePath("Summer Pictures.d64");
+    window.answers.push_back(path);
+    Item(window.form, "ExportDiskImage1")->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("sunset.d64"));
+    QVERIFY(window.errors.isEmpty());
+    duoframe::DiskContents contents;
+    std::string error;
+    QVERIFY2(duoframe::ReadDiskImage(FileBytes(path), contents, error), error.c_str());
+    // Named as the converter names a disk of this picture.
+    QCOMPARE(contents.name, duoframe::DiskName(dir().dirName().toStdString(), "DUOFRAME"));
+    QCOMPARE(contents.files.size(), std::size_t{1});
+    QCOMPARE(contents.files[0].name, std::string("SUNSET"));
+    QVERIFY(contents.files[0].bytes ==
+            duoframe::EncodeIfliFile(IfliFileFormat::kExecutable, window.form.Document->IfliImage()));
+  }
+
+  void AnIfliFileOpensAsItIs() {
+    ScriptedWindow source;
+    LoadAndConvert(source);
+    const duoframe::IfliImageBytes image = source.form.Document->IfliImage();
+    const QString path = dir().filePath("edited.gun");
+    WriteFileBytes(path, duoframe::EncodeIfliFile(IfliFileFormat::kGunpaint, image));
+
+    ScriptedWindow window;
+    window.form.ConvertAutomatically1->setChecked(true);
+    window.Open(path);
+    QVERIFY(window.errors.isEmpty());
+    const duoframe::ConversionDocument& document = *window.form.Document;
+    QCOMPARE(document.ImageLoaded, 1);
+    QCOMPARE(document.ImageConverted, 1);
+    QVERIFY(document.IfliImage() == image);
+    auto frameA = std::make_unique<duoframe::Picture>();
+    auto frameB = std::make_unique<duoframe::Picture>();
+    auto blend = std::make_unique<duoframe::Picture>();
+    duoframe::RenderC64Frames(image, duoframe::C64PaletteWords(), *frameA, *frameB);
+    duoframe::BlendFrames(*frameA, *frameB, *blend);
+    QVERIFY(*document.PreviewBitmap == *blend);
+    QVERIFY(*document.SourceBitmap == *blend);
+    QCOMPARE(window.form.StatusPanels[1]->text(),
+             "An IFLI picture, shown as a C64 shows it, not converted");
+    // Convert Automatically does not convert it again.
+    QCoreApplication::processEvents();
+    QVERIFY(!document.IsConverting());
+    QVERIFY(document.IfliImage() == image);
+    QVERIFY(document.IsIfliPictureAsLoaded());
+
+    // Saved in another form, the bytes are carried over, under its own name.
+    const QString raw = dir().filePath("edited.ifli");
+    window.answers.push_back(raw);
+    window.form.SaveIFLIRawData1->trigger();
+    QCOMPARE(window.offeredNames.last(), raw);
+    QVERIFY(FileBytes(raw) == std::vector<std::uint8_t>(image.begin(), image.end()));
+
+    // A changed setting converts what it shows.
+    window.form.RadioButton2->click();
+    QCoreApplication::processEvents();
+    QVERIFY(!document.IsIfliPictureAsLoaded());
+    QCOMPARE(document.ConvertedSettings().mode, duoframe::ConversionMode::kNearestColor);
+  }
+
+  void ABadIfliFileChangesNothing() {
+    ScriptedWindow window;
+    const QString path = dir().filePath("short.fp2");
+    WriteFileBytes(path, {0xF0, 0x3F, 'X'});
+    window.Open(path);
+    QCOMPARE(window.errors,
+             QStringList{"Cannot read " + path + ": not a Funpaint II file: its signature is missing."});
+    QCOMPARE(window.form.Document->ImageLoaded, 0);
+    QCOMPARE(window.form.Document->ImageConverted, 0);
+  }
+};
+
+QTEST_MAIN(ExportTest)
+#include "ui_export_test.moc"
