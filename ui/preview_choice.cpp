@@ -1,7 +1,14 @@
 #include "preview_choice.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -46,7 +53,8 @@ PreviewChoice::PreviewChoice(TForm1& form)
   Compare1->setObjectName(QStringLiteral("Compare1"));
   Compare1->setCheckable(true);
   Compare1->setShortcut(QKeySequence(Qt::Key_Backslash));
-  Compare1->setToolTip(QStringLiteral("Shows the source picture in the preview's place (\\)"));
+  Compare1->setToolTip(
+      QStringLiteral("Shows the source picture in the preview's place (\\, or hold Space)"));
   PalProportions1 = view->addAction(QStringLiteral("PAL Pixel P&roportions"));
   PalProportions1->setObjectName(QStringLiteral("PalProportions1"));
   PalProportions1->setCheckable(true);
@@ -73,9 +81,52 @@ PreviewChoice::PreviewChoice(TForm1& form)
     Zoom->raise();
     Zoom->activateWindow();
   });
+  // Keys go to the focused control first; the application sees them before.
+  qApp->installEventFilter(this);
 }
 
-PreviewChoice::~PreviewChoice() = default;
+PreviewChoice::~PreviewChoice() {
+  qApp->removeEventFilter(this);
+}
+
+namespace {
+
+// A control that takes Space as text.
+bool TypesSpace(const QWidget* widget) {
+  if (widget == nullptr) return false;
+  if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+      qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+    return true;
+  const auto* combo = qobject_cast<const QComboBox*>(widget);
+  return combo != nullptr && combo->isEditable();
+}
+
+}  // namespace
+
+bool PreviewChoice::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::WindowDeactivate && holding_ && (watched == &form_ || watched == Zoom)) {
+    HoldCompareKey(false);
+    return false;
+  }
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier) return false;
+  const auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr) return false;
+  const QWidget* window = widget->window();
+  if (window != &form_ && window != Zoom) return false;
+  if (TypesSpace(widget)) return false;
+  // Held keys repeat as presses and releases marked as repeats.
+  if (!key->isAutoRepeat()) HoldCompareKey(type == QEvent::KeyPress);
+  return true;
+}
+
+void PreviewChoice::HoldCompareKey(bool held) {
+  if (held == holding_) return;
+  holding_ = held;
+  ShowPreview();
+}
 
 const Picture& PreviewChoice::ChosenPreview() {
   if (!PreviewAsC64Shows1->isChecked()) return *form_.Document->PreviewBitmap;
@@ -86,7 +137,7 @@ const Picture& PreviewChoice::ChosenPreview() {
 
 void PreviewChoice::ShowPreview() {
   const ConversionDocument& document = *form_.Document;
-  const bool comparing = Compare1->isChecked() && document.HasPicture();
+  const bool comparing = (Compare1->isChecked() || holding_) && document.HasPicture();
   QString label;
   if (comparing) {
     shown_ = PictureImage(*document.SourceBitmap);
@@ -98,6 +149,12 @@ void PreviewChoice::ShowPreview() {
                 .arg(kind->text().remove(QLatin1Char('&')),
                      QFileInfo(document.ConvertedPath()).fileName());
   } else {
+    // Nothing converted yet: the box stays empty (also after a compare).
+    shown_ = QImage();
+    form_.PreviewLabel1->clear();
+    form_.PreviewLabel1->setToolTip({});
+    form_.Image2->clear();
+    Zoom->SetPicture(shown_);
     return;
   }
   QLabel* caption = form_.PreviewLabel1;

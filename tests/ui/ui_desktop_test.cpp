@@ -144,6 +144,45 @@ class DesktopTest : public QObject {
     QTest::keyClick(&form, Qt::Key_Backslash);
     QCOMPARE(Rgb(form.Image2->pixmap().toImage()), preview);
     QCOMPARE(Rgb(form.Previews->Zoom->Zoomed().scaled(320, 200)), preview);
+
+    // Holding Space compares until it is let go, whatever control has the
+    // focus, in either window; repeats of the held key change nothing.
+    const auto shows = [&form](const QImage& picture) {
+      return Rgb(form.Image2->pixmap().toImage()) == picture &&
+             Rgb(form.Previews->Zoom->Zoomed().scaled(320, 200)) == picture;
+    };
+    const auto repeat = [](QWidget* widget, QEvent::Type type) {
+      QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+      QApplication::sendEvent(widget, &event);
+    };
+    QSignalSpy conversions(form.Document, &duoframe::ConversionDocument::ConversionChanged);
+    for (QWidget* target : {static_cast<QWidget*>(form.TrackBar1),
+                            static_cast<QWidget*>(form.Button1),
+                            static_cast<QWidget*>(form.Previews->Zoom->ComboBox1)}) {
+      QTest::keyPress(target, Qt::Key_Space);
+      QVERIFY2(shows(source), qPrintable(target->objectName()));
+      QCOMPARE(form.PreviewLabel1->text(), "Source: compare.bmp");
+      repeat(target, QEvent::KeyRelease);
+      repeat(target, QEvent::KeyPress);
+      QVERIFY(shows(source));
+      QTest::keyRelease(target, Qt::Key_Space);
+      QVERIFY(shows(preview));
+      QCOMPARE(form.PreviewLabel1->text(), "Simple Blend of compare.bmp");
+    }
+    QVERIFY(!form.Previews->Compare1->isChecked());
+    // The held key did not press the focused button: nothing converted again.
+    QCOMPARE(conversions.count(), 0);
+    // In a text box Space types.
+    form.Edit1->setFocus();
+    QTest::keyPress(form.Edit1, Qt::Key_Space);
+    QVERIFY(shows(preview));
+    QTest::keyRelease(form.Edit1, Qt::Key_Space);
+    // Leaving the window while holding ends the compare.
+    QTest::keyPress(form.TrackBar1, Qt::Key_Space);
+    QVERIFY(shows(source));
+    QEvent leave(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&form, &leave);
+    QVERIFY(shows(preview));
     form.Previews->PreviewAsC64Shows1->trigger();
     QCOMPARE(form.PreviewLabel1->text(), "As a PAL C64 Shows It of compare.bmp");
   }
