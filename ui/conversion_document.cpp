@@ -59,7 +59,8 @@ ConversionDocument::ConversionDocument(QObject* parent)
   SourceBitmap->fill(kWhite);
   PreviewBitmap->fill(kWhite);
   connect(runner_.get(), &ConversionRunner::Progress, this, &ConversionDocument::Progress);
-  connect(runner_.get(), &ConversionRunner::Finished, this, &ConversionDocument::Apply);
+  connect(runner_.get(), &ConversionRunner::Finished, this,
+          [this](const RunnerResult& result) { Apply(result, false); });
 }
 
 ConversionDocument::~ConversionDocument() = default;
@@ -72,7 +73,6 @@ DocumentError ConversionDocument::Load(const QString& path) {
   original_ = std::move(picture);
   picturePath_ = path;
   ++pictureSerial_;
-  asLoaded_ = false;
   ImageLoaded = 1;
   Reframe(framing_);
   return std::nullopt;
@@ -110,7 +110,7 @@ DocumentError ConversionDocument::LoadIfliPicture(const QString& path) {
   requestPath_ = path;
   requestSerial_ = pictureSerial_;
   Reframe(framing_);
-  Apply(*result);
+  Apply(*result, true);
   return std::nullopt;
 }
 
@@ -124,7 +124,6 @@ void ConversionDocument::Reframe(const FramingSettings& framing) {
 void ConversionDocument::Convert(const ConvertSettings& settings) {
   if (ImageLoaded == 0) return;
   settings_ = settings;
-  asLoaded_ = false;
   requestPath_ = picturePath_;
   requestSerial_ = pictureSerial_;
   runner_->Start(*SourceBitmap, settings);
@@ -135,7 +134,8 @@ bool ConversionDocument::IsConverting() const {
   return runner_->IsBusy();
 }
 
-void ConversionDocument::Apply(const RunnerResult& result) {
+void ConversionDocument::Apply(const RunnerResult& result, bool asLoaded) {
+  asLoaded_ = asLoaded;
   *ifli_ = result.IfliImage;
   *PreviewBitmap = result.Preview;
   ImageConverted = 1;

@@ -86,8 +86,11 @@ class ConversionDocument : public QObject {
   // TakeNewName: the save dialogs propose that picture's name then.
   bool HasNewName() const { return newName_; }
   void TakeNewName() { newName_ = false; }
-  // The loaded file is an IFLI picture, shown as it is and not converted yet.
-  bool IsIfliPictureAsLoaded() const { return asLoaded_; }
+  // The conversion shown is an IFLI picture file as it was read, not
+  // converted here.
+  bool IsConversionAsRead() const { return asLoaded_; }
+  // ... and that file is the picture loaded now.
+  bool IsIfliPictureAsLoaded() const { return asLoaded_ && !IsPreviewOfEarlierPicture(); }
   // The loaded file had no bytes: it is an empty, white picture.
   bool IsEmptyFile() const { return original_ && original_->emptyFile; }
 
@@ -116,7 +119,8 @@ class ConversionDocument : public QObject {
   void Progress(int position);
 
  private:
-  void Apply(const RunnerResult& result);
+  // `asLoaded`: the result is an IFLI picture file as it was read.
+  void Apply(const RunnerResult& result, bool asLoaded);
   DocumentError LoadIfliPicture(const QString& path);
 
   std::unique_ptr<SourcePicture> original_;

@@ -144,7 +144,10 @@ void PreviewChoice::ShowPreview() {
     label = QStringLiteral("Source: %1").arg(QFileInfo(document.PicturePath()).fileName());
   } else if (document.HasConversion()) {
     shown_ = PictureImage(ChosenPreview());
-    QAction* kind = PreviewAsC64Shows1->isChecked() ? PreviewAsC64Shows1 : PreviewSimpleBlend1;
+    // An IFLI picture opened as it is has no blend of its own: both show it
+    // as a C64 does.
+    const bool c64 = PreviewAsC64Shows1->isChecked() || document.IsConversionAsRead();
+    QAction* kind = c64 ? PreviewAsC64Shows1 : PreviewSimpleBlend1;
     label = QStringLiteral("%1 of %2")
                 .arg(kind->text().remove(QLatin1Char('&')),
                      QFileInfo(document.ConvertedPath()).fileName());

@@ -138,6 +138,7 @@ class ExportTest : public QObject {
     QVERIFY(*document.SourceBitmap == *blend);
     QCOMPARE(window.form.StatusPanels[1]->text(),
              "An IFLI picture, shown as a C64 shows it, not converted");
+    QCOMPARE(window.form.PreviewLabel1->text(), "As a PAL C64 Shows It of edited.gun");
     // Convert Automatically does not convert it again.
     QCoreApplication::processEvents();
     QVERIFY(!document.IsConverting());
