@@ -7,8 +7,10 @@
 // - Loads are sequential and fail on any decoder error, a truncated file
 //   included ("fail_on" error), and on any warning that decoder_warnings.h
 //   counts as damage. One load runs at a time, so that the warnings and the
-//   error text libvips keeps for the whole process belong to it. A WebP
-//   file's data is checked with libwebp first (webp_check.h).
+//   error text libvips keeps for the whole process belong to it.
+// - A still WebP is decoded by libwebp, scaled or cropped as it decodes; of
+//   an animation, the first frame is checked with libwebp before libvips
+//   reads it (webp_decode.h).
 // - The pixels are pulled a strip at a time and reduced as they arrive
 //   (box_reducer.h), as load_policy.h plans; the top-left corner is kept from
 //   the same decode. Only a JPEG reduced by its decoder needs a second,
@@ -30,7 +32,7 @@
 #include "jpeg_dc.h"
 #include "load_policy.h"
 #include "orientation.h"
-#include "webp_check.h"
+#include "webp_decode.h"
 
 #include <dlfcn.h>
 #include <gmodule.h>
@@ -216,6 +218,23 @@ void Stream(const VImage& image, BoxReducer& reducer) {
   reducer.Finish();
 }
 
+// 8-bit pixels decoded outside libvips (grey, RGB or RGBA), with the
+// header's ICC profile; `pixels` must outlive the image.
+VImage FromPixels(const std::vector<std::uint8_t>& pixels, int width, int height, int bands,
+                  const VImage& header) {
+  VImage image =
+      VImage::new_from_memory(const_cast<std::uint8_t*>(pixels.data()), pixels.size(), width,
+                              height, bands, VIPS_FORMAT_UCHAR)
+          .copy(VImage::option()->set(
+              "interpretation", bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
+  if (header.get_typeof(VIPS_META_ICC_NAME) != 0) {
+    std::size_t length = 0;
+    const void* profile = header.get_blob(VIPS_META_ICC_NAME, &length);
+    vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, profile, length);
+  }
+  return image;
+}
+
 // A progressive JPEG at an eighth of its size, from its first scans, with
 // the header's ICC profile.
 VImage ReadDc(const ByteSource& source, const VImage& header, std::vector<std::uint8_t>& pixels,
@@ -224,17 +243,48 @@ VImage ReadDc(const ByteSource& source, const VImage& header, std::vector<std::u
   std::string error;
   if (ReadJpegDc(source, dc, error, warning) != DcRead::kRead) throw VError(error);
   pixels = std::move(dc.pixels);
-  VImage image =
-      VImage::new_from_memory(pixels.data(), pixels.size(), dc.width, dc.height, dc.bands,
-                              VIPS_FORMAT_UCHAR)
-          .copy(VImage::option()->set(
-              "interpretation", dc.bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
-  if (header.get_typeof(VIPS_META_ICC_NAME) != 0) {
-    std::size_t length = 0;
-    const void* profile = header.get_blob(VIPS_META_ICC_NAME, &length);
-    vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, profile, length);
+  return FromPixels(pixels, dc.width, dc.height, dc.bands, header);
+}
+
+// A still WebP, decoded by libwebp straight to the sizes the load needs
+// (webp_decode.h): the whole picture scaled to the plan's reduced size, the
+// corner cropped from it at full size. A load of the corner alone still
+// decodes all of the data, for its damage.
+void ReadWebpStill(const WebpFile& file, const VImage& header, const LoadPlan& plan,
+                   const Orientation& orientation, const LoadRequest& request,
+                   SourcePicture& picture) {
+  const int storedWidth = file.width;
+  const int storedHeight = file.height;
+  const int boxAcross = orientation.Swaps() ? plan.boxDown : plan.boxAcross;
+  const int boxDown = orientation.Swaps() ? plan.boxAcross : plan.boxDown;
+  const int bands = file.alpha ? 4 : 3;
+  const Rectangle whole{0, 0, storedWidth, storedHeight};
+  std::vector<std::uint8_t> pixels;
+  std::string reason;
+  if (request.whole) {
+    const int width = (storedWidth + boxAcross - 1) / boxAcross;
+    const int height = (storedHeight + boxDown - 1) / boxDown;
+    if (!DecodeWebp(file, whole, width, height, pixels, reason)) throw VError(reason);
+    BoxReducer reducer(width, height, 1, 1, {}, true);
+    Stream(ToRgb16(FromPixels(pixels, width, height, bands, header)), reducer);
+    picture.samples = TurnUpright(
+        reducer.Reduced(), width, height, orientation, [](std::uint16_t v) { return v; },
+        picture.sampleWidth, picture.sampleHeight);
+  } else if (!CheckWebpFrame(file, reason)) {
+    throw VError(reason);
   }
-  return image;
+  if (request.corner) {
+    // libwebp crops lossy pictures from an even column and row.
+    const Rectangle corner = StoredCorner(orientation, storedWidth, storedHeight);
+    const Rectangle crop{corner.left & ~1, corner.top & ~1, corner.width + (corner.left & 1),
+                         corner.height + (corner.top & 1)};
+    if (!DecodeWebp(file, crop, crop.width, crop.height, pixels, reason)) throw VError(reason);
+    BoxReducer reducer(crop.width, crop.height, 1, 1,
+                       {corner.left - crop.left, corner.top - crop.top, corner.width, corner.height},
+                       false);
+    Stream(ToRgb16(FromPixels(pixels, crop.width, crop.height, bands, header)), reducer);
+    FillCorner(reducer.Kept(), orientation, storedWidth, storedHeight, picture.corner);
+  }
 }
 
 // Reads the picture as `plan` says into `picture`; `stored*` is its size as
@@ -330,10 +380,22 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
       error = PixelLimitMessage(storedWidth, storedHeight, request.maxPixels);
       return VipsLoad::kFailed;
     }
-    std::string damage;
-    if (loader.find("Webp") != std::string::npos && !CheckWebpData(source, damage)) {
-      error = "Cannot read picture: " + damage;
-      return VipsLoad::kFailed;
+    WebpFile webp;
+    if (loader.find("Webp") != std::string::npos) {
+      std::string reason;
+      if (!OpenWebp(source, webp, reason) || (!webp.still && !CheckWebpFrame(webp, reason))) {
+        error = "Cannot read picture: " + reason;
+        return VipsLoad::kFailed;
+      }
+      const std::uint64_t losslessBytes = std::uint64_t{4} * static_cast<std::uint32_t>(webp.width) *
+                                          static_cast<std::uint32_t>(webp.height);
+      if (webp.lossless && losslessBytes > kMaxWebpLosslessBytes) {
+        error = "Cannot read picture: " + std::to_string(webp.width) + "x" +
+                std::to_string(webp.height) + " lossless WebP needs " +
+                std::to_string(losslessBytes >> 20) + " MB to decode, more than the limit of " +
+                std::to_string(kMaxWebpLosslessBytes >> 20) + " MB";
+        return VipsLoad::kFailed;
+      }
     }
     Orientation orientation;
     if (header.get_typeof(VIPS_META_ORIENTATION) != 0) {
@@ -349,7 +411,11 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
       kind = ReadJpegFacts(source, facts) && facts.firstScansSuit ? PictureKind::kProgressiveJpeg
                                                                   : PictureKind::kJpeg;
     const LoadPlan plan = PlanLoad(result.width, result.height, kind);
-    Read(source, header, plan, orientation, storedWidth, storedHeight, request, result);
+    if (webp.still) {
+      ReadWebpStill(webp, header, plan, orientation, request, result);
+    } else {
+      Read(source, header, plan, orientation, storedWidth, storedHeight, request, result);
+    }
     for (const std::string& warning : TakeWarnings()) {
       if (WarningMeansDamage(warning)) {
         // A decoder error that libvips turned into a warning and a black

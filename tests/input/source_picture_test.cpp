@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "bmp_writer.h"
 #include "duoframe/bmp_reader.h"
+#include "orientation.h"
 #include "picture_writer.h"
 #include "scratch_folder.h"
 
@@ -36,6 +38,54 @@ test::TestPicture Quadrants(int width, int height) {
   return test::RgbPicture(width, height, pixels);
 }
 
+void PutLe(test::Bytes& bytes, std::uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutChunk(test::Bytes& file, const char* kind, const test::Bytes& data) {
+  file.insert(file.end(), kind, kind + 4);
+  PutLe(file, static_cast<std::uint32_t>(data.size()), 4);
+  file.insert(file.end(), data.begin(), data.end());
+  if (data.size() % 2 != 0) file.push_back(0);
+}
+
+// The lossless frame chunk's data of a WebP file.
+test::Bytes LosslessFrame(const test::Bytes& webp) {
+  for (std::size_t i = 12; i + 8 <= webp.size();) {
+    const std::uint32_t size = webp[i + 4] | webp[i + 5] << 8 | webp[i + 6] << 16 |
+                               static_cast<std::uint32_t>(webp[i + 7]) << 24;
+    if (std::string(webp.begin() + i, webp.begin() + i + 4) == "VP8L")
+      return test::Bytes(webp.begin() + i + 8, webp.begin() + i + 8 + size);
+    i += 8 + size + size % 2;
+  }
+  return {};
+}
+
+// A WebP file of one lossless frame `width` x `height`; with an EXIF
+// orientation other than 0.
+test::Bytes StillWebp(const test::Bytes& frame, int width, int height, int orientation) {
+  test::Bytes chunks;
+  if (orientation != 0) {
+    test::Bytes header = {0x08, 0, 0, 0};  // EXIF present
+    PutLe(header, width - 1, 3);
+    PutLe(header, height - 1, 3);
+    PutChunk(chunks, "VP8X", header);
+    test::Bytes exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0};
+    PutLe(exif, 0x0112, 2);  // orientation, one short
+    PutLe(exif, 3, 2);
+    PutLe(exif, 1, 4);
+    PutLe(exif, static_cast<std::uint32_t>(orientation), 4);
+    PutLe(exif, 0, 4);
+    PutChunk(chunks, "EXIF", exif);
+  }
+  PutChunk(chunks, "VP8L", frame);
+  test::Bytes file = {'R', 'I', 'F', 'F'};
+  PutLe(file, static_cast<std::uint32_t>(chunks.size() + 4), 4);
+  file.insert(file.end(), {'W', 'E', 'B', 'P'});
+  file.insert(file.end(), chunks.begin(), chunks.end());
+  return file;
+}
+
 SourcePicture Load(const test::Bytes& bytes, LoadRequest request = {}) {
   SourcePicture picture;
   std::string error;
@@ -43,12 +93,15 @@ SourcePicture Load(const test::Bytes& bytes, LoadRequest request = {}) {
   return picture;
 }
 
-TEST(SourcePicture, PngKeepsItsPixelsInTheCornerAndTheWhole) {
+// Lossless formats: PNG through libvips, a still WebP through libwebp.
+TEST(SourcePicture, LosslessPicturesKeepTheirPixelsInTheCornerAndTheWhole) {
   std::vector<std::uint32_t> pixels;
   for (int i = 0; i < 100 * 50; ++i)
     pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
+  for (const char* suffix : {".png", ".webp[lossless]"}) {
+  SCOPED_TRACE(suffix);
   const SourcePicture picture =
-      Load(test::EncodeTestPicture(test::RgbPicture(100, 50, pixels), ".png"));
+      Load(test::EncodeTestPicture(test::RgbPicture(100, 50, pixels), suffix));
   EXPECT_EQ(picture.width, 100);
   EXPECT_EQ(picture.height, 50);
   ASSERT_EQ(picture.sampleWidth, 100);
@@ -60,6 +113,7 @@ TEST(SourcePicture, PngKeepsItsPixelsInTheCornerAndTheWhole) {
     }
   }
   EXPECT_EQ(picture.samples[(49 * 100 + 99) * 3], RedOf(pixels.back()) * 257);
+  }
 }
 
 TEST(SourcePicture, BmpCornerIsExactlyTheBmpReaders) {
@@ -96,11 +150,39 @@ TEST(SourcePicture, ExifOrientationIsApplied) {
   }
 }
 
+// A still WebP larger than the screen is cropped to its corner as libwebp
+// decodes it, from whichever stored corner the orientation shows first
+// (at odd columns and rows here): every pixel as stored.
+TEST(SourcePicture, StillWebpCornerComesFromTheStoredCornerOfItsOrientation) {
+  constexpr int kWidth = 643, kHeight = 405;
+  std::vector<std::uint32_t> pixels;
+  for (int i = 0; i < kWidth * kHeight; ++i)
+    pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
+  const test::Bytes frame =
+      LosslessFrame(test::EncodeTestPicture(test::RgbPicture(kWidth, kHeight, pixels), ".webp[lossless]"));
+  for (int code = 1; code <= 8; ++code) {
+    SCOPED_TRACE(code);
+    const SourcePicture picture = Load(StillWebp(frame, kWidth, kHeight, code));
+    const Orientation orientation{code};
+    ASSERT_EQ(picture.width, orientation.Swaps() ? kHeight : kWidth);
+    for (int y = 0; y < kPictureHeight; ++y) {
+      for (int x = 0; x < kPictureWidth; ++x) {
+        int sx = 0, sy = 0;
+        orientation.Stored(x, y, kWidth, kHeight, sx, sy);
+        ASSERT_EQ(picture.corner[y * kPictureWidth + x], pixels[sy * kWidth + sx]) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(SourcePicture, AlphaIsFlattenedOntoBlack) {
   test::TestPicture picture{2, 1, 4, {255, 0, 0, 255, 255, 255, 255, 0}, {}, 1};
-  const SourcePicture loaded = Load(test::EncodeTestPicture(picture, ".png"));
-  EXPECT_EQ(loaded.corner[0], 0xFF0000u);
-  EXPECT_EQ(loaded.corner[1], 0x000000u);
+  for (const char* suffix : {".png", ".webp[lossless]"}) {
+    SCOPED_TRACE(suffix);
+    const SourcePicture loaded = Load(test::EncodeTestPicture(picture, suffix));
+    EXPECT_EQ(loaded.corner[0], 0xFF0000u);
+    EXPECT_EQ(loaded.corner[1], 0x000000u);
+  }
 }
 
 TEST(SourcePicture, AlphaIsFlattenedOntoBlackInCmykToo) {
@@ -249,6 +331,53 @@ TEST(SourcePicture, PicturesOverThePixelLimitAreRefusedBeforeDecoding) {
   SourcePicture picture;
   std::string error;
   EXPECT_TRUE(LoadSourcePictureBytes(png, {.maxPixels = 10100}, picture, error)) << error;
+}
+
+// A progressive JPEG keeps every coefficient of the picture until its last
+// scan; a header that claims more than the budget is refused before any
+// scan is read, whatever the load asks for.
+TEST(SourcePicture, ProgressiveJpegsBeyondTheCoefficientBudgetAreRefused) {
+  test::Bytes jpeg = test::EncodeTestPicture(Quadrants(64, 48), ".jpg[interlace]");
+  std::size_t frame = 2;
+  while (frame + 9 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC2)) ++frame;
+  ASSERT_LT(frame + 9, jpeg.size());
+  for (std::size_t at : {frame + 5, frame + 7}) {  // height, then width
+    jpeg[at] = 14142 >> 8;
+    jpeg[at + 1] = 14142 & 0xFF;
+  }
+  jpeg.resize(std::min<std::size_t>(jpeg.size(), 500));
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  for (const LoadRequest request : {LoadRequest{}, LoadRequest{.corner = true, .whole = false},
+                                    LoadRequest{.corner = false, .whole = true}}) {
+    SourcePicture picture;
+    std::string error;
+    EXPECT_FALSE(LoadSourcePictureBytes(jpeg, request, picture, error));
+    EXPECT_TRUE(error.starts_with("Cannot read picture: 14142x14142 progressive JPEG needs "))
+        << error;
+    EXPECT_TRUE(error.ends_with(" MB to decode, more than the limit of 256 MB")) << error;
+  }
+}
+
+// Lossless WebP is decoded into a buffer of the whole picture: a header
+// that claims more than the budget is refused before any pixel is decoded.
+TEST(SourcePicture, LosslessWebpBeyondTheDecodeBudgetIsRefused) {
+  test::Bytes frame = LosslessFrame(test::EncodeTestPicture(Quadrants(64, 48), ".webp[lossless]"));
+  ASSERT_GE(frame.size(), 5u);
+  // After the signature byte: 14 bits of width - 1, 14 of height - 1.
+  std::uint32_t bits = frame[1] | frame[2] << 8 | frame[3] << 16 |
+                       static_cast<std::uint32_t>(frame[4]) << 24;
+  bits = (bits & 0xF0000000u) | 8999u | 8999u << 14;
+  for (int i = 0; i < 4; ++i) frame[1 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  const test::Bytes webp = StillWebp(frame, 9000, 9000, 0);
+  for (const LoadRequest request : {LoadRequest{}, LoadRequest{.corner = true, .whole = false},
+                                    LoadRequest{.corner = false, .whole = true}}) {
+    SourcePicture picture;
+    std::string error;
+    EXPECT_FALSE(LoadSourcePictureBytes(webp, request, picture, error));
+    EXPECT_EQ(error,
+              "Cannot read picture: 9000x9000 lossless WebP needs 308 MB to decode, more than the "
+              "limit of 256 MB");
+  }
 }
 
 TEST(SourcePicture, FilesAreReadByContentAndMissingFilesNamed) {
