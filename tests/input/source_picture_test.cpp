@@ -228,6 +228,27 @@ TEST(SourcePicture, LargePicturesAreReducedOnLoadButNotBelowTheFramedSize) {
             static_cast<std::size_t>(picture.sampleWidth) * picture.sampleHeight * 3);
 }
 
+// A picture far from the screen's shape is reduced as it is read, also
+// through libvips: no more than 16384 samples a side are kept.
+TEST(SourcePicture, TallPicturesAreReducedWhileRead) {
+  const test::Bytes png = test::EncodeTestPicture(Quadrants(2, 1'000'000), ".png");
+  const SourcePicture picture = Load(png, {.corner = false, .whole = true});
+  EXPECT_EQ(picture.height, 1'000'000);
+  EXPECT_EQ(picture.sampleWidth, 2);
+  EXPECT_LE(picture.sampleHeight, 16384);
+  ASSERT_EQ(picture.samples.size(),
+            static_cast<std::size_t>(picture.sampleWidth) * picture.sampleHeight * 3);
+  // Red and green above, blue and yellow below, each sample of one colour.
+  const auto pixel = [&](int x, int y) {
+    const std::uint16_t* s = picture.samples.data() + (y * picture.sampleWidth + x) * 3;
+    return MakePixel(s[0] >> 8, s[1] >> 8, s[2] >> 8);
+  };
+  EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(pixel(1, 0), 0x00FF00u);
+  EXPECT_EQ(pixel(0, picture.sampleHeight - 1), 0x0000FFu);
+  EXPECT_EQ(pixel(1, picture.sampleHeight - 1), 0xFFFF00u);
+}
+
 TEST(SourcePicture, LargeProgressiveJpegsReadFromTheirFirstScansMatchTheWholeDecode) {
   // Large enough to be reduced by 8 on load.
   std::vector<std::uint32_t> pixels;
