@@ -154,9 +154,9 @@ VipsFailOn FailOn(const std::string& loader) {
 std::string loaderName;  // the loader of the load in progress (under loadMutex)
 
 VImage Load(const ByteSource& source, VOption* options) {
-  return VImage::new_from_source(OpenSource(source), "",
-                                 options->set("access", VIPS_ACCESS_SEQUENTIAL)
-                                     ->set("fail_on", FailOn(loaderName)));
+  return VImage::new_from_source(
+      OpenSource(source), "",
+      options->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", FailOn(loaderName)));
 }
 
 // Alpha onto black, colours to 16-bit sRGB, exactly three bands.
@@ -166,8 +166,8 @@ VImage ToRgb16(VImage image) {
     // Black is no ink in RGB and grey, full black ink in CMYK.
     const double full = deep ? 65535.0 : 255.0;
     const std::vector<double> black = image.interpretation() == VIPS_INTERPRETATION_CMYK
-                                           ? std::vector<double>{0.0, 0.0, 0.0, full}
-                                           : std::vector<double>{0.0};
+                                          ? std::vector<double>{0.0, 0.0, 0.0, full}
+                                          : std::vector<double>{0.0};
     image = image.flatten(VImage::option()->set("background", black)->set("max_alpha", full))
                 .cast(image.format());
   }
@@ -279,9 +279,9 @@ void ReadWebpStill(const WebpFile& file, const VImage& header, const LoadPlan& p
     const Rectangle crop{corner.left & ~1, corner.top & ~1, corner.width + (corner.left & 1),
                          corner.height + (corner.top & 1)};
     if (!DecodeWebp(file, crop, crop.width, crop.height, pixels, reason)) throw VError(reason);
-    BoxReducer reducer(crop.width, crop.height, 1, 1,
-                       {corner.left - crop.left, corner.top - crop.top, corner.width, corner.height},
-                       false);
+    BoxReducer reducer(
+        crop.width, crop.height, 1, 1,
+        {corner.left - crop.left, corner.top - crop.top, corner.width, corner.height}, false);
     Stream(ToRgb16(FromPixels(pixels, crop.width, crop.height, bands, header)), reducer);
     FillCorner(reducer.Kept(), orientation, storedWidth, storedHeight, picture.corner);
   }
@@ -294,8 +294,8 @@ void Read(const ByteSource& source, const VImage& header, const LoadPlan& plan,
           const LoadRequest& request, SourcePicture& picture) {
   const int boxAcross = orientation.Swaps() ? plan.boxDown : plan.boxAcross;
   const int boxDown = orientation.Swaps() ? plan.boxAcross : plan.boxDown;
-  const Rectangle corner = request.corner ? StoredCorner(orientation, storedWidth, storedHeight)
-                                          : Rectangle{};
+  const Rectangle corner =
+      request.corner ? StoredCorner(orientation, storedWidth, storedHeight) : Rectangle{};
   const bool sameDecode = plan.decoderShrink == 1;
   std::vector<std::uint16_t> reduced;
   int reducedWidth = 0, reducedHeight = 0;
@@ -387,7 +387,8 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
         error = "Cannot read picture: " + reason;
         return VipsLoad::kFailed;
       }
-      const std::uint64_t losslessBytes = std::uint64_t{4} * static_cast<std::uint32_t>(webp.width) *
+      const std::uint64_t losslessBytes = std::uint64_t{4} *
+                                          static_cast<std::uint32_t>(webp.width) *
                                           static_cast<std::uint32_t>(webp.height);
       if (webp.lossless && losslessBytes > kMaxWebpLosslessBytes) {
         error = "Cannot read picture: " + std::to_string(webp.width) + "x" +

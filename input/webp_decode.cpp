@@ -57,15 +57,25 @@ bool Decode(const WebpFile& file, WebPDecoderConfig& config, std::string& reason
 
 bool OpenWebp(const ByteSource& source, WebpFile& file, std::string& reason) {
   file = WebpFile{};
-  file.bytes = source.memory;
+  // The RIFF container says how long it is; bytes after it are not read.
+  std::uint8_t head[8] = {};
+  std::size_t count = 0;
+  if (!ReadAt(source, 0, head, count)) {
+    reason = "Stream read error";
+    return false;
+  }
+  const std::uint64_t riffSize =
+      count == 8 ? head[4] | head[5] << 8 | head[6] << 16 | std::uint64_t{head[7]} << 24 : 0;
+  const std::uint64_t length = std::min(source.size, riffSize + 8);
   if (source.fd >= 0) {
-    file.copy.resize(source.size);
-    std::size_t count = 0;
+    file.copy.resize(length);
     if (!ReadAt(source, 0, file.copy, count) || count != file.copy.size()) {
       reason = "Stream read error";
       return false;
     }
     file.bytes = file.copy;
+  } else {
+    file.bytes = source.memory.first(length);
   }
   Demuxer demux(nullptr, WebPDemuxDelete);
   WebPIterator frame{};
@@ -117,8 +127,7 @@ bool DecodeWebp(const WebpFile& file, Rectangle crop, int outWidth, int outHeigh
     return false;
   }
   const int bands = file.alpha ? 4 : 3;
-  if (crop.left != 0 || crop.top != 0 || crop.width != file.width ||
-      crop.height != file.height) {
+  if (crop.left != 0 || crop.top != 0 || crop.width != file.width || crop.height != file.height) {
     config.options.use_cropping = 1;
     config.options.crop_left = crop.left;
     config.options.crop_top = crop.top;

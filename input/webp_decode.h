@@ -36,8 +36,9 @@ struct WebpFile {
   bool lossless = false;  // the first frame is lossless
 };
 
-// Reads the file's bytes and the facts of its first frame. False with a
-// one-line reason when its layout is damaged.
+// Reads the file's bytes (as far as its RIFF container goes) and the facts
+// of its first frame. False with a one-line reason when its layout is
+// damaged.
 bool OpenWebp(const ByteSource& source, WebpFile& file, std::string& reason);
 
 // Decodes the first frame into a buffer of at most 16x16 pixels (libwebp

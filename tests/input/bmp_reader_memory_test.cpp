@@ -11,6 +11,8 @@
 #include "duoframe/bmp_reader.h"
 #include "duoframe/framing.h"
 #include "duoframe/source_picture.h"
+#include "picture_writer.h"
+#include "scratch_folder.h"
 
 namespace {
 std::atomic<bool> countingAllocations{false};
@@ -32,6 +34,16 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace duoframe {
 namespace {
 
+// The bytes that `run` allocates.
+template <typename Run>
+std::size_t Allocated(Run run) {
+  allocatedBytes = 0;
+  countingAllocations = true;
+  run();
+  countingAllocations = false;
+  return allocatedBytes.load();
+}
+
 TEST(Memory, LoadAllocatesNoMoreThanOnePicture) {
   test::BmpFormat uncompressed{.width = 1, .height = 1, .bits = 24};
   test::BmpFormat runLength{.width = 1,
@@ -47,12 +59,9 @@ TEST(Memory, LoadAllocatesNoMoreThanOnePicture) {
     test::PutLe32(file, 22, 100000);  // height
     Picture picture;
     std::string error;
-    allocatedBytes = 0;
-    countingAllocations = true;
-    const bool loaded = LoadBmpBytes(file, picture, error);
-    countingAllocations = false;
+    bool loaded = false;
+    EXPECT_LE(Allocated([&] { loaded = LoadBmpBytes(file, picture, error); }), sizeof(Picture));
     EXPECT_TRUE(loaded) << error;
-    EXPECT_LE(allocatedBytes.load(), sizeof(Picture));
   }
 }
 
@@ -72,21 +81,36 @@ TEST(Memory, WholePicturesOfAnyShapeStayBounded) {
     test::PutLe32(file, 22, shape.height);
     SourcePicture source;
     std::string error;
-    allocatedBytes = 0;
-    countingAllocations = true;
-    const bool loaded = LoadSourcePictureBytes(file, {}, source, error);
-    countingAllocations = false;
+    bool loaded = false;
+    EXPECT_LE(Allocated([&] { loaded = LoadSourcePictureBytes(file, {}, source, error); }),
+              std::size_t{64} << 20);
     ASSERT_TRUE(loaded) << error;
-    EXPECT_LE(allocatedBytes.load(), std::size_t{64} << 20);
     for (Framing framing : {Framing::kTopLeft, Framing::kFit, Framing::kFill, Framing::kStretch}) {
       Picture picture;
-      allocatedBytes = 0;
-      countingAllocations = true;
-      FramePicture(source, {framing, PixelAspect::kPal, 50, 50}, picture);
-      countingAllocations = false;
-      EXPECT_LE(allocatedBytes.load(), std::size_t{64} << 20);
+      EXPECT_LE(Allocated([&] {
+                  FramePicture(source, {framing, PixelAspect::kPal, 50, 50}, picture);
+                }),
+                std::size_t{64} << 20);
     }
   }
+}
+
+// A WebP file is read only as far as its container goes: bytes after it
+// cost nothing.
+TEST(Memory, BytesAfterAWebpFileAreNotRead) {
+  const test::Bytes webp = test::EncodeTestPicture(
+      test::RgbPicture(64, 48, std::vector<std::uint32_t>(64 * 48, 0x336699)), ".webp");
+  test::ScratchFolder folder;
+  const std::string path = (folder / "padded.webp").string();
+  test::Bytes padded = webp;
+  padded.resize(webp.size() + (std::size_t{32} << 20));
+  test::WriteFile(path, padded);
+  SourcePicture source;
+  std::string error;
+  bool loaded = false;
+  EXPECT_LE(Allocated([&] { loaded = LoadSourcePicture(path, {}, source, error); }),
+            std::size_t{4} << 20);
+  EXPECT_TRUE(loaded) << error;
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ std::vector<Damage> DamageTable() {
   const test::Bytes png = test::EncodeTestPicture(Photo(64, 48), ".png");
   const test::Bytes webp = test::EncodeTestPicture(Photo(64, 48), ".webp[Q=90]");
   return {
-      {"baseline JPEG, truncated", test::Bytes(baseline.begin(), baseline.begin() + baseline.size() / 2),
+      {"baseline JPEG, truncated",
+       test::Bytes(baseline.begin(), baseline.begin() + baseline.size() / 2),
        "Cannot read picture: Premature end of", ""},
       {"baseline JPEG, cut with an end marker", CutWithEnd(baseline, baseline.size() / 10),
        "Cannot read picture: Corrupt JPEG data: premature end of data segment", ""},

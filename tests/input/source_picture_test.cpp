@@ -99,20 +99,20 @@ TEST(SourcePicture, LosslessPicturesKeepTheirPixelsInTheCornerAndTheWhole) {
   for (int i = 0; i < 100 * 50; ++i)
     pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
   for (const char* suffix : {".png", ".webp[lossless]"}) {
-  SCOPED_TRACE(suffix);
-  const SourcePicture picture =
-      Load(test::EncodeTestPicture(test::RgbPicture(100, 50, pixels), suffix));
-  EXPECT_EQ(picture.width, 100);
-  EXPECT_EQ(picture.height, 50);
-  ASSERT_EQ(picture.sampleWidth, 100);
-  ASSERT_EQ(picture.sampleHeight, 50);
-  for (int y = 0; y < kPictureHeight; ++y) {
-    for (int x = 0; x < kPictureWidth; ++x) {
-      const PixelWord expected = x < 100 && y < 50 ? pixels[y * 100 + x] : kWhite;
-      ASSERT_EQ(picture.corner[y * kPictureWidth + x], expected) << x << "," << y;
+    SCOPED_TRACE(suffix);
+    const SourcePicture picture =
+        Load(test::EncodeTestPicture(test::RgbPicture(100, 50, pixels), suffix));
+    EXPECT_EQ(picture.width, 100);
+    EXPECT_EQ(picture.height, 50);
+    ASSERT_EQ(picture.sampleWidth, 100);
+    ASSERT_EQ(picture.sampleHeight, 50);
+    for (int y = 0; y < kPictureHeight; ++y) {
+      for (int x = 0; x < kPictureWidth; ++x) {
+        const PixelWord expected = x < 100 && y < 50 ? pixels[y * 100 + x] : kWhite;
+        ASSERT_EQ(picture.corner[y * kPictureWidth + x], expected) << x << "," << y;
+      }
     }
-  }
-  EXPECT_EQ(picture.samples[(49 * 100 + 99) * 3], RedOf(pixels.back()) * 257);
+    EXPECT_EQ(picture.samples[(49 * 100 + 99) * 3], RedOf(pixels.back()) * 257);
   }
 }
 
@@ -158,8 +158,8 @@ TEST(SourcePicture, StillWebpCornerComesFromTheStoredCornerOfItsOrientation) {
   std::vector<std::uint32_t> pixels;
   for (int i = 0; i < kWidth * kHeight; ++i)
     pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
-  const test::Bytes frame =
-      LosslessFrame(test::EncodeTestPicture(test::RgbPicture(kWidth, kHeight, pixels), ".webp[lossless]"));
+  const test::Bytes frame = LosslessFrame(
+      test::EncodeTestPicture(test::RgbPicture(kWidth, kHeight, pixels), ".webp[lossless]"));
   for (int code = 1; code <= 8; ++code) {
     SCOPED_TRACE(code);
     const SourcePicture picture = Load(StillWebp(frame, kWidth, kHeight, code));
@@ -385,8 +385,8 @@ TEST(SourcePicture, LosslessWebpBeyondTheDecodeBudgetIsRefused) {
   test::Bytes frame = LosslessFrame(test::EncodeTestPicture(Quadrants(64, 48), ".webp[lossless]"));
   ASSERT_GE(frame.size(), 5u);
   // After the signature byte: 14 bits of width - 1, 14 of height - 1.
-  std::uint32_t bits = frame[1] | frame[2] << 8 | frame[3] << 16 |
-                       static_cast<std::uint32_t>(frame[4]) << 24;
+  std::uint32_t bits =
+      frame[1] | frame[2] << 8 | frame[3] << 16 | static_cast<std::uint32_t>(frame[4]) << 24;
   bits = (bits & 0xF0000000u) | 8999u | 8999u << 14;
   for (int i = 0; i < 4; ++i) frame[1 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
   const test::Bytes webp = StillWebp(frame, 9000, 9000, 0);
