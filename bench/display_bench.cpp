@@ -35,7 +35,7 @@ struct Converted {
 void BM_RenderC64Frames(benchmark::State& state) {
   const Converted c;
   auto a = std::make_unique<Picture>(), b = std::make_unique<Picture>();
-  const auto palette = duoframe::C64PaletteWords();
+  const auto palette = duoframe::kStandardPalette;
   for (auto _ : state) {
     duoframe::RenderC64Frames(c.engine->IfliImage, palette, *a, *b);
     benchmark::DoNotOptimize(a->data());
@@ -46,7 +46,7 @@ BENCHMARK(BM_RenderC64Frames)->Unit(benchmark::kMicrosecond);
 void BM_MeasureQuality(benchmark::State& state) {
   const Converted c;
   auto a = std::make_unique<Picture>(), b = std::make_unique<Picture>();
-  duoframe::RenderC64Frames(c.engine->IfliImage, duoframe::C64PaletteWords(), *a, *b);
+  duoframe::RenderC64Frames(c.engine->IfliImage, duoframe::kStandardPalette, *a, *b);
   auto scratch = duoframe::MakeQualityScratch();
   for (auto _ : state) {
     benchmark::DoNotOptimize(duoframe::MeasureQuality(*c.source, *a, *b, *scratch));
@@ -58,7 +58,7 @@ BENCHMARK(BM_MeasureQuality)->Unit(benchmark::kMicrosecond);
 void BM_RenderAndMeasure(benchmark::State& state) {
   const Converted c;
   auto a = std::make_unique<Picture>(), b = std::make_unique<Picture>();
-  const auto palette = duoframe::C64PaletteWords();
+  const auto palette = duoframe::kStandardPalette;
   auto scratch = duoframe::MakeQualityScratch();
   for (auto _ : state) {
     duoframe::RenderC64Frames(c.engine->IfliImage, palette, *a, *b);
@@ -71,7 +71,7 @@ void BM_BlendFrames(benchmark::State& state) {
   const Converted c;
   auto a = std::make_unique<Picture>(), b = std::make_unique<Picture>(),
        blend = std::make_unique<Picture>();
-  duoframe::RenderC64Frames(c.engine->IfliImage, duoframe::C64PaletteWords(), *a, *b);
+  duoframe::RenderC64Frames(c.engine->IfliImage, duoframe::kStandardPalette, *a, *b);
   for (auto _ : state) {
     duoframe::BlendFrames(*a, *b, *blend);
     benchmark::DoNotOptimize(blend->data());

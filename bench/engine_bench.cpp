@@ -62,6 +62,66 @@ void BM_InterlaceThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_InterlaceThreads)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// What a palette and the picture adjustments add to a conversion, side by
+// side with the standard palette: range(1) 0 = standard palette, no
+// adjustments; 1 = Colodore; 2 = a new palette every conversion (Colodore and
+// Pepto in turn, so that its tables are remade each time); 3 = all four
+// adjustments; 4 = Colodore and the adjustments.
+void BM_ConvertColors(benchmark::State& state) {
+  const auto picture = PhotoLike();
+  auto engine = std::make_unique<duoframe::Engine>();
+  auto preview = std::make_unique<duoframe::Picture>();
+  duoframe::ConvertSettings settings{static_cast<duoframe::ConversionMode>(state.range(0)), 10, -5,
+                                     0, duoframe::kDefaultFlickerWeight};
+  const auto colodore = *duoframe::FindBuiltInPalette("colodore");
+  const auto pepto = *duoframe::FindBuiltInPalette("pepto");
+  const int variant = static_cast<int>(state.range(1));
+  if (variant == 1 || variant == 4) settings.palette = colodore;
+  if (variant >= 3) settings.adjustments = {20, 15, 25, 1.2};
+  bool turn = false;
+  for (auto _ : state) {
+    if (variant == 2) settings.palette = (turn = !turn) ? colodore : pepto;
+    engine->Convert(*picture, settings, *preview);
+    benchmark::DoNotOptimize(engine->IfliImage.data());
+  }
+}
+BENCHMARK(BM_ConvertColors)
+    ->ArgsProduct({{static_cast<int>(duoframe::ConversionMode::kNearestColor),
+                    static_cast<int>(duoframe::ConversionMode::kFloydSteinberg)},
+                   {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMicrosecond);
+// The interlace mode, standard palette against a new palette every
+// conversion with the adjustments (range(0) 0 and 1).
+void BM_InterlaceColors(benchmark::State& state) {
+  const auto picture = PhotoLike();
+  auto engine = std::make_unique<duoframe::Engine>();
+  auto preview = std::make_unique<duoframe::Picture>();
+  duoframe::ConvertSettings settings{duoframe::ConversionMode::kInterlace, 10, -5, 0,
+                                     duoframe::kDefaultFlickerWeight};
+  const auto colodore = *duoframe::FindBuiltInPalette("colodore");
+  const auto pepto = *duoframe::FindBuiltInPalette("pepto");
+  if (state.range(0) == 1) settings.adjustments = {20, 15, 25, 1.2};
+  bool turn = false;
+  for (auto _ : state) {
+    if (state.range(0) == 1) settings.palette = (turn = !turn) ? colodore : pepto;
+    engine->Convert(*picture, settings, *preview);
+    benchmark::DoNotOptimize(engine->IfliImage.data());
+  }
+}
+BENCHMARK(BM_InterlaceColors)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The adjustments alone.
+void BM_AdjustColors(benchmark::State& state) {
+  const auto picture = PhotoLike();
+  auto result = std::make_unique<duoframe::Picture>();
+  const duoframe::ColorAdjustments adjustments{20, 15, static_cast<int>(state.range(0)), 1.2};
+  for (auto _ : state) {
+    duoframe::AdjustColors(*picture, adjustments, *result);
+    benchmark::DoNotOptimize(result->data());
+  }
+}
+BENCHMARK(BM_AdjustColors)->Arg(0)->Arg(25)->Unit(benchmark::kMicrosecond);
+
 // The group encoder alone, over the groups of a dithered conversion.
 void BM_EncodePixelGroup(benchmark::State& state) {
   const auto picture = PhotoLike();

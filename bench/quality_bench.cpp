@@ -2,16 +2,18 @@
 // difference between each photo and what the C64 shows (after the eye's blur
 // and pixel by pixel), the similarity of the blurred lightness, the flicker
 // between the two frames, and the gamut floor (the best any mix of the 16
-// colours could do). Not a timing benchmark and not run by the tests.
+// colours could do), under each built-in palette: every mode converts for the
+// palette and is shown in it. Not a timing benchmark and not run by the tests.
 //
 // usage: quality_bench [--weights W,W,...] [--photos NAME,NAME,...]
-//                      [--save FOLDER] [PHOTO_FOLDER]
+//                      [--palettes NAME,NAME,...] [--save FOLDER] [PHOTO_FOLDER]
 // Photos: Aqua, Garden, GreenMeadow, RainDrops, TwoWings, Wood, YellowFlower
 // and FreshFlower (.jpg) in PHOTO_FOLDER, by default the nature photos of
 // Debian's mate-backgrounds package, or those named with --photos. Each is
 // scaled to cover 320x200 with square pixels and centre-cropped, then
 // converted from that picture. --weights adds the interlace mode at other
-// flicker weights; --save writes the framed photo and what the C64 shows for
+// flicker weights; --palettes names the built-in palettes (default: all);
+// --save writes the framed photo and what the C64 shows for
 // each mode (binary PPM) to FOLDER, for scripts/contact_sheet.py.
 
 #include <algorithm>
@@ -21,11 +23,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "duoframe/display.h"
 #include "duoframe/engine.h"
 #include "duoframe/framing.h"
+#include "duoframe/palette.h"
 #include "duoframe/source_picture.h"
 
 namespace {
@@ -45,6 +49,7 @@ struct Mode {
 };
 
 struct Row {
+  std::string palette;
   std::string photo;
   std::vector<QualityFigures> figures;
   double floor;
@@ -93,34 +98,41 @@ using Figure = double (*)(const QualityFigures&, double floor);
 
 void PrintTable(const char* title, const std::vector<Mode>& modes, const std::vector<Row>& rows,
                 Figure figure, bool withFloor) {
-  std::printf("\n%s\n%-13s", title, "photo");
+  std::printf("\n%s\n%-9s %-13s", title, "palette", "photo");
   for (const Mode& m : modes) std::printf(" %12s", m.name.c_str());
   if (withFloor) std::printf(" %12s", "floor");
   std::printf("\n");
   const std::size_t columns = modes.size() + (withFloor ? 1 : 0);
-  std::vector<std::vector<double>> values(columns);
-  for (const Row& row : rows) {
-    std::printf("%-13s", row.photo.c_str());
-    for (std::size_t c = 0; c < columns; ++c) {
-      const double v = c < modes.size() ? figure(row.figures[c], row.floor) : row.floor;
-      values[c].push_back(v);
-      std::printf(" %12.4f", v);
+  // Rows come palette by palette; each palette ends with its mean and median.
+  for (std::size_t first = 0; first < rows.size();) {
+    std::size_t end = first;
+    while (end < rows.size() && rows[end].palette == rows[first].palette) ++end;
+    std::vector<std::vector<double>> values(columns);
+    for (std::size_t r = first; r < end; ++r) {
+      const Row& row = rows[r];
+      std::printf("%-9s %-13s", row.palette.c_str(), row.photo.c_str());
+      for (std::size_t c = 0; c < columns; ++c) {
+        const double v = c < modes.size() ? figure(row.figures[c], row.floor) : row.floor;
+        values[c].push_back(v);
+        std::printf(" %12.4f", v);
+      }
+      std::printf("\n");
+    }
+    std::printf("%-9s %-13s", rows[first].palette.c_str(), "mean");
+    for (const auto& v : values) {
+      double sum = 0;
+      for (double x : v) sum += x;
+      std::printf(" %12.4f", sum / static_cast<double>(v.size()));
+    }
+    std::printf("\n%-9s %-13s", rows[first].palette.c_str(), "median");
+    for (auto v : values) {
+      std::sort(v.begin(), v.end());
+      const std::size_t n = v.size();
+      std::printf(" %12.4f", n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
     }
     std::printf("\n");
+    first = end;
   }
-  std::printf("%-13s", "mean");
-  for (const auto& v : values) {
-    double sum = 0;
-    for (double x : v) sum += x;
-    std::printf(" %12.4f", sum / static_cast<double>(v.size()));
-  }
-  std::printf("\n%-13s", "median");
-  for (auto v : values) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    std::printf(" %12.4f", n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
-  }
-  std::printf("\n");
 }
 
 }  // namespace
@@ -131,9 +143,13 @@ int main(int argc, char** argv) {
   std::vector<Mode> modes = {{"nearest", ConversionMode::kNearestColor},
                              {"fs", ConversionMode::kFloydSteinberg},
                              {"interlace", ConversionMode::kInterlace}};
+  std::vector<std::pair<std::string, duoframe::Palette>> palettes;
+  for (const auto& entry : duoframe::kBuiltInPalettes)
+    palettes.push_back({std::string(entry.name), entry.colors});
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--weights" || arg == "--photos" || arg == "--save") && i + 1 < argc) {
+    if ((arg == "--weights" || arg == "--photos" || arg == "--palettes" || arg == "--save") &&
+        i + 1 < argc) {
       const std::string value = argv[++i];
       if (arg == "--weights") {
         for (const auto& w : SplitList(value)) {
@@ -141,6 +157,16 @@ int main(int argc, char** argv) {
         }
       } else if (arg == "--photos") {
         photos = SplitList(value);
+      } else if (arg == "--palettes") {
+        palettes.clear();
+        for (const auto& name : SplitList(value)) {
+          const auto palette = duoframe::FindBuiltInPalette(name);
+          if (!palette) {
+            std::fprintf(stderr, "unknown palette %s\n", name.c_str());
+            return 2;
+          }
+          palettes.push_back({name, *palette});
+        }
       } else {
         saveFolder = value;
       }
@@ -149,7 +175,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: quality_bench [--weights W,W,...] [--photos NAME,NAME,...] "
-                   "[--save FOLDER] [PHOTO_FOLDER]\n");
+                   "[--palettes NAME,NAME,...] [--save FOLDER] [PHOTO_FOLDER]\n");
       return 2;
     }
   }
@@ -160,31 +186,36 @@ int main(int argc, char** argv) {
   auto blend = std::make_unique<Picture>();
   auto engine = std::make_unique<duoframe::Engine>();
   auto scratch = duoframe::MakeQualityScratch();
-  const duoframe::Palette palette = duoframe::C64PaletteWords();
 
+  // Rows by palette, then photo.
   std::vector<Row> rows;
-  for (const std::string& photo : photos) {
-    const std::string path = folder + "/" + photo + ".jpg";
-    if (!std::filesystem::exists(path)) {
-      std::fprintf(stderr, "missing photo %s (Debian package mate-backgrounds)\n", path.c_str());
-      continue;
-    }
-    if (!LoadPhoto(path, *source)) continue;
-    Row row{photo, {}, duoframe::GamutFloor(*source, palette)};
-    if (!saveFolder.empty()) SavePpm(saveFolder + "/" + photo + "-source.ppm", *source);
-    for (const Mode& mode : modes) {
-      duoframe::ConvertSettings settings;
-      settings.mode = mode.mode;
-      settings.flickerWeight = mode.flickerWeight;
-      engine->Convert(*source, settings, *preview);
-      duoframe::RenderC64Frames(engine->IfliImage, palette, *frameA, *frameB);
-      row.figures.push_back(duoframe::MeasureQuality(*source, *frameA, *frameB, *scratch));
-      if (!saveFolder.empty()) {
-        duoframe::BlendFrames(*frameA, *frameB, *blend);
-        SavePpm(saveFolder + "/" + photo + "-" + mode.name + ".ppm", *blend);
+  for (const auto& [paletteName, palette] : palettes) {
+    for (const std::string& photo : photos) {
+      const std::string path = folder + "/" + photo + ".jpg";
+      if (!std::filesystem::exists(path)) {
+        std::fprintf(stderr, "missing photo %s (Debian package mate-backgrounds)\n", path.c_str());
+        continue;
       }
+      if (!LoadPhoto(path, *source)) continue;
+      Row row{paletteName, photo, {}, duoframe::GamutFloor(*source, palette)};
+      const std::string saved = saveFolder + "/" + photo + "-";
+      if (!saveFolder.empty()) SavePpm(saved + "source.ppm", *source);
+      for (const Mode& mode : modes) {
+        duoframe::ConvertSettings settings;
+        settings.mode = mode.mode;
+        settings.flickerWeight = mode.flickerWeight;
+        settings.palette = palette;
+        engine->Convert(*source, settings, *preview);
+        duoframe::RenderC64Frames(engine->IfliImage, palette, *frameA, *frameB);
+        row.figures.push_back(duoframe::MeasureQuality(*source, *frameA, *frameB, *scratch));
+        if (!saveFolder.empty()) {
+          duoframe::BlendFrames(*frameA, *frameB, *blend);
+          const std::string suffix = paletteName == "standard" ? "" : "-" + paletteName;
+          SavePpm(saved + mode.name + suffix + ".ppm", *blend);
+        }
+      }
+      rows.push_back(row);
     }
-    rows.push_back(row);
   }
   if (rows.empty()) {
     std::fprintf(stderr, "no photos found in %s\n", folder.c_str());
@@ -202,5 +233,24 @@ int main(int argc, char** argv) {
              [](const QualityFigures& f, double) { return f.pixelDifference; }, false);
   PrintTable("Flicker (mean |Y_A - Y_B| after the blur)", modes, rows,
              [](const QualityFigures& f, double) { return f.flicker; }, false);
+
+  // Interlace against Floyd-Steinberg, photo by photo, in each palette.
+  const auto column = [&modes](const char* name) {
+    return std::find_if(modes.begin(), modes.end(),
+                        [name](const Mode& m) { return m.name == name; }) -
+           modes.begin();
+  };
+  const auto fs = column("fs"), interlace = column("interlace");
+  std::printf("\n");
+  for (const auto& [paletteName, palette] : palettes) {
+    int better = 0, count = 0;
+    for (const Row& row : rows) {
+      if (row.palette != paletteName) continue;
+      ++count;
+      better += row.figures[interlace].perceivedDifference < row.figures[fs].perceivedDifference;
+    }
+    std::printf("%-9s interlace closer than fs (blurred) on %d of %d photos\n", paletteName.c_str(),
+                better, count);
+  }
   return 0;
 }

@@ -164,7 +164,7 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
   const bool readsIfli = job.input != kStandardStream && IfliFileFormatOf(job.input).has_value();
   if (readsIfli) {
     if (!ReadIfliFile(job.input, workspace.read, error)) return error;
-    RenderC64Frames(workspace.read, C64PaletteWords(), workspace.c64FrameA, workspace.c64FrameB);
+    RenderC64Frames(workspace.read, settings.palette, workspace.c64FrameA, workspace.c64FrameB);
     BlendFrames(workspace.c64FrameA, workspace.c64FrameB, workspace.preview);
     workspace.source = workspace.preview;
   } else {
@@ -187,7 +187,7 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
     done(job.picture);
   }
   if (job.c64Preview.empty() && job.c64FrameA.empty()) return {};
-  RenderC64Frames(image, C64PaletteWords(), workspace.c64FrameA, workspace.c64FrameB);
+  RenderC64Frames(image, settings.palette, workspace.c64FrameA, workspace.c64FrameB);
   BlendFrames(workspace.c64FrameA, workspace.c64FrameB, workspace.c64Blend);
   for (const auto& [path, picture] : {std::pair{&job.c64Preview, &workspace.c64Blend},
                                       std::pair{&job.c64FrameA, &workspace.c64FrameA},

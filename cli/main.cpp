@@ -17,6 +17,7 @@
 #include "batch.h"
 #include "duoframe/atomic_save.h"
 #include "duoframe/message.h"
+#include "duoframe/palette_file.h"
 #include "options.h"
 #include "output_plan.h"
 
@@ -78,7 +79,12 @@ int Run(int argc, char** argv) {
       break;
   }
 
-  const CliOptions& options = parsed.options;
+  CliOptions options = parsed.options;
+  if (!options.palette.empty()) {
+    std::string error;
+    if (!duoframe::LoadPalette(options.palette, options.settings.palette, error))
+      return UsageError(duoframe::WithFullStop(error));
+  }
   const ConversionPlan plan = PlanConversions(options);
   if (!plan.error.empty()) return UsageError(plan.error);
 

@@ -16,6 +16,11 @@ enum class Key {
   kGreen,
   kBlue,
   kFlicker,
+  kPalette,
+  kBrightness,
+  kContrast,
+  kSaturation,
+  kGamma,
   kPreview,
   kPicture,
   kC64Preview,
@@ -48,6 +53,9 @@ constexpr OptionSpec kOptions[] = {
     {0, "frame", Key::kFrame, true},          {0, "aspect", Key::kAspect, true},
     {0, "crop-at", Key::kCropAt, true},       {0, "c64-preview", Key::kC64Preview, true},
     {0, "c64-frames", Key::kC64Frames, true}, {0, "disk-name", Key::kDiskName, true},
+    {0, "palette", Key::kPalette, true},      {0, "brightness", Key::kBrightness, true},
+    {0, "contrast", Key::kContrast, true},    {0, "saturation", Key::kSaturation, true},
+    {0, "gamma", Key::kGamma, true},
 };
 
 struct FormatName {
@@ -177,6 +185,27 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
       return ranged(0, kMaxFlickerWeight, o.settings.flickerWeight);
     case Key::kJobs:
       return ranged(0, kMaxJobs, o.jobs);
+    case Key::kPalette:
+      if (value.empty()) return "option --palette: empty name";
+      o.palette = value;
+      return {};
+    case Key::kBrightness:
+      return ranged(kMinAdjustment, kMaxAdjustment, o.settings.adjustments.brightness);
+    case Key::kContrast:
+      return ranged(kMinAdjustment, kMaxAdjustment, o.settings.adjustments.contrast);
+    case Key::kSaturation:
+      return ranged(kMinAdjustment, kMaxAdjustment, o.settings.adjustments.saturation);
+    case Key::kGamma: {
+      double gamma = 0;
+      const char* end = value.data() + value.size();
+      const auto [ptr, ec] = std::from_chars(value.data(), end, gamma);
+      if (value.empty() || ec != std::errc() || ptr != end)
+        return "option --gamma: '" + value + "' is not a number";
+      if (!(gamma >= kMinGamma && gamma <= kMaxGamma))
+        return "option --gamma: " + value + " is out of range 0.2..5.0";
+      o.settings.adjustments.gamma = gamma;
+      return {};
+    }
     case Key::kFrame:
       for (const auto& [name, framing] : kFramings) {
         if (value == name) {
@@ -317,6 +346,20 @@ Options:
                         between the two frames costs, 0..100 (0 = nothing;
                         default )" +
                      std::to_string(kDefaultFlickerWeight) + R"()
+      --palette NAME|FILE.vpl
+                        the colours the C64 is taken to show, which every
+                        mode matches against and every preview shows:
+                        standard (default, Duoframe's own), colodore,
+                        pepto, palette (measured PAL), or a VICE .vpl file;
+                        the C64 files hold colour numbers and do not depend
+                        on it
+      --brightness N, --contrast N, --saturation N
+                        picture adjustments before the channel offsets,
+                        -100..100 (default 0): brightness scales the light
+                        (+50 doubles it), contrast spreads the tones about
+                        mid-grey, saturation -100 gives grey
+      --gamma G         gamma, 0.2..5.0 (default 1): above 1 lightens the
+                        middle tones
   -p, --preview PATH    also write the blended preview: PNG, or BMP when PATH
                         ends in .bmp; "-" for standard output (PNG); a folder
                         with several inputs
@@ -368,6 +411,15 @@ IFLI pictures:
   named after its input (upper case, at most 16 characters, made unique);
   LOAD"NAME",8 and RUN show it.
 
+Palettes:
+  A .vpl palette file is text: "#" starts a comment; every other non-blank
+  line is one colour, in colour-number order (black, white, red, cyan,
+  purple, green, blue, yellow, orange, brown, light red, dark grey, grey,
+  light green, light blue, light grey), as three hexadecimal values "RR GG
+  BB", optionally followed by a fourth (a dither value, ignored). Exactly 16
+  colours; anything else is refused before any input is converted, naming
+  the file and line ("pal.vpl:7: expected three hexadecimal values").
+
 Messages:
   Each failure is reported on standard error as "INPUT: MESSAGE", with the
   system's reason where there is one ("pic.bmp: Cannot open file pic.bmp: No
@@ -378,7 +430,8 @@ Messages:
 
 Exit status:
   0 when every input was converted, 1 when any failed (or --help or --version
-  could not be written), 2 for a usage error.
+  could not be written), 2 for a usage error or a palette that cannot be
+  read.
 
 Files:
 An INPUT of "-" reads the picture from standard input; it is then the only
@@ -405,6 +458,7 @@ Examples:
   $ duoframe-convert -j 0 -o out/ -p previews/ *.bmp
   $ duoframe-convert --frame fill --crop-at 50%,30% photo.jpg
   $ duoframe-convert --c64-preview c64.png --c64-frames c64 pic.bmp
+  $ duoframe-convert -d interlace --palette colodore --saturation 20 photo.jpg
   $ duoframe-convert - -o - < pic.bmp > pic.prg
 )");
 }

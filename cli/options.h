@@ -29,6 +29,9 @@ struct CliOptions {
   OutputFormat format = OutputFormat::kExecutable;
   std::string diskName;  // -f d64; empty: the name of the first input's folder
   ConvertSettings settings;
+  // A built-in palette's name or a .vpl file, read once the options are
+  // parsed into settings.palette; empty: the default palette.
+  std::string palette;
   FramingSettings framing;
   int jobs = 0;  // 0: one per core
   bool quiet = false;

@@ -1,10 +1,9 @@
-// The blend of the two frames in linear light, and the palette as pixel words.
+// The blend of the two frames in linear light.
 
 #include <vector>
 
 #include "color_math.h"
 #include "duoframe/display.h"
-#include "duoframe/engine.h"
 
 namespace duoframe {
 
@@ -26,12 +25,6 @@ const std::vector<std::uint8_t>& ChannelBlendTable() {
 }
 
 }  // namespace
-
-Palette C64PaletteWords() {
-  Palette words{};
-  for (const PaletteEntry& e : C64Palette) words[e.index] = MakePixel(e.red, e.green, e.blue);
-  return words;
-}
 
 void BlendFrames(const Picture& frameA, const Picture& frameB, Picture& blend) {
   const std::uint8_t* table = ChannelBlendTable().data();

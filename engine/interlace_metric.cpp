@@ -84,51 +84,64 @@ void Invert(const double m[3][3], float inverse[3][3]) {
   }
 }
 
+// Linear RGB -> the error channels (rows Y, X/Xn - Y, Y - Z/Zn).
+void ChannelTransform(double m[3][3]) {
+  for (int k = 0; k < 3; ++k) {
+    m[0][k] = kRgbToXyz[1][k];
+    m[1][k] = kRgbToXyz[0][k] / kWhite[0] - kRgbToXyz[1][k];
+    m[2][k] = kRgbToXyz[1][k] - kRgbToXyz[2][k] / kWhite[2];
+  }
+}
+
 }  // namespace
+
+void SetPalette(Tables& t, const Palette& palette) {
+  t.colors = palette;
+  double toChannels[3][3];
+  ChannelTransform(toChannels);
+  for (int c = 0; c < 16; ++c) {
+    t.palette[c][0] = t.linear[RedOf(palette[c])];
+    t.palette[c][1] = t.linear[GreenOf(palette[c])];
+    t.palette[c][2] = t.linear[BlueOf(palette[c])];
+    t.luminance[c] = Luminance(t.palette[c][0], t.palette[c][1], t.palette[c][2]);
+    for (int ch = 0; ch < 3; ++ch) {
+      double v = 0;
+      for (int k = 0; k < 3; ++k) v += toChannels[ch][k] * t.palette[c][k];
+      t.channels[c][ch] = static_cast<float>(v);
+    }
+  }
+  double lab[16][3];
+  for (int c = 0; c < 16; ++c) {
+    double f[3];
+    for (int i = 0; i < 3; ++i) {
+      double xyz = 0;
+      for (int k = 0; k < 3; ++k) xyz += kRgbToXyz[i][k] * t.palette[c][k];
+      f[i] = LabF(xyz / kWhite[i]);
+    }
+    lab[c][0] = 116 * f[1] - 16;
+    lab[c][1] = 500 * (f[0] - f[1]);
+    lab[c][2] = 200 * (f[1] - f[2]);
+  }
+  for (int a = 0; a < 16; ++a) {
+    for (int b = 0; b < 16; ++b) {
+      const double dl = lab[a][0] - lab[b][0], da = lab[a][1] - lab[b][1],
+                   db = lab[a][2] - lab[b][2];
+      t.distance[a][b] = static_cast<float>(std::sqrt(dl * dl + da * da + db * db));
+    }
+  }
+}
 
 const Tables& GetTables() {
   static const Tables tables = [] {
     Tables t{};
     double toChannels[3][3];
-    for (int k = 0; k < 3; ++k) {
-      toChannels[0][k] = kRgbToXyz[1][k];
-      toChannels[1][k] = kRgbToXyz[0][k] / kWhite[0] - kRgbToXyz[1][k];
-      toChannels[2][k] = kRgbToXyz[1][k] - kRgbToXyz[2][k] / kWhite[2];
-      for (int c = 0; c < 3; ++c) t.toChannels[c][k] = static_cast<float>(toChannels[c][k]);
+    ChannelTransform(toChannels);
+    for (int c = 0; c < 3; ++c) {
+      for (int k = 0; k < 3; ++k) t.toChannels[c][k] = static_cast<float>(toChannels[c][k]);
     }
     Invert(toChannels, t.fromChannels);
     for (int v = 0; v < 256; ++v) t.linear[v] = static_cast<float>(DecodeSrgb(v / 255.0));
-    for (int c = 0; c < 16; ++c) {
-      const PaletteEntry& e = C64Palette[c];
-      t.palette[c][0] = t.linear[e.red];
-      t.palette[c][1] = t.linear[e.green];
-      t.palette[c][2] = t.linear[e.blue];
-      t.luminance[c] = Luminance(t.palette[c][0], t.palette[c][1], t.palette[c][2]);
-      for (int ch = 0; ch < 3; ++ch) {
-        double v = 0;
-        for (int k = 0; k < 3; ++k) v += toChannels[ch][k] * t.palette[c][k];
-        t.channels[c][ch] = static_cast<float>(v);
-      }
-    }
-    double lab[16][3];
-    for (int c = 0; c < 16; ++c) {
-      double f[3];
-      for (int i = 0; i < 3; ++i) {
-        double xyz = 0;
-        for (int k = 0; k < 3; ++k) xyz += kRgbToXyz[i][k] * t.palette[c][k];
-        f[i] = LabF(xyz / kWhite[i]);
-      }
-      lab[c][0] = 116 * f[1] - 16;
-      lab[c][1] = 500 * (f[0] - f[1]);
-      lab[c][2] = 200 * (f[1] - f[2]);
-    }
-    for (int a = 0; a < 16; ++a) {
-      for (int b = 0; b < 16; ++b) {
-        const double dl = lab[a][0] - lab[b][0], da = lab[a][1] - lab[b][1],
-                     db = lab[a][2] - lab[b][2];
-        t.distance[a][b] = static_cast<float>(std::sqrt(dl * dl + da * da + db * db));
-      }
-    }
+    SetPalette(t, kStandardPalette);
     for (int b = 0; b < kBlurCount; ++b) t.kernels[b] = MakeKernel(static_cast<Blur>(b));
     const Blur pairs[kBlurPairCount][2] = {{kLumaBlur, kLumaBlur},
                                            {kLumaBlur, kChromaBlur},

@@ -100,7 +100,7 @@ inline void LoadWeight(const InterlacePlanes& p, int i, float* m) {
 // advances by `progressStep` a row.
 void Diffuse(InterlacePlanes& p, bool constrained, int rowBegin, int rowEnd, int band,
              Progress* progress, int progressStep) {
-  const Tables& t = GetTables();
+  const Tables& t = p.tables;
   constexpr int kRow = 3 * (kPictureWidth + 2);
   auto& rows = p.diffusion[band];
   std::fill(rows.begin(), rows.end(), 0.0f);
@@ -168,9 +168,8 @@ void Diffuse(InterlacePlanes& p, bool constrained, int rowBegin, int rowEnd, int
 // Group cost of the pixels `px` with cell colour `cell`: each pixel takes the
 // nearest of black, the cell colour and the two screen colours, which are
 // chosen among the group's own colours.
-float GroupCost(const std::uint8_t* px, std::uint8_t cell, std::uint8_t& upper,
+float GroupCost(const Tables& t, const std::uint8_t* px, std::uint8_t cell, std::uint8_t& upper,
                 std::uint8_t& lower) {
-  const Tables& t = GetTables();
   std::uint8_t candidates[4];
   int n = 0;
   for (int i = 0; i < 4; ++i) {
@@ -214,7 +213,7 @@ void ChooseColors(InterlacePlanes& p, int cellRowBegin, int cellRowEnd) {
         float cost = 0;
         for (int f = 0; f < 2; ++f) {
           for (int r = 0; r < 8; ++r) {
-            cost += GroupCost(&p.color[PixelIndex(f, 4 * cx, 8 * cy + r)], cell, u, l);
+            cost += GroupCost(p.tables, &p.color[PixelIndex(f, 4 * cx, 8 * cy + r)], cell, u, l);
           }
         }
         if (cell == 1 || cost < bestCost) bestCost = cost, bestCell = cell;
@@ -224,7 +223,7 @@ void ChooseColors(InterlacePlanes& p, int cellRowBegin, int cellRowEnd) {
         for (int r = 0; r < 8; ++r) {
           const int y = 8 * cy + r;
           const int g = GroupIndex(f, 4 * cx, y);
-          GroupCost(&p.color[PixelIndex(f, 4 * cx, y)], bestCell, p.upper[g], p.lower[g]);
+          GroupCost(p.tables, &p.color[PixelIndex(f, 4 * cx, y)], bestCell, p.upper[g], p.lower[g]);
         }
       }
     }
@@ -243,6 +242,8 @@ void PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSetti
   report.Report(0);
   InterlacePlanes& planes = planner.planes;
   WorkerTeam& team = planner.team;
+  planes.tables = GetTables();
+  SetPalette(planes.tables, settings.palette);
   PrepareTarget(engine, planes, settings);
   constexpr int kHalf = (kTop + kBottom) / 2;
   auto weigh = [&planes](int part) {

@@ -29,9 +29,68 @@
 #include <cstdint>
 
 #include "duoframe/engine.h"
+#include "duoframe/palette.h"
 #include "worker_team.h"
 
 namespace duoframe {
+
+namespace interlace {
+
+// The error channels: luminance Y and the two colour differences
+// X/Xn - Y and Y - Z/Zn (zero for greys), all linear in linear light. The eye
+// sees fine luminance noise where it does not see fine colour noise, so the
+// planner blurs the luminance error least and weights the colour error less
+// (the widths and the weight are in interlace_metric.cpp). Flicker, and the
+// colour where the perceptual weight is taken, have a blur of their own: the
+// eye's usual sigma of 1.
+enum Blur { kLumaBlur, kChromaBlur, kFlickerBlur, kBlurCount };
+inline constexpr int kBlurRadius[kBlurCount] = {2, 3, 3};  // about 3 sigma
+inline constexpr int kMaxRadius = 3;
+inline constexpr int kKernelWidth = 2 * kMaxRadius + 2;  // hires columns a frame pixel's blur reaches
+inline constexpr int kKernelHeight = 2 * kMaxRadius + 1;  // rows
+// The blur of each error channel.
+inline constexpr Blur kChannelBlur[3] = {kLumaBlur, kChromaBlur, kChromaBlur};
+// Pairs of blurs whose kernels overlap in the cost.
+enum BlurPair { kLumaLuma, kLumaChroma, kChromaChroma, kFlickerFlicker, kBlurPairCount };
+
+// Luminance Y, 0..100, of a linear-light colour (Rec. 709 weights).
+inline float Luminance(float red, float green, float blue) {
+  return 100.0f * (0.2126f * red + 0.7152f * green + 0.0722f * blue);
+}
+
+// A blur applied to a frame pixel: its two hires columns at half weight each,
+// blurred, as a kKernelHeight x kKernelWidth window centred on the pixel
+// (zero beyond the blur's radius).
+struct Kernel {
+  std::array<float, 2 * kMaxRadius + 1> gauss;  // taps -kMaxRadius..kMaxRadius
+  std::array<float, kKernelWidth> columns;      // hires columns -kMaxRadius..kMaxRadius+1
+  std::array<std::array<float, kKernelWidth>, kKernelHeight> taps;
+};
+
+// The planner's tables: those of the conversion's palette, and constants.
+struct Tables {
+  Palette colors;                                  // the palette
+  std::array<float, 256> linear;                   // sRGB byte -> linear light
+  std::array<std::array<float, 3>, 16> palette;    // palette in linear light
+  std::array<std::array<float, 3>, 16> channels;   // palette in the error channels
+  std::array<float, 16> luminance;                 // palette luminance, 0..100
+  std::array<std::array<float, 16>, 16> distance;  // CIELAB distance between palette colours
+  std::array<Kernel, kBlurCount> kernels;
+  // Overlap of two pixels' kernels by hires column and row distance, per
+  // pair of blurs; the product of the two.
+  std::array<std::array<float, kKernelWidth>, kBlurPairCount> columnOverlap;
+  std::array<std::array<float, kKernelHeight>, kBlurPairCount> rowOverlap;
+  std::array<float, kBlurPairCount> energy;  // overlap at distance 0
+  float toChannels[3][3];                    // linear RGB -> error channels
+  float fromChannels[3][3];                  // its inverse
+};
+// Built once, for the standard palette.
+const Tables& GetTables();
+// Sets the palette's part of `t` (colors, palette, channels, luminance,
+// distance).
+void SetPalette(Tables& t, const Palette& palette);
+
+}  // namespace interlace
 
 // The planner's working memory: plain number arrays, zero at the start.
 struct InterlacePlanes {
@@ -80,6 +139,9 @@ struct InterlacePlanes {
   // next, interleaved pixels with a margin of one on each side, three
   // channels.
   std::array<std::array<float, 2 * 3 * (kPictureWidth + 2)>, 2> diffusion{};
+
+  // The tables, with the conversion's palette.
+  interlace::Tables tables{};
 };
 
 // The planner: its working memory (zeroed pages from the system, touched only
@@ -95,55 +157,6 @@ struct InterlacePlanner {
 };
 
 namespace interlace {
-
-// The error channels: luminance Y and the two colour differences
-// X/Xn - Y and Y - Z/Zn (zero for greys), all linear in linear light. The eye
-// sees fine luminance noise where it does not see fine colour noise, so the
-// planner blurs the luminance error least and weights the colour error less
-// (the widths and the weight are in interlace_metric.cpp). Flicker, and the
-// colour where the perceptual weight is taken, have a blur of their own: the
-// eye's usual sigma of 1.
-enum Blur { kLumaBlur, kChromaBlur, kFlickerBlur, kBlurCount };
-inline constexpr int kBlurRadius[kBlurCount] = {2, 3, 3};  // about 3 sigma
-inline constexpr int kMaxRadius = 3;
-inline constexpr int kKernelWidth = 2 * kMaxRadius + 2;  // hires columns a frame pixel's blur reaches
-inline constexpr int kKernelHeight = 2 * kMaxRadius + 1;  // rows
-// The blur of each error channel.
-inline constexpr Blur kChannelBlur[3] = {kLumaBlur, kChromaBlur, kChromaBlur};
-// Pairs of blurs whose kernels overlap in the cost.
-enum BlurPair { kLumaLuma, kLumaChroma, kChromaChroma, kFlickerFlicker, kBlurPairCount };
-
-// Luminance Y, 0..100, of a linear-light colour (Rec. 709 weights).
-inline float Luminance(float red, float green, float blue) {
-  return 100.0f * (0.2126f * red + 0.7152f * green + 0.0722f * blue);
-}
-
-// A blur applied to a frame pixel: its two hires columns at half weight each,
-// blurred, as a kKernelHeight x kKernelWidth window centred on the pixel
-// (zero beyond the blur's radius).
-struct Kernel {
-  std::array<float, 2 * kMaxRadius + 1> gauss;  // taps -kMaxRadius..kMaxRadius
-  std::array<float, kKernelWidth> columns;      // hires columns -kMaxRadius..kMaxRadius+1
-  std::array<std::array<float, kKernelWidth>, kKernelHeight> taps;
-};
-
-// Constant tables, built once.
-struct Tables {
-  std::array<float, 256> linear;                   // sRGB byte -> linear light
-  std::array<std::array<float, 3>, 16> palette;    // palette in linear light
-  std::array<std::array<float, 3>, 16> channels;   // palette in the error channels
-  std::array<float, 16> luminance;                 // palette luminance, 0..100
-  std::array<std::array<float, 16>, 16> distance;  // CIELAB distance between palette colours
-  std::array<Kernel, kBlurCount> kernels;
-  // Overlap of two pixels' kernels by hires column and row distance, per
-  // pair of blurs; the product of the two.
-  std::array<std::array<float, kKernelWidth>, kBlurPairCount> columnOverlap;
-  std::array<std::array<float, kKernelHeight>, kBlurPairCount> rowOverlap;
-  std::array<float, kBlurPairCount> energy;  // overlap at distance 0
-  float toChannels[3][3];                    // linear RGB -> error channels
-  float fromChannels[3][3];                  // its inverse
-};
-const Tables& GetTables();
 
 // Blurs a plane with `blur` into `result`, leaving its outer rows and
 // columns within the blur's radius alone; `pass` holds the horizontal pass.

@@ -60,12 +60,9 @@ void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, Pro
     engine.IndexMap[2 * k + 1] = engine.FrameMapB[k];
   }
   const auto& indexMap = engine.IndexMap;
-  RenderPreviewFrames(
-      [&indexMap](int i) {
-        const PaletteEntry& e = C64Palette[indexMap[i]];
-        return MakePixel(e.red, e.green, e.blue);
-      },
-      engine.PreviewFrameA, engine.PreviewFrameB, preview);
+  const Palette& colors = p.tables.colors;
+  RenderPreviewFrames([&indexMap, &colors](int i) { return colors[indexMap[i]]; },
+                      engine.PreviewFrameA, engine.PreviewFrameB, preview);
 }
 
 }  // namespace duoframe::interlace

@@ -377,7 +377,7 @@ struct LocalSearch {
 }  // namespace
 
 void Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& progress) {
-  LocalSearch search{p, GetTables(), kFlickerScale * static_cast<float>(flickerWeight)};
+  LocalSearch search{p, p.tables, kFlickerScale * static_cast<float>(flickerWeight)};
   search.ComputeErrors();
   // Every change reaches three rows up and down, through the blur: rows
   // kSeamTop-3 .. kSeamBottom+2 belong to no band, so the two bands never

@@ -5,27 +5,29 @@
 
 namespace duoframe {
 
-const std::array<PaletteEntry, 16> C64Palette = {{
-    {0, 0, 0, 0},         // black
-    {1, 255, 255, 255},   // white
-    {2, 137, 64, 54},     // red
-    {3, 122, 191, 199},   // cyan
-    {4, 138, 70, 174},    // purple
-    {5, 104, 169, 65},    // green
-    {6, 62, 49, 162},     // blue
-    {7, 208, 220, 113},   // yellow
-    {8, 144, 95, 37},     // orange
-    {9, 92, 71, 0},       // brown
-    {10, 187, 119, 109},  // light red
-    {11, 85, 85, 85},     // dark grey
-    {12, 128, 128, 128},  // grey
-    {13, 172, 234, 136},  // light green
-    {14, 124, 112, 218},  // light blue
-    {15, 171, 171, 171},  // light grey
-}};
+namespace {
+
+// The standard palette in the engine's entry form.
+constexpr std::array<PaletteEntry, 16> MakePaletteEntries(const Palette& palette) {
+  std::array<PaletteEntry, 16> entries{};
+  for (int i = 0; i < 16; ++i) {
+    entries[i] = {static_cast<std::uint8_t>(i), RedOf(palette[i]), GreenOf(palette[i]),
+                  BlueOf(palette[i])};
+  }
+  return entries;
+}
+
+}  // namespace
+
+const std::array<PaletteEntry, 16> C64Palette = MakePaletteEntries(kStandardPalette);
 
 std::uint8_t NearestPaletteIndex(PixelWord pixel) {
-  return detail::NearestIndex(pixel);
+  return detail::NearestIndex(detail::kStandardNearest, pixel);
+}
+
+const detail::NearestTables& Engine::NearestTablesFor(const Palette& palette) {
+  if (Nearest->colors != palette) detail::FillNearestTables(palette, *Nearest);
+  return *Nearest;
 }
 
 PixelWord Engine::ReadSourcePixel(int column, int rowOffset) const {
@@ -34,10 +36,9 @@ PixelWord Engine::ReadSourcePixel(int column, int rowOffset) const {
 }
 
 PixelWord Engine::NearestPaletteColor(PixelWord pixel, int column, int rowOffset) {
-  const std::uint8_t index = detail::NearestIndex(pixel);
+  const std::uint8_t index = detail::NearestIndex(*Nearest, pixel);
   IndexMap[rowOffset + column] = index;
-  const PaletteEntry& e = C64Palette[index];
-  return MakePixel(e.red, e.green, e.blue);
+  return Nearest->colors[index];
 }
 
 }  // namespace duoframe

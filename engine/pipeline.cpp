@@ -4,6 +4,7 @@
 #include "duoframe/engine.h"
 
 #include "interlace_planner.h"
+#include "nearest_color.h"
 
 namespace duoframe {
 
@@ -20,7 +21,9 @@ void PlannerDeleter::operator()(InterlacePlanner* planner) const {
 }
 
 Engine::Engine() : Engine(kDefaultInterlaceThreads) {}
-Engine::Engine(int interlaceThreads) : Planner(new InterlacePlanner(interlaceThreads)) {}
+Engine::Engine(int interlaceThreads)
+    : Nearest(std::make_unique<detail::NearestTables>(detail::kStandardNearest)),
+      Planner(new InterlacePlanner(interlaceThreads)) {}
 Engine::~Engine() = default;
 
 void Engine::CopySource(const Picture& source) {
@@ -53,7 +56,12 @@ void Engine::ClearWorkBuffers() {
 
 void Engine::Convert(const Picture& source, const ConvertSettings& settings, Picture& preview,
                      ProgressFn progress, void* progressContext) {
-  CopySource(source);
+  if (settings.adjustments.IsNeutral()) {
+    CopySource(source);
+  } else {
+    AdjustColors(source, settings.adjustments, AdjustedSource);
+    CopySource(AdjustedSource);
+  }
   ClearWorkBuffers();
   if (settings.mode == ConversionMode::kInterlace) {
     PlanInterlace(*this, *Planner, settings, preview, progress, progressContext);

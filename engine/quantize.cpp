@@ -80,20 +80,17 @@ void Narrow(const std::uint64_t* wide, std::uint8_t* r, std::uint8_t* g, std::ui
   }
 }
 
+// The palette's colours as wide pixels, beside its nearest-colour tables.
 struct PaletteVectors {
+  const detail::NearestTables& nearest;
   __m128i color[16];
-  PaletteVectors() {
+  explicit PaletteVectors(const detail::NearestTables& tables) : nearest(tables) {
     for (int i = 0; i < 16; ++i) {
-      const PaletteEntry& e = C64Palette[i];
-      color[i] = _mm_setr_epi16(e.red, e.green, e.blue, 0, 0, 0, 0, 0);
+      const PixelWord c = tables.colors[i];
+      color[i] = _mm_setr_epi16(RedOf(c), GreenOf(c), BlueOf(c), 0, 0, 0, 0, 0);
     }
   }
 };
-
-const PaletteVectors& Palette() {
-  static const PaletteVectors vectors;
-  return vectors;
-}
 
 inline __m128i Clamp(__m128i v) {
   return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
@@ -126,7 +123,7 @@ struct RowDiffusion {
   void Step(int x, const PaletteVectors& palette) {
     const __m128i p = Clamp(_mm_add_epi16(LoadPixel(row, x), toRight));
     const std::uint8_t index = detail::NearestIndex(
-        _mm_extract_epi16(p, 0), _mm_extract_epi16(p, 1), _mm_extract_epi16(p, 2));
+        palette.nearest, _mm_extract_epi16(p, 0), _mm_extract_epi16(p, 1), _mm_extract_epi16(p, 2));
     indices[x] = index;
     const __m128i m = palette.color[index];
     StorePixel(row, x, m);
@@ -153,8 +150,8 @@ struct RowDiffusion {
 // two pixels behind the one above it. The rows' chains of dependent steps are
 // independent of each other and overlap in the processor; every pixel still
 // receives its terms in the same order as row after row.
-void DiffuseRows(Engine& engine, int firstRow, int count, int offsetRed, int offsetGreen,
-                 int offsetBlue) {
+void DiffuseRows(Engine& engine, const detail::NearestTables& nearest, int firstRow, int count,
+                 int offsetRed, int offsetGreen, int offsetBlue) {
   auto& planes = engine.SourcePlanes;
   auto& wide = engine.DiffusionRows;
   // The rows themselves and the one below them, where it exists.
@@ -174,7 +171,7 @@ void DiffuseRows(Engine& engine, int firstRow, int count, int offsetRed, int off
     rows[k].indices = &engine.IndexMap[(firstRow + k) * kPictureWidth];
     rows[k].offsets = offsets;
   }
-  const PaletteVectors& palette = Palette();
+  const PaletteVectors palette(nearest);
   for (int t = 0; t < kPictureWidth + 2 * (count - 1); ++t) {
     for (int k = 0; k < count; ++k) {
       const int x = t - 2 * k;
@@ -205,8 +202,8 @@ void Engine::QuantizeRows(const ConvertSettings& settings, int firstRow, int cou
 #if defined(__SSE2__)
   if (settings.mode == ConversionMode::kFloydSteinberg) {
     for (int y = firstRow; y < end; y += kMaxRowsInFlight) {
-      DiffuseRows(*this, y, std::min(kMaxRowsInFlight, end - y), settings.offsetRed,
-                  settings.offsetGreen, settings.offsetBlue);
+      DiffuseRows(*this, NearestTablesFor(settings.palette), y, std::min(kMaxRowsInFlight, end - y),
+                  settings.offsetRed, settings.offsetGreen, settings.offsetBlue);
     }
     return;
   }
@@ -219,10 +216,11 @@ void Engine::QuantizeRow(const ConvertSettings& settings, int row) {
   const int offsetGreen = settings.offsetGreen;
   const int offsetBlue = settings.offsetBlue;
   const int rowOffset = row * kPictureWidth;
+  const detail::NearestTables& nearest = NearestTablesFor(settings.palette);
 
   if (settings.mode == ConversionMode::kFloydSteinberg) {
 #if defined(__SSE2__)
-    DiffuseRows(*this, row, 1, offsetRed, offsetGreen, offsetBlue);
+    DiffuseRows(*this, nearest, row, 1, offsetRed, offsetGreen, offsetBlue);
 #else
     const int offsets[3] = {offsetRed, offsetGreen, offsetBlue};
     const bool hasBelow = row + 1 < kPictureHeight;
@@ -256,12 +254,12 @@ void Engine::QuantizeRow(const ConvertSettings& settings, int row) {
         MakePixel(static_cast<unsigned>(Clamp255(SourcePlanes[0][i] + offsetRed)),
                   static_cast<unsigned>(Clamp255(SourcePlanes[1][i] + offsetGreen)),
                   static_cast<unsigned>(Clamp255(SourcePlanes[2][i] + offsetBlue)));
-    const std::uint8_t index = detail::NearestIndex(adjusted);
+    const std::uint8_t index = detail::NearestIndex(nearest, adjusted);
     IndexMap[i] = index;
-    const PaletteEntry& e = C64Palette[index];
-    SourcePlanes[0][i] = e.red;
-    SourcePlanes[1][i] = e.green;
-    SourcePlanes[2][i] = e.blue;
+    const PixelWord c = nearest.colors[index];
+    SourcePlanes[0][i] = RedOf(c);
+    SourcePlanes[1][i] = GreenOf(c);
+    SourcePlanes[2][i] = BlueOf(c);
   }
 }
 

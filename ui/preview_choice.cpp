@@ -130,7 +130,8 @@ void PreviewChoice::HoldCompareKey(bool held) {
 
 const Picture& PreviewChoice::ChosenPreview() {
   if (!PreviewAsC64Shows1->isChecked()) return *form_.Document->PreviewBitmap;
-  RenderC64Frames(form_.Document->IfliImage(), C64PaletteWords(), *frameA_, *frameB_);
+  RenderC64Frames(form_.Document->IfliImage(), form_.Document->ConvertedSettings().palette,
+                  *frameA_, *frameB_);
   BlendFrames(*frameA_, *frameB_, *c64Preview_);
   return *c64Preview_;
 }

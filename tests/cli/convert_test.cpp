@@ -157,6 +157,20 @@ INSTANTIATE_TEST_SUITE_P(
                    200,
                    "PREVIEW.BMP",
                    "picture.png"},
+        OutputCase{"PaletteAndAdjustments",
+                   {"-d", "none", "--palette", "colodore", "--brightness", "-20", "--contrast",
+                    "10", "--saturation=30", "--gamma", "1.5"},
+                   [] {
+                     ConvertSettings s = Settings(ConversionMode::kNearestColor, 0, 0, 0);
+                     s.palette = *FindBuiltInPalette("colodore");
+                     s.adjustments = {-20, 10, 30, 1.5};
+                     return s;
+                   }(),
+                   false,
+                   320,
+                   200,
+                   "preview.png",
+                   "picture.png"},
         OutputCase{"RawInterlaceWithFlickerWeight",
                    {"-f", "raw", "-d", "interlace", "--flicker", "60", "--green", "20"},
                    Settings(ConversionMode::kInterlace, 0, 20, 0, 60),
@@ -241,7 +255,7 @@ TEST_F(ConvertTest, C64PreviewAndFramesShowWhatTheC64Shows) {
   std::copy(expected->raw.begin(), expected->raw.end(), image.begin());
   auto frameA = std::make_unique<Picture>(), frameB = std::make_unique<Picture>();
   auto blend = std::make_unique<Picture>();
-  RenderC64Frames(image, C64PaletteWords(), *frameA, *frameB);
+  RenderC64Frames(image, kStandardPalette, *frameA, *frameB);
   BlendFrames(*frameA, *frameB, *blend);
   for (const char* format : {"raw", "prg"}) {
     const RunResult r = Run({"-f", format, "-o", std::string("out.") + format, "--c64-preview",
@@ -261,6 +275,31 @@ TEST_F(ConvertTest, C64PreviewAndFramesShowWhatTheC64Shows) {
   EXPECT_EQ(ReadPng(At("frames/in-a.png")), *frameA);
   EXPECT_EQ(ReadPng(At("frames/in-b.png")), *frameB);
   EXPECT_TRUE(fs::exists(At("frames/two-b.png")));
+}
+
+// Under a palette the C64 files are those made for it, and what the C64 shows
+// is drawn in its colours, also for an IFLI file read back.
+TEST_F(ConvertTest, C64PreviewShowsThePalette) {
+  Input("in.bmp");
+  ConvertSettings settings;
+  settings.palette = *FindBuiltInPalette("pepto");
+  const auto expected = Reference(At("in.bmp"), settings);
+  IfliImageBytes image{};
+  std::copy(expected->raw.begin(), expected->raw.end(), image.begin());
+  auto frameA = std::make_unique<Picture>(), frameB = std::make_unique<Picture>();
+  auto blend = std::make_unique<Picture>();
+  RenderC64Frames(image, settings.palette, *frameA, *frameB);
+  BlendFrames(*frameA, *frameB, *blend);
+  for (const auto& [input, output] :
+       {std::pair{"in.bmp", "out.ifli"}, std::pair{"out.ifli", "again.ifli"}}) {
+    const RunResult r = Run({"-f", "raw", "-o", output, "--palette", "pepto", "--c64-preview",
+                             "c64.png", "--c64-frames", "frames", input});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadBytes(At(output)), expected->raw) << input;
+    EXPECT_EQ(ReadPng(At("c64.png")), *blend) << input;
+    EXPECT_EQ(ReadPng(At("frames-a.png")), *frameA) << input;
+    EXPECT_EQ(ReadPng(At("frames-b.png")), *frameB) << input;
+  }
 }
 
 // --- Failures ---------------------------------------------------------------
@@ -447,6 +486,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"C64FramesToStandardOutput",
                   {"--c64-frames", "-", "in.bmp"},
                   "option --c64-frames: two pictures cannot go to standard output (-)"},
+        UsageCase{"UnknownPalette",
+                  {"--palette", "vice", "in.bmp"},
+                  "unknown palette 'vice': not one of standard, colodore, pepto, palette, nor a "
+                  ".vpl file."},
+        UsageCase{"PaletteFileThatIsNone",
+                  {"--palette", "file.txt", "in.bmp"},
+                  "file.txt:1: expected three hexadecimal values."},
+        UsageCase{"GammaOutOfRange",
+                  {"--gamma", "0.1", "in.bmp"},
+                  "option --gamma: 0.1 is out of range 0.2..5.0"},
+        UsageCase{"SaturationOutOfRange",
+                  {"--saturation", "-101", "in.bmp"},
+                  "option --saturation: -101 is out of range -100..100"},
         UsageCase{"C64PreviewIsInput",
                   {"--c64-preview", "in.bmp", "in.bmp"},
                   "output in.bmp would overwrite the input in.bmp"}),

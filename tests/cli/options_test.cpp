@@ -95,6 +95,28 @@ TEST(ParseOptions, InterlaceModeAndFlickerWeight) {
             kDefaultFlickerWeight);
 }
 
+TEST(ParseOptions, PaletteAndAdjustments) {
+  ParseResult r = Parse({"a.bmp"});
+  EXPECT_EQ(r.options.palette, "");
+  EXPECT_TRUE(r.options.settings.adjustments.IsNeutral());
+  r = Parse({"--palette", "my pal.vpl", "--brightness", "-100", "--contrast=100", "--saturation",
+             "-100", "--gamma=0.2", "a.bmp"});
+  ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
+  EXPECT_EQ(r.options.palette, "my pal.vpl");
+  EXPECT_EQ(r.options.settings.adjustments, (ColorAdjustments{-100, 100, -100, 0.2}));
+  EXPECT_EQ(Parse({"--gamma", "5", "a.bmp"}).options.settings.adjustments.gamma, 5.0);
+  for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--gamma", "5.01", "a.bmp"}, "option --gamma: 5.01 is out of range 0.2..5.0"},
+           {{"--gamma", "nan", "a.bmp"}, "option --gamma: nan is out of range 0.2..5.0"},
+           {{"--gamma", "1,5", "a.bmp"}, "option --gamma: '1,5' is not a number"},
+           {{"--brightness", "101", "a.bmp"}, "option --brightness: 101 is out of range -100..100"},
+           {{"--palette=", "a.bmp"}, "option --palette: empty name"}}) {
+    r = Parse(args);
+    EXPECT_EQ(r.action, CliAction::kUsageError);
+    EXPECT_EQ(r.error, error);
+  }
+}
+
 TEST(ParseOptions, HelpAndVersionNeedNoInput) {
   EXPECT_EQ(Parse({"-h"}).action, CliAction::kHelp);
   EXPECT_EQ(Parse({"--help", "--bogus"}).action, CliAction::kHelp);

@@ -37,7 +37,7 @@ class C64FramesTest : public testing::Test {
 // random images the same way).
 TEST_F(C64FramesTest, FramesEqualEmulatorScreenshots) {
   MakePatternImage(*image);
-  RenderC64Frames(*image, C64PaletteWords(), *frameA, *frameB);
+  RenderC64Frames(*image, kStandardPalette, *frameA, *frameB);
   for (const auto& [name, frame] : {std::pair{"a", frameA.get()}, std::pair{"b", frameB.get()}}) {
     auto shot = std::make_unique<Picture>();
     ASSERT_TRUE(ReadPicture(std::string(DUOFRAME_DISPLAY_FIXTURES "/pattern-vice-") + name + ".png",
@@ -59,7 +59,7 @@ TEST_F(C64FramesTest, ShowsBitPairsWithScreenNibblesAndColorRam) {
     for (int i = 0; i < 8000; ++i) (*image)[0x4000 * frame + 0x2000 + i] = 0x1B;
   }
   for (int cell = 0; cell < 1000; ++cell) (*image)[0x8000 + cell] = 7;
-  const Palette palette = C64PaletteWords();
+  const Palette palette = kStandardPalette;
   RenderC64Frames(*image, palette, *frameA, *frameB);
   const PixelWord expected[4] = {palette[0], palette[5], palette[2], palette[7]};
   // Frame B is one hires pixel further right: its third character column

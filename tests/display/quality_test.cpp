@@ -50,7 +50,7 @@ TEST(BlendFramesTest, AveragesInLinearLight) {
 
 TEST(MeasureQualityTest, IdenticalPicturesDifferByNothing) {
   auto picture = std::make_unique<Picture>();
-  for (int i = 0; i < kPixelCount; ++i) picture->at(i) = C64PaletteWords()[(i * 7 + i / 320) % 16];
+  for (int i = 0; i < kPixelCount; ++i) picture->at(i) = kStandardPalette[(i * 7 + i / 320) % 16];
   const QualityFigures figures = MeasureQuality(*picture, *picture, *picture);
   EXPECT_NEAR(figures.perceivedDifference, 0.0, 1e-3);
   EXPECT_NEAR(figures.flicker, 0.0, 1e-4);
@@ -106,7 +106,7 @@ TEST(MeasureQualityTest, CountsOnlyTheAreaEveryFrameShowsInColor) {
 }
 
 TEST(GamutFloorTest, ZeroForMixesOfThePaletteAndPositiveOutside) {
-  const Palette palette = C64PaletteWords();
+  const Palette palette = kStandardPalette;
   EXPECT_NEAR(GamutFloor(*Uniform(palette[6]), palette), 0.0, 1e-3);
   EXPECT_NEAR(GamutFloor(*Uniform(MakePixel(188, 188, 188)), palette), 0.0, 1e-3);
   // Pure blue lies far outside the C64's colours; pure white is one of them.

@@ -25,7 +25,7 @@ struct Shown {
 // The two frames a C64 shows for the engine's image.
 Shown Show(const Engine& engine) {
   Shown shown;
-  RenderC64Frames(engine.IfliImage, C64PaletteWords(), *shown.frameA, *shown.frameB);
+  RenderC64Frames(engine.IfliImage, kStandardPalette, *shown.frameA, *shown.frameB);
   return shown;
 }
 
@@ -70,7 +70,7 @@ TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
     const Engine* engine = ConvertedPhoto(settings).engine.get();
     const IfliImageBytes& image = engine->IfliImage;
     const Shown shown = Show(*engine);
-    const Palette palette = C64PaletteWords();
+    const Palette palette = kStandardPalette;
     for (int y = kQualityFirstRow; y <= kQualityLastRow; ++y) {
       for (int c = kQualityFirstColumn; c <= kQualityLastColumn; ++c) {
         ASSERT_EQ((*shown.frameA)[y * 320 + c], palette[engine->FrameMapA[y * 160 + c / 2]])

@@ -1,7 +1,7 @@
 // Checks the display model against screenshots of a cycle-exact C64 emulator.
 //
 //   c64_model_check random SEED PREFIX       random image bytes -> PREFIX.prg, PREFIX.ifli
-//   c64_model_check convert nearest|fs SEED PREFIX
+//   c64_model_check convert nearest|fs|interlace SEED PREFIX
 //                                            a random picture, converted -> the same files
 //   c64_model_check pattern PREFIX          a patterned image that compresses well -> the same
 //   c64_model_check compare IMAGE.ifli SHOTDIR [MAPDIR]
@@ -11,6 +11,10 @@
 //                                            MAPDIR writes the model's frames there as PNG
 //   c64_model_check crop SHOTDIR PREFIX      the picture area of both screenshots as
 //                                            PREFIX-a.png (frame A) and PREFIX-b.png
+//   c64_model_check vpl NAME FILE            a built-in palette as an emulator palette file
+//
+// C64_MODEL_PALETTE=NAME (a built-in palette) is the palette that convert
+// converts for and compare shows the model in; by default the standard one.
 //
 // Not part of the test suite: it needs the emulator's screenshots
 // (scripts/check-display-model.sh makes them).
@@ -91,6 +95,32 @@ int MakeRandom(unsigned seed, const std::string& prefix) {
   return WriteImage(prefix, *image) ? 0 : 1;
 }
 
+duoframe::Palette ChosenPalette() {
+  const char* name = std::getenv("C64_MODEL_PALETTE");
+  if (name == nullptr || *name == '\0') return duoframe::kStandardPalette;
+  const auto palette = duoframe::FindBuiltInPalette(name);
+  if (!palette) {
+    std::fprintf(stderr, "unknown palette %s\n", name);
+    std::exit(2);
+  }
+  return *palette;
+}
+
+int WriteVpl(const std::string& name, const std::string& path) {
+  const auto palette = duoframe::FindBuiltInPalette(name);
+  if (!palette) {
+    std::fprintf(stderr, "unknown palette %s\n", name.c_str());
+    return 2;
+  }
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) return 1;
+  std::fprintf(out, "# %s\n", name.c_str());
+  for (PixelWord w : *palette)
+    std::fprintf(out, "%02X %02X %02X 0\n", duoframe::RedOf(w), duoframe::GreenOf(w),
+                 duoframe::BlueOf(w));
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
 int MakeConverted(const std::string& mode, unsigned seed, const std::string& prefix) {
   std::mt19937 random(seed);
   auto picture = std::make_unique<Picture>();
@@ -106,8 +136,10 @@ int MakeConverted(const std::string& mode, unsigned seed, const std::string& pre
   auto engine = std::make_unique<duoframe::Engine>();
   auto preview = std::make_unique<Picture>();
   duoframe::ConvertSettings settings;
-  settings.mode = mode == "nearest" ? duoframe::ConversionMode::kNearestColor
-                                    : duoframe::ConversionMode::kFloydSteinberg;
+  settings.mode = mode == "nearest"     ? duoframe::ConversionMode::kNearestColor
+                  : mode == "interlace" ? duoframe::ConversionMode::kInterlace
+                                        : duoframe::ConversionMode::kFloydSteinberg;
+  settings.palette = ChosenPalette();
   engine->Convert(*picture, settings, *preview);
   return WriteImage(prefix, engine->IfliImage) ? 0 : 1;
 }
@@ -176,7 +208,7 @@ int Compare(const std::string& imagePath, const std::string& shotDir, const std:
     return 2;
   }
   auto frameA = std::make_unique<Picture>(), frameB = std::make_unique<Picture>();
-  duoframe::RenderC64Frames(*image, duoframe::C64PaletteWords(), *frameA, *frameB);
+  duoframe::RenderC64Frames(*image, ChosenPalette(), *frameA, *frameB);
   if (!mapDir.empty()) {
     WritePng(mapDir + "/model-a.png", *frameA);
     WritePng(mapDir + "/model-b.png", *frameB);
@@ -204,14 +236,16 @@ int main(int argc, char** argv) {
   if (args.size() == 4 && args[0] == "convert") {
     return MakeConverted(args[1], static_cast<unsigned>(std::stoul(args[2])), args[3]);
   }
+  if (args.size() == 3 && args[0] == "vpl") return WriteVpl(args[1], args[2]);
   if ((args.size() == 3 || args.size() == 4) && args[0] == "compare") {
     return Compare(args[1], args[2], args.size() == 4 ? args[3] : "");
   }
   std::fprintf(stderr,
                "usage: c64_model_check random SEED PREFIX\n"
-               "       c64_model_check convert nearest|fs SEED PREFIX\n"
+               "       c64_model_check convert nearest|fs|interlace SEED PREFIX\n"
                "       c64_model_check pattern PREFIX\n"
                "       c64_model_check compare IMAGE.ifli SHOTDIR [MAPDIR]\n"
-               "       c64_model_check crop SHOTDIR PREFIX\n");
+               "       c64_model_check crop SHOTDIR PREFIX\n"
+               "       c64_model_check vpl NAME FILE\n");
   return 2;
 }

@@ -33,7 +33,7 @@ void LoadAndConvert(duoframe::TForm1& form, int blue) {
 QImage WhatTheC64Shows(const duoframe::TForm1& form) {
   auto a = std::make_unique<duoframe::Picture>(), b = std::make_unique<duoframe::Picture>();
   auto blend = std::make_unique<duoframe::Picture>();
-  duoframe::RenderC64Frames(form.Document->IfliImage(), duoframe::C64PaletteWords(), *a, *b);
+  duoframe::RenderC64Frames(form.Document->IfliImage(), duoframe::kStandardPalette, *a, *b);
   duoframe::BlendFrames(*a, *b, *blend);
   return duoframe::PictureImage(*blend);
 }

@@ -8,14 +8,10 @@
 #include <array>
 #include <memory>
 
+#include "duoframe/palette.h"
 #include "duoframe/picture.h"
 
 namespace duoframe {
-
-using Palette = std::array<PixelWord, 16>;
-
-// The engine's 16 C64 colours as pixel words, in index order.
-Palette C64PaletteWords();
 
 // The two video frames that a PAL C64 shows, one after the other, for
 // `image` under our viewer: frame A (the bank at $4000, horizontal scroll 0)

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "duoframe/color_adjustments.h"
+#include "duoframe/palette.h"
 #include "duoframe/picture.h"
 
 namespace duoframe {
@@ -31,13 +33,13 @@ enum class ConversionMode { kNearestColor, kFloydSteinberg, kInterlace };
 struct PaletteEntry {
   std::uint8_t index, red, green, blue;
 };
-// The 16 C64 colours in index order.
+// The 16 C64 colours in index order: the standard palette.
 extern const std::array<PaletteEntry, 16> C64Palette;
 
 // For each colour: the colour itself, then its first, second and third substitute.
 extern const std::array<std::array<std::uint8_t, 4>, 16> SubstituteTable;
 
-// Palette index nearest to the pixel word: smallest sum of absolute channel
+// Palette index nearest to the pixel word in the standard palette: smallest sum of absolute channel
 // differences, ties to the lowest index.
 std::uint8_t NearestPaletteIndex(PixelWord pixel);
 
@@ -73,7 +75,17 @@ struct ConvertSettings {
   // Interlace only: how much a brightness difference between the two frames
   // at the same place costs (0 = no penalty).
   int flickerWeight = kDefaultFlickerWeight;
+  // The colours the C64 is taken to show: nearest colour and Floyd-Steinberg
+  // match against them, the interlace mode plans its blend with them, and
+  // the preview shows them. The IFLI image holds colour numbers only.
+  Palette palette = kStandardPalette;
+  // Applied to the source before the channel offsets.
+  ColorAdjustments adjustments{};
 };
+
+namespace detail {
+struct NearestTables;
+}
 
 struct InterlacePlanner;
 
@@ -109,14 +121,22 @@ struct Engine {
   static constexpr int kMaxRowsInFlight = 8;
   std::array<std::uint64_t, (kMaxRowsInFlight + 1) * kPictureWidth> DiffusionRows{};
 
+  // The source as adjusted, when the settings adjust it.
+  Picture AdjustedSource{};
+  // The nearest-colour tables of the palette last used (made with the
+  // engine for the standard palette, remade when another palette comes).
+  std::unique_ptr<detail::NearestTables> Nearest;
+  const detail::NearestTables& NearestTablesFor(const Palette& palette);
+
   // Working memory of the interlace mode (about 6 MB), allocated with the
   // engine as zero pages, which only an interlace conversion touches, and
   // its threads.
   std::unique_ptr<InterlacePlanner, PlannerDeleter> Planner;
 
-  // Converts `source`: copies it into the planes, blanks the border,
-  // quantises, chooses the cell colours, splits the frames, builds the IFLI
-  // image and renders the blended preview into `preview`. `progress` may be null.
+  // Converts `source`: adjusts it as the settings say, copies it into the
+  // planes, blanks the border, quantises, chooses the cell colours, splits
+  // the frames, builds the IFLI image and renders the blended preview into
+  // `preview`. `progress` may be null.
   void Convert(const Picture& source, const ConvertSettings& settings, Picture& preview,
                ProgressFn progress = nullptr, void* progressContext = nullptr);
 
@@ -124,6 +144,7 @@ struct Engine {
   void CopySource(const Picture& source);
   void ClearWorkBuffers();
   PixelWord ReadSourcePixel(int column, int rowOffset) const;
+  // Matches against the palette last used (the standard one before any).
   PixelWord NearestPaletteColor(PixelWord pixel, int column, int rowOffset);
   void QuantizeRow(const ConvertSettings& settings, int row);
   // Rows firstRow .. firstRow + count - 1 (those that exist): the same result
