@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include "Unit2.h"
+#include "adjust_colors_dialog.h"
 #include "application_title.h"
 #include "export_menu.h"
 #include "extra_commands.h"
@@ -36,6 +37,7 @@
 #include "error_display.h"
 #include "keyboard_shortcuts.h"
 #include "emulator.h"
+#include "palette_menu.h"
 #include "picture_box.h"
 #include "picture_image.h"
 #include "picture_menu.h"
@@ -142,6 +144,11 @@ TForm1::TForm1(QWidget* owner)
   BuildInterlaceControls();
   BuildViewMenu(*this);
   Previews = new PreviewChoice(*this);
+  Palettes = new PaletteMenu(*this);
+  Adjustments = new AdjustColorsDialog(*this);
+  connect(Palettes, &PaletteMenu::PaletteChanged, this, &TForm1::ConversionSettingChanged);
+  connect(Adjustments, &AdjustColorsDialog::AdjustmentsChanged, this,
+          &TForm1::ConversionSettingChanged);
   BuildExtraCommands(*this);
   Export1 = BuildExportMenu(*this);
   Layout = new GrowingLayout(
@@ -525,6 +532,8 @@ ConvertSettings TForm1::CurrentSettings() const {
                   : RadioButton3->isChecked() ? ConversionMode::kInterlace
                                               : ConversionMode::kNearestColor;
   settings.flickerWeight = TrackBar4->value();
+  settings.palette = Palettes->Current();
+  settings.adjustments = Adjustments->Current();
   return settings;
 }
 

@@ -35,6 +35,8 @@ class QTimer;
 namespace duoframe {
 
 class GrowingLayout;
+class AdjustColorsDialog;
+class PaletteMenu;
 class PreviewChoice;
 class TForm2;
 
@@ -88,6 +90,10 @@ class TForm1 : public QMainWindow {
   QAction* ConvertAutomatically1;  // checkable, remembered between runs
   // The View menu's preview choice and zoom window (preview_choice.cpp).
   PreviewChoice* Previews;
+  // The Palette menu (palette_menu.cpp) and Picture > Adjust Colors...
+  // (adjust_colors_dialog.cpp); both flow into CurrentSettings().
+  PaletteMenu* Palettes;
+  AdjustColorsDialog* Adjustments;
 
   // Handlers; none of them looks at its sender.
   void TrackBar1Change(QObject* sender);

@@ -16,6 +16,7 @@ constexpr char kAspectKey[] = "picture/aspect";
 constexpr char kCropXKey[] = "picture/cropX";
 constexpr char kCropYKey[] = "picture/cropY";
 constexpr char kEmulatorKey[] = "emulator/program";
+constexpr char kPaletteKey[] = "colors/palette";
 
 QSettings Store() {
   return QSettings(QString::fromLatin1(kSettingsOrganization),
@@ -107,6 +108,14 @@ QVariant WindowSetting(const char* key, const QVariant& fallback) {
 
 void SetWindowSetting(const char* key, const QVariant& value) {
   Store().setValue(QStringLiteral("window/") + Key(key), value);
+}
+
+QString PaletteSetting() {
+  return Store().value(Key(kPaletteKey)).toString();
+}
+
+void SetPaletteSetting(const QString& nameOrPath) {
+  Store().setValue(Key(kPaletteKey), nameOrPath);
 }
 
 }  // namespace duoframe

@@ -1,8 +1,8 @@
 #pragma once
 // What the desktop program remembers between runs, kept with QSettings under
 // the organisation and application names set here: the folder last used in a
-// file dialog, the window's place, the recent pictures, the framing, and the
-// View and zoom choices. The conversion controls are not remembered: they
+// file dialog, the window's place, the recent pictures, the framing, the
+// palette, and the View and zoom choices. The conversion controls are not remembered: they
 // start at their defaults every time.
 
 #include <QByteArray>
@@ -36,6 +36,11 @@ void RemoveRecentFile(const QString& path);
 
 FramingSettings FramingSetting();
 void SetFramingSetting(const FramingSettings& framing);
+
+// The palette chosen last: a built-in name or the full path of a .vpl file;
+// empty before the first choice.
+QString PaletteSetting();
+void SetPaletteSetting(const QString& nameOrPath);
 
 // The emulator the user chose, empty when none was chosen.
 QString ChosenEmulatorSetting();

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include "palette_menu.h"
 #include "status_panel.h"
 #include "window_fixture.h"
 
@@ -139,16 +140,18 @@ class MainWindowLayoutTest : public QObject {
   void Menu() {
     duoframe::TForm1 form;
     const QList<QAction*> bar = form.MainMenu1->actions();
-    QCOMPARE(bar.size(), 5);
+    QCOMPARE(bar.size(), 6);
     QCOMPARE(bar[0]->menu(), form.File1);
     QCOMPARE(bar[0]->text(), QStringLiteral("&File"));
     QCOMPARE(bar[1]->menu(), form.EditMenu1);  // added beside the File menu
     QCOMPARE(bar[1]->text(), QStringLiteral("&Edit"));
     QCOMPARE(bar[2]->menu(), form.Picture1);
     QCOMPARE(bar[2]->text(), QStringLiteral("&Picture"));
-    QCOMPARE(bar[3]->menu(), form.View1);  // added before About
-    QCOMPARE(bar[3]->text(), QStringLiteral("&View"));
-    QCOMPARE(bar[4], form.About1);
+    QCOMPARE(bar[3]->menu(), form.Palettes->Palette1);
+    QCOMPARE(bar[3]->text(), QStringLiteral("Pa&lette"));
+    QCOMPARE(bar[4]->menu(), form.View1);  // added before About
+    QCOMPARE(bar[4]->text(), QStringLiteral("&View"));
+    QCOMPARE(bar[5], form.About1);
     QCOMPARE(form.About1->text(), QStringLiteral("&About"));
     QVERIFY(!form.About1->menu());
     const QList<QAction*> file = form.File1->actions();
