@@ -146,7 +146,11 @@ TForm1::TForm1(QWidget* owner)
   Previews = new PreviewChoice(*this);
   Palettes = new PaletteMenu(*this);
   Adjustments = new AdjustColorsDialog(*this);
-  connect(Palettes, &PaletteMenu::PaletteChanged, this, &TForm1::ConversionSettingChanged);
+  Document->SetPalette(Palettes->Current());
+  connect(Palettes, &PaletteMenu::PaletteChanged, this, [this] {
+    Document->SetPalette(Palettes->Current());
+    ConversionSettingChanged();
+  });
   connect(Adjustments, &AdjustColorsDialog::AdjustmentsChanged, this,
           &TForm1::ConversionSettingChanged);
   BuildExtraCommands(*this);

@@ -88,7 +88,7 @@ DocumentError ConversionDocument::LoadIfliPicture(const QString& path) {
   }
   auto frameA = std::make_unique<Picture>();
   auto frameB = std::make_unique<Picture>();
-  RenderC64Frames(result->IfliImage, C64PaletteWords(), *frameA, *frameB);
+  RenderC64Frames(result->IfliImage, settings_.palette, *frameA, *frameB);
   BlendFrames(*frameA, *frameB, result->Preview);
 
   // What a C64 shows becomes the picture a later Convert starts from.

@@ -97,6 +97,9 @@ class ConversionDocument : public QObject {
   const FramingSettings& Framing() const { return framing_; }
   // The settings of the newest Convert, and of the conversion now shown.
   const ConvertSettings& Settings() const { return settings_; }
+  // The palette an IFLI picture loaded from now on is shown in (until the
+  // next Convert, which brings its own).
+  void SetPalette(const Palette& palette) { settings_.palette = palette; }
   const ConvertSettings& ConvertedSettings() const { return convertedSettings_; }
   // The loaded file as read, at its own size; null before the first load.
   const SourcePicture* Original() const { return original_.get(); }

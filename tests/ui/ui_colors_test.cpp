@@ -84,6 +84,14 @@ class ColorsTest : public QObject {
       duoframe::RenderC64Frames(form.Document->IfliImage(), colodore, *a, *b);
       duoframe::BlendFrames(*a, *b, *blend);
       QCOMPARE(Shown(form.Image2), duoframe::PictureImage(*blend));
+
+      // An IFLI picture opened now is shown in the palette.
+      const duoframe::IfliImageBytes image = form.Document->IfliImage();
+      const QByteArray bytes(reinterpret_cast<const char*>(image.data()),
+                             static_cast<qsizetype>(image.size()));
+      window.Open(WriteText(dir(), QStringLiteral("pic.ifli"), bytes));
+      QVERIFY(form.Document->IsIfliPictureAsLoaded());
+      QCOMPARE(*form.Document->PreviewBitmap, *blend);
       QVERIFY(window.errors.isEmpty());
     }
     duoframe::TForm1 again;

@@ -132,7 +132,7 @@ class ExportTest : public QObject {
     auto frameA = std::make_unique<duoframe::Picture>();
     auto frameB = std::make_unique<duoframe::Picture>();
     auto blend = std::make_unique<duoframe::Picture>();
-    duoframe::RenderC64Frames(image, duoframe::C64PaletteWords(), *frameA, *frameB);
+    duoframe::RenderC64Frames(image, duoframe::kStandardPalette, *frameA, *frameB);
     duoframe::BlendFrames(*frameA, *frameB, *blend);
     QVERIFY(*document.PreviewBitmap == *blend);
     QVERIFY(*document.SourceBitmap == *blend);
