@@ -59,8 +59,8 @@ void Engine::Convert(const Picture& source, const ConvertSettings& settings, Pic
   if (settings.adjustments.IsNeutral()) {
     CopySource(source);
   } else {
-    AdjustColors(source, settings.adjustments, AdjustedSource);
-    CopySource(AdjustedSource);
+    AdjustColorsIntoPlanes(source, settings.adjustments, SourcePlanes[0].data(),
+                           SourcePlanes[1].data(), SourcePlanes[2].data());
   }
   ClearWorkBuffers();
   if (settings.mode == ConversionMode::kInterlace) {

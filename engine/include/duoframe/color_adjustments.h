@@ -16,6 +16,8 @@
 // They are applied in that order; the result is rounded to the nearest sRGB
 // byte. Neutral settings (0, 0, 0, 1) leave every byte as it is.
 
+#include <cstdint>
+
 #include "duoframe/picture.h"
 
 namespace duoframe {
@@ -39,5 +41,9 @@ struct ColorAdjustments {
 
 // `result` may be `source` itself. Allocates nothing.
 void AdjustColors(const Picture& source, const ColorAdjustments& adjustments, Picture& result);
+// The same result as three planes of kPixelCount channel bytes (the
+// engine's source planes), for settings that are not neutral.
+void AdjustColorsIntoPlanes(const Picture& source, const ColorAdjustments& adjustments,
+                            std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue);
 
 }  // namespace duoframe

@@ -121,8 +121,6 @@ struct Engine {
   static constexpr int kMaxRowsInFlight = 8;
   std::array<std::uint64_t, (kMaxRowsInFlight + 1) * kPictureWidth> DiffusionRows{};
 
-  // The source as adjusted, when the settings adjust it.
-  Picture AdjustedSource{};
   // The nearest-colour tables of the palette last used (made with the
   // engine for the standard palette, remade when another palette comes).
   std::unique_ptr<detail::NearestTables> Nearest;
