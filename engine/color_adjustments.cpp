@@ -63,8 +63,7 @@ void Adjust(const Picture& source, const ColorAdjustments& adjustments, Store st
   // Linear light per channel byte.
   std::array<std::int32_t, 256> linear;
   for (int v = 0; v < 256; ++v) {
-    linear[v] =
-        static_cast<std::int32_t>(std::lround(std::min(ToneCurve(v, a), 1.0) * kLinearMax));
+    linear[v] = static_cast<std::int32_t>(std::lround(std::min(ToneCurve(v, a), 1.0) * kLinearMax));
   }
   const std::uint8_t* encode = Encoder().byte.data();
 
