@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "color_math.h"
+#include "duoframe/color.h"
 #include "duoframe/display.h"
 
 namespace duoframe {
@@ -15,8 +15,8 @@ const std::vector<std::uint8_t>& ChannelBlendTable() {
     std::vector<std::uint8_t> t(256 * 256);
     for (int a = 0; a < 256; ++a) {
       for (int b = 0; b < 256; ++b) {
-        const double mean = (detail::SrgbDecode(a / 255.0) + detail::SrgbDecode(b / 255.0)) / 2.0;
-        t[a * 256 + b] = detail::SrgbEncode8(mean);
+        const double mean = (SrgbDecode(a / 255.0) + SrgbDecode(b / 255.0)) / 2.0;
+        t[a * 256 + b] = SrgbEncode8(mean);
       }
     }
     return t;

@@ -35,11 +35,7 @@ namespace duoframe {
 
 namespace {
 
-constexpr int kBankSize = 0x4000;
-constexpr int kBitmapOffset = 0x2000;
-constexpr int kScreenSize = 0x400;
-constexpr int kColorRamOffset = 0x8000;
-constexpr int kColumns = 40;
+constexpr int kColumns = kCellColumns;  // character columns
 constexpr int kFliBugColumns = 3;
 // The low nibble of the opcode the processor fetches while the VIC-II already
 // fetches: NOP ($1A) after the $D011 store.
@@ -69,11 +65,10 @@ struct LineData {
 
 void FetchScreen(const IfliImageBytes& image, int bank, int screenIndex, int cellRow,
                  int firstColumn, LineData& line) {
-  const int screenBase = bank * kBankSize + screenIndex * kScreenSize + cellRow * kColumns;
-  const int colorBase = kColorRamOffset + cellRow * kColumns;
   for (int c = firstColumn; c < kColumns; ++c) {
-    line.screen[c] = image[screenBase + c];
-    line.color[c] = image[colorBase + c] & 0x0F;
+    const int cell = cellRow * kColumns + c;
+    line.screen[c] = image[ScreenOffset(bank, screenIndex, cell)];
+    line.color[c] = image[ColorRamOffset(cell)] & 0x0F;
   }
 }
 
@@ -87,8 +82,7 @@ void FliBug(int firstColumn, LineData& line) {
 // Draws hires columns [firstColumn, lastColumn) of picture row `row`.
 void DrawLine(const IfliImageBytes& image, const Palette& palette, int row, const LineData& line,
               int firstColumn, int lastColumn, PixelWord* out) {
-  const int cellRow = row / 8;
-  const int bitmapBase = line.bank * kBankSize + kBitmapOffset + cellRow * 320 + row % 8;
+  const int firstCell = row / kCellLines * kColumns;
   for (int x = firstColumn; x < lastColumn; ++x) {
     const int g = x - line.scroll;
     if (g < 0) {
@@ -96,7 +90,7 @@ void DrawLine(const IfliImageBytes& image, const Palette& palette, int row, cons
       continue;
     }
     const int column = g / 8;
-    const std::uint8_t bits = image[bitmapBase + column * 8];
+    const std::uint8_t bits = image[BitmapOffset(line.bank, firstCell + column, row % kCellLines)];
     const int pair = (bits >> (6 - (g % 8) / 2 * 2)) & 3;
     int color = 0;
     if (pair == 1) color = line.screen[column] >> 4;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "color_math.h"
+#include "duoframe/color.h"
 #include "quality_area.h"
 
 namespace duoframe {
@@ -109,7 +109,7 @@ Vec NearestInHull(Vec p, const std::vector<Face>& faces) {
 }  // namespace
 
 double GamutFloor(const Picture& source, const Palette& palette) {
-  const auto& decode = detail::SrgbDecodeTable();
+  const auto& decode = SrgbDecodeTable();
   std::array<Vec, 16> points{};
   for (int i = 0; i < 16; ++i) {
     points[i] = {decode[RedOf(palette[i])], decode[GreenOf(palette[i])],
@@ -130,10 +130,10 @@ double GamutFloor(const Picture& source, const Palette& palette) {
   for (int i = 0; i < detail::kAreaSize; ++i) {
     const Vec p{blurred[0][i], blurred[1][i], blurred[2][i]};
     const Vec q = NearestInHull(p, faces);
-    const detail::Lab s = detail::LinearToLab(blurred[0][i], blurred[1][i], blurred[2][i]);
-    const detail::Lab m = detail::LinearToLab(static_cast<float>(q.x), static_cast<float>(q.y),
-                                              static_cast<float>(q.z));
-    sum += detail::Ciede2000(s, m);
+    const Lab s = LinearToLab(blurred[0][i], blurred[1][i], blurred[2][i]);
+    const Lab m =
+        LinearToLab(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z));
+    sum += Ciede2000(s, m);
   }
   return sum / detail::kAreaSize;
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "color_math.h"
+#include "duoframe/color.h"
 #include "quality_area.h"
 
 namespace duoframe {
@@ -48,9 +48,9 @@ QualityFigures MeasureQuality(const Picture& source, const Picture& frameA, cons
   detail::DecodePicture(source, p[0].data(), p[1].data(), p[2].data());
   BlendFrames(frameA, frameB, scratch.blend);
   detail::DecodePicture(scratch.blend, p[3].data(), p[4].data(), p[5].data());
-  const auto& decode = detail::SrgbDecodeTable();
+  const auto& decode = SrgbDecodeTable();
   const auto luminance = [&decode](PixelWord w) {
-    return detail::Luminance(decode[RedOf(w)], decode[GreenOf(w)], decode[BlueOf(w)]);
+    return Luminance(decode[RedOf(w)], decode[GreenOf(w)], decode[BlueOf(w)]);
   };
   for (int i = 0; i < kPixelCount; ++i) p[6][i] = luminance(frameA[i]) - luminance(frameB[i]);
   for (std::size_t c = 0; c < p.size(); ++c) {
@@ -60,12 +60,12 @@ QualityFigures MeasureQuality(const Picture& source, const Picture& frameA, cons
   const auto& b = scratch.blurred;
   auto& lab = scratch.lab;
   for (int c = 0; c < 6; c += 3) {
-    detail::LinearToLabPlanes(b[c].data(), b[c + 1].data(), b[c + 2].data(), lab[c].data(),
-                              lab[c + 1].data(), lab[c + 2].data(), kAreaSize);
+    LinearToLabPlanes(b[c].data(), b[c + 1].data(), b[c + 2].data(), lab[c].data(),
+                      lab[c + 1].data(), lab[c + 2].data(), kAreaSize);
   }
   float* const differences = scratch.differences.data();
-  detail::Ciede2000Planes(lab[0].data(), lab[1].data(), lab[2].data(), lab[3].data(), lab[4].data(),
-                          lab[5].data(), differences, kAreaSize);
+  Ciede2000Planes(lab[0].data(), lab[1].data(), lab[2].data(), lab[3].data(), lab[4].data(),
+                  lab[5].data(), differences, kAreaSize);
   double difference = 0, flicker = 0;
   for (int i = 0; i < kAreaSize; ++i) {
     difference += differences[i];
@@ -83,10 +83,10 @@ QualityFigures MeasureQuality(const Picture& source, const Picture& frameA, cons
     }
   }
   for (int c = 0; c < 6; c += 3) {
-    detail::LinearToLabPlanes(u[c].data(), u[c + 1].data(), u[c + 2].data(), lab[c].data(),
+    LinearToLabPlanes(u[c].data(), u[c + 1].data(), u[c + 2].data(), lab[c].data(),
                               lab[c + 1].data(), lab[c + 2].data(), kAreaSize);
   }
-  detail::Ciede2000Planes(lab[0].data(), lab[1].data(), lab[2].data(), lab[3].data(),
+  Ciede2000Planes(lab[0].data(), lab[1].data(), lab[2].data(), lab[3].data(),
                           lab[4].data(), lab[5].data(), differences, kAreaSize);
   double pixelDifference = 0;
   for (int i = 0; i < kAreaSize; ++i) pixelDifference += differences[i];

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "duoframe/color.h"
 #include "duoframe/display.h"
 
 namespace duoframe::detail {
@@ -18,7 +19,10 @@ using Plane = std::vector<float>;
 // Gaussian blur, sigma 1 pixel, edges repeating the outermost pixel: writes
 // the blurred values of the quality area to `area` (kAreaSize values,
 // row-major). `rows` is scratch for the horizontal pass.
-void BlurIntoArea(const float* plane, std::vector<float>& rows, float* area);
+inline void BlurIntoArea(const float* plane, std::vector<float>& rows, float* area) {
+  constexpr BlurWindow kArea{kQualityFirstColumn, kQualityFirstRow, kAreaWidth, kAreaHeight};
+  GaussianBlur(plane, kPictureWidth, kPictureHeight, kArea, rows, area);
+}
 
 // Working memory of StructuralSimilarity.
 struct SimilarityScratch {
@@ -34,6 +38,13 @@ double StructuralSimilarity(const float* x, const float* y, float dataRange,
                             SimilarityScratch& scratch);
 
 // The three linear-light planes of a picture.
-void DecodePicture(const Picture& picture, float* red, float* green, float* blue);
+inline void DecodePicture(const Picture& picture, float* red, float* green, float* blue) {
+  const auto& decode = SrgbDecodeTable();
+  for (int i = 0; i < kPixelCount; ++i) {
+    red[i] = decode[RedOf(picture[i])];
+    green[i] = decode[GreenOf(picture[i])];
+    blue[i] = decode[BlueOf(picture[i])];
+  }
+}
 
 }  // namespace duoframe::detail

@@ -8,12 +8,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "duoframe/color.h"
+
 namespace duoframe {
 namespace {
-
-double Decode(double v) {
-  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
 
 // Linear light is held in 14 bits: fine enough that the darkest sRGB bytes
 // stay apart (byte 1 is 5 steps), small enough that the table back to bytes
@@ -28,9 +26,9 @@ struct EncodeTable {
   std::array<std::uint8_t, kLinearMax + 1> byte;
   EncodeTable() {
     int v = 0;
-    double next = Decode(0.5 / 255) * kLinearMax;
+    double next = SrgbDecode(0.5 / 255) * kLinearMax;
     for (int i = 0; i <= kLinearMax; ++i) {
-      while (v < 255 && i >= next) next = Decode((++v + 0.5) / 255) * kLinearMax;
+      while (v < 255 && i >= next) next = SrgbDecode((++v + 0.5) / 255) * kLinearMax;
       byte[i] = static_cast<std::uint8_t>(v);
     }
   }
@@ -47,7 +45,7 @@ double ToneCurve(int v, const ColorAdjustments& a) {
   double x = std::pow(v / 255.0, 1.0 / a.gamma);
   const double k = a.contrast >= 0 ? 1 + 3 * a.contrast / 100.0 : 1 + a.contrast / 100.0;
   x = std::clamp(0.5 + (x - 0.5) * k, 0.0, 1.0);
-  return Decode(x) * std::exp2(a.brightness / 50.0);
+  return SrgbDecode(x) * std::exp2(a.brightness / 50.0);
 }
 
 // Calls store(i, red, green, blue) with every pixel adjusted.

@@ -48,7 +48,7 @@ void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettin
   for (int y = 0; y < kPictureHeight; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
       const int i = PlaneIndex(x, y);
-      const bool border = x < 24 || y < kTop || y >= kBottom;
+      const bool border = x < kBlankColumns || y < kTop || y >= kBottom;
       for (int ch = 0; ch < 3; ++ch) {
         const int v =
             std::clamp(engine.SourcePlanes[ch][y * kPictureWidth + x] + offsets[ch], 0, 255);
@@ -73,7 +73,7 @@ void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettin
 // The perceptual weights of rows rowBegin..rowEnd-1 of the measured area.
 void SetWeights(InterlacePlanes& p, int rowBegin, int rowEnd) {
   for (int y = rowBegin; y < rowEnd; ++y) {
-    for (int x = 24; x < kPictureWidth; ++x) {
+    for (int x = kBlankColumns; x < kPictureWidth; ++x) {
       const int i = PlaneIndex(x, y);
       const auto m = PerceptualWeight(p.weightPoint[0][i], p.weightPoint[1][i], p.weightPoint[2][i]);
       for (int k = 0; k < 6; ++k) p.weight[k][i] = m[k];

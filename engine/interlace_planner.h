@@ -53,11 +53,6 @@ inline constexpr Blur kChannelBlur[3] = {kLumaBlur, kChromaBlur, kChromaBlur};
 // Pairs of blurs whose kernels overlap in the cost.
 enum BlurPair { kLumaLuma, kLumaChroma, kChromaChroma, kFlickerFlicker, kBlurPairCount };
 
-// Luminance Y, 0..100, of a linear-light colour (Rec. 709 weights).
-inline float Luminance(float red, float green, float blue) {
-  return 100.0f * (0.2126f * red + 0.7152f * green + 0.0722f * blue);
-}
-
 // A blur applied to a frame pixel: its two hires columns at half weight each,
 // blurred, as a kKernelHeight x kKernelWidth window centred on the pixel
 // (zero beyond the blur's radius).
@@ -181,9 +176,10 @@ inline float Quadratic(const float* w, const float* e, const float* overlap) {
   return Bilinear(w, e, e, overlap);
 }
 
-inline constexpr int kTop = 8, kBottom = 192;  // rows shown in colour: kTop..kBottom-1
-inline constexpr int kFirstFramePixel = 12;    // frame pixels left of it lie in the blanked columns
-inline constexpr int kSearchRounds = 4;        // sweeps of the local search
+// Rows shown in colour: kTop..kBottom-1.
+inline constexpr int kTop = kBlankRows, kBottom = kPictureHeight - kBlankRows;
+inline constexpr int kFirstFramePixel = kBlankColumns / 2;  // frame pixels left of it are blanked
+inline constexpr int kSearchRounds = 4;                     // sweeps of the local search
 // The local search works on two bands of rows at once, kTop..kSeamTop-1 and
 // kSeamBottom..kBottom-1, then on the seam between them.
 inline constexpr int kSeamTop = 96, kSeamBottom = 104;

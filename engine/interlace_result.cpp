@@ -8,10 +8,6 @@ namespace duoframe::interlace {
 
 namespace {
 
-constexpr int kFrameBOffset = 0x4000;
-constexpr int kBitmapOffset = 0x2000;
-constexpr int kColorRamOffset = 0x8000;
-
 // Bit pair showing `color`: black 00, the cell colour 11, the upper screen
 // colour 01, the lower 10. The planner only uses colours the group offers.
 inline unsigned BitPair(std::uint8_t color, std::uint8_t upper, std::uint8_t lower,
@@ -32,11 +28,9 @@ void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, Pro
       const int cellIndex = cy * kCellColumns + cx;
       const std::uint8_t cell = p.cellColor[cellIndex];
       engine.CellColorMap[cellIndex] = cell;
-      engine.IfliImage[kColorRamOffset + cellIndex] = cell;
-      for (int l = 0; l < 8; ++l) {
-        const int y = 8 * cy + l;
-        const int screen = 0x400 * l + kCellColumns * cy + cx;
-        const int bitmap = kBitmapOffset + 320 * cy + 8 * cx + l;
+      engine.IfliImage[ColorRamOffset(cellIndex)] = cell;
+      for (int l = 0; l < kCellLines; ++l) {
+        const int y = kCellLines * cy + l;
         for (int frame = 0; frame < 2; ++frame) {
           const int g = GroupIndex(frame, 4 * cx, y);
           const std::uint8_t upper = p.upper[g], lower = p.lower[g];
@@ -45,9 +39,9 @@ void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, Pro
             const std::uint8_t color = p.color[PixelIndex(frame, 4 * cx + i, y)];
             bits = bits << 2 | BitPair(color, upper, lower, cell);
           }
-          const int base = frame == 0 ? 0 : kFrameBOffset;
-          engine.IfliImage[base + screen] = static_cast<std::uint8_t>(upper << 4 | lower);
-          engine.IfliImage[base + bitmap] = static_cast<std::uint8_t>(bits);
+          engine.IfliImage[ScreenOffset(frame, l, cellIndex)] =
+              static_cast<std::uint8_t>(upper << 4 | lower);
+          engine.IfliImage[BitmapOffset(frame, cellIndex, l)] = static_cast<std::uint8_t>(bits);
         }
       }
     }

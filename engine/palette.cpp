@@ -5,22 +5,6 @@
 
 namespace duoframe {
 
-namespace {
-
-// The standard palette in the engine's entry form.
-constexpr std::array<PaletteEntry, 16> MakePaletteEntries(const Palette& palette) {
-  std::array<PaletteEntry, 16> entries{};
-  for (int i = 0; i < 16; ++i) {
-    entries[i] = {static_cast<std::uint8_t>(i), RedOf(palette[i]), GreenOf(palette[i]),
-                  BlueOf(palette[i])};
-  }
-  return entries;
-}
-
-}  // namespace
-
-const std::array<PaletteEntry, 16> C64Palette = MakePaletteEntries(kStandardPalette);
-
 std::uint8_t NearestPaletteIndex(PixelWord pixel) {
   return detail::NearestIndex(detail::kStandardNearest, pixel);
 }

@@ -34,18 +34,18 @@ void Engine::CopySource(const Picture& source) {
   }
 }
 
-// Blanks to black the left 24 columns (also in the index map) and the top and
-// bottom 8 rows: every part of the picture that the C64 viewer cannot show in
-// FLI colour lies inside these bands.
+// Blanks to black the left kBlankColumns columns (also in the index map) and
+// the top and bottom kBlankRows rows: every part of the picture that the C64
+// viewer cannot show in FLI colour lies inside these bands.
 void Engine::ClearWorkBuffers() {
   for (int y = 0; y < kPictureHeight; ++y) {
     const int row = y * kPictureWidth;
-    for (int x = 0; x < 24; ++x) {
+    for (int x = 0; x < kBlankColumns; ++x) {
       for (auto& plane : SourcePlanes) plane[row + x] = 0;
       IndexMap[row + x] = 0;
     }
   }
-  const int band = 8 * kPictureWidth;
+  const int band = kBlankRows * kPictureWidth;
   for (auto& plane : SourcePlanes) {
     for (int i = 0; i < band; ++i) {
       plane[i] = 0;

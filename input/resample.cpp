@@ -13,6 +13,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "duoframe/color.h"
+
 namespace duoframe {
 namespace {
 
@@ -33,7 +35,7 @@ const std::array<float, 65536>& LinearTable() {
     std::array<float, 65536> t{};
     for (std::size_t i = 0; i < t.size(); ++i) {
       const double v = static_cast<double>(i) / 65535.0;
-      t[i] = static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+      t[i] = static_cast<float>(SrgbDecode(v));
     }
     return t;
   }();
@@ -41,9 +43,7 @@ const std::array<float, 65536>& LinearTable() {
 }
 
 unsigned ToSrgb8(float linear) {
-  const double v = std::clamp(static_cast<double>(linear), 0.0, 1.0);
-  const double encoded = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
-  return static_cast<unsigned>(std::lround(encoded * 255.0));
+  return SrgbEncode8(linear);
 }
 
 // The taps of every output pixel on one axis: first sample index and

@@ -25,14 +25,19 @@
 #include <array>
 #include <cctype>
 
+#include "duoframe/c64.h"
 #include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
-#include "ifli_image_layout.h"
 
 namespace duoframe {
 namespace {
 
 constexpr std::size_t kLoadAddressSize = 2;
+
+// An offset of the image (duoframe/c64.h) as a size.
+constexpr std::size_t Offset(int offset) {
+  return static_cast<std::size_t>(offset);
+}
 
 // The image blocks of one file: frame A at `frameA`, frame B at `frameB`
 // (each: 8 screens 1 KB apart, then the bitmap `bitmapGap` behind the first
@@ -41,7 +46,7 @@ struct EditorPlacement {
   std::size_t load, frameAScreens, frameABitmap, colorRam, frameBScreens, frameBBitmap;
 };
 
-constexpr std::size_t kEditorBlockCount = 2 * (kIfliScreenCount + 1) + 1;
+constexpr std::size_t kEditorBlockCount = 2 * (kCellLines + 1) + 1;
 
 constexpr std::array<IfliBlock, kEditorBlockCount> EditorBlocks(const EditorPlacement& p) {
   std::array<IfliBlock, kEditorBlockCount> blocks{};
@@ -50,12 +55,13 @@ constexpr std::array<IfliBlock, kEditorBlockCount> EditorBlocks(const EditorPlac
   for (std::size_t frame = 0; frame < 2; ++frame) {
     const std::size_t screens = frame == 0 ? p.frameAScreens : p.frameBScreens;
     const std::size_t bitmap = frame == 0 ? p.frameABitmap : p.frameBBitmap;
-    for (std::size_t k = 0; k < kIfliScreenCount; ++k)
-      blocks[n++] = {IfliScreenOffset(frame, k), at(screens + kIfliScreenStride * k),
-                     kIfliScreenBytes};
-    blocks[n++] = {IfliBitmapOffset(frame), at(bitmap), kIfliBitmapBytes};
+    for (int k = 0; k < kCellLines; ++k)
+      blocks[n++] = {Offset(ScreenOffset(static_cast<int>(frame), k, 0)),
+                     at(screens + kIfliScreenSize * k), kCellCount};
+    blocks[n++] = {Offset(BitmapOffset(static_cast<int>(frame), 0, 0)), at(bitmap),
+                   kIfliBitmapBytes};
   }
-  blocks[n++] = {kIfliColorRamOffset, at(p.colorRam), kIfliColorRamBytes};
+  blocks[n++] = {Offset(ColorRamOffset(0)), at(p.colorRam), kCellCount};
   return blocks;
 }
 
@@ -100,8 +106,12 @@ const IfliFileLayout& LayoutOf(IfliFileFormat format) {
   static const IfliSignature executableSignatures[] = {{0, ExecutableHeader()}};
   static const IfliFileLayout layouts[] = {
       {"raw IFLI", ".ifli", kIfliImageSize, {}, kWholeImageRaw, {}},
-      {"Duoframe C64 program", ".prg", kExecutableFileSize, executableSignatures,
-       kWholeImageExecutable, {}},
+      {"Duoframe C64 program",
+       ".prg",
+       kExecutableFileSize,
+       executableSignatures,
+       kWholeImageExecutable,
+       {}},
       {"Gunpaint", ".gun", 33'603, kGunpaintSignatures, kGunpaintBlocks, kGunpaintBackgrounds},
       {"Funpaint II", ".fp2", 33'694, kFunpaintSignatures, kFunpaintBlocks, kFunpaintBackgrounds},
       {"Pixel Perfect", ".pp", 33'602, kPixelPerfectSignatures, kPixelPerfectBlocks,
@@ -115,9 +125,8 @@ std::optional<IfliFileFormat> IfliFileFormatOf(std::string_view path) {
     const std::string_view extension = LayoutOf(format).extension;
     if (path.size() <= extension.size()) continue;
     const std::string_view tail = path.substr(path.size() - extension.size());
-    if (std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
-        }))
+    if (std::equal(tail.begin(), tail.end(), extension.begin(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
       return format;
   }
   return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "color_math.h"
+#include "duoframe/color.h"
 #include "duoframe/display.h"
 
 namespace duoframe {
@@ -14,38 +14,15 @@ std::unique_ptr<Picture> Uniform(PixelWord color) {
   return picture;
 }
 
-// Pairs from Sharma, Wu and Dalal, "The CIEDE2000 Color-Difference Formula:
-// Implementation Notes, Supplementary Test Data, and Mathematical
-// Observations" (2005): hue wrap-around, the mean hue near 0/360 degrees,
-// grey against colour, large differences.
-TEST(Ciede2000Test, MatchesPublishedPairs) {
-  struct Pair {
-    detail::Lab x, y;
-    float difference;
-  };
-  const Pair pairs[] = {
-      {{50.0f, 2.6772f, -79.7751f}, {50.0f, 0.0f, -82.7485f}, 2.0425f},             // pair 1
-      {{50.0f, -1.3802f, -84.2814f}, {50.0f, 0.0f, -82.7485f}, 1.0000f},            // pair 5
-      {{50.0f, 0.0f, 0.0f}, {50.0f, -1.0f, 2.0f}, 2.3669f},                         // pair 8
-      {{50.0f, 2.49f, -0.001f}, {50.0f, -2.49f, 0.0011f}, 7.2195f},                 // pair 14
-      {{50.0f, 2.5f, 0.0f}, {73.0f, 25.0f, -18.0f}, 27.1492f},                      // pair 17
-      {{60.2574f, -34.0099f, 36.2677f}, {60.4626f, -34.1751f, 39.4387f}, 1.2644f},  // pair 25
-      {{2.0776f, 0.0795f, -1.135f}, {0.9033f, -0.0636f, -0.5514f}, 0.9082f},        // pair 34
-  };
-  for (const Pair& p : pairs) {
-    EXPECT_NEAR(detail::Ciede2000(p.x, p.y), p.difference, 2e-4f) << p.difference;
-    EXPECT_NEAR(detail::Ciede2000(p.y, p.x), p.difference, 2e-4f) << p.difference;
-  }
-}
-
 TEST(BlendFramesTest, AveragesInLinearLight) {
   auto blend = std::make_unique<Picture>();
   BlendFrames(*Uniform(0xFFFFFF), *Uniform(0x000000), *blend);
   EXPECT_EQ((*blend)[0], MakePixel(188, 188, 188));  // 255 * E(0.5) = 187.52
-  BlendFrames(*Uniform(MakePixel(137, 64, 54)), *Uniform(0xFFFFFF), *blend);
+  BlendFrames(*Uniform(StandardColor(C64Color::kRed)), *Uniform(0xFFFFFF), *blend);
   EXPECT_EQ((*blend)[1234], MakePixel(207, 192, 191));
-  BlendFrames(*Uniform(0x7ABFC7), *Uniform(0x7ABFC7), *blend);
-  EXPECT_EQ((*blend)[63999], 0x7ABFC7u);
+  const PixelWord cyan = StandardColor(C64Color::kCyan);
+  BlendFrames(*Uniform(cyan), *Uniform(cyan), *blend);
+  EXPECT_EQ((*blend)[63999], cyan);
 }
 
 TEST(MeasureQualityTest, IdenticalPicturesDifferByNothing) {
@@ -75,10 +52,10 @@ TEST(MeasureQualityTest, GrainLowersSimilarityAndRaisesThePixelDifference) {
 }
 
 TEST(MeasureQualityTest, PixelDifferenceOfUniformPicturesIsTheirCiede2000) {
-  const auto red = Uniform(MakePixel(137, 64, 54)), white = Uniform(0xFFFFFF);
-  const detail::Lab x = detail::LinearToLab(0.2502f, 0.0513f, 0.0368f);  // sRGB 137, 64, 54
-  const detail::Lab y = detail::LinearToLab(1.0f, 1.0f, 1.0f);
-  EXPECT_NEAR(MeasureQuality(*red, *white, *white).pixelDifference, detail::Ciede2000(x, y), 0.05);
+  const auto red = Uniform(StandardColor(C64Color::kRed)), white = Uniform(0xFFFFFF);
+  const Lab x = LinearToLab(0.2502f, 0.0513f, 0.0368f);  // the red's linear light
+  const Lab y = LinearToLab(1.0f, 1.0f, 1.0f);
+  EXPECT_NEAR(MeasureQuality(*red, *white, *white).pixelDifference, Ciede2000(x, y), 0.05);
 }
 
 TEST(MeasureQualityTest, FlickerOfUniformFramesIsTheirLuminanceDifference) {

@@ -23,13 +23,6 @@ std::set<int> WrittenOffsets(Engine& engine) {
   return written;
 }
 
-bool ShouldBeWritten(int offset) {
-  if (offset >= 0x8000) return offset < 0x83E8;
-  const int block = offset & 0x3FFF;
-  if (block < 0x2000) return (block & 0x3FF) < 1000;
-  return block < 0x3F40;
-}
-
 TEST(BuildIfliImage, WritesExactlyTheListedBytes) {
   auto engine = std::make_unique<Engine>();
   for (int i = 0; i < kPixelCount; ++i) engine->IndexMap[i] = static_cast<std::uint8_t>(i * 7 % 16);
@@ -39,8 +32,8 @@ TEST(BuildIfliImage, WritesExactlyTheListedBytes) {
   const std::set<int> written = WrittenOffsets(*engine);
   int unwritten = 0;
   for (int i = 0; i < static_cast<int>(kIfliImageSize); ++i) {
-    ASSERT_EQ(written.count(i) == 1, ShouldBeWritten(i)) << std::hex << i;
-    unwritten += ShouldBeWritten(i) ? 0 : 1;
+    ASSERT_EQ(written.count(i) == 1, !IsIfliPadding(i)) << std::hex << i;
+    unwritten += !IsIfliPadding(i) ? 0 : 1;
   }
   EXPECT_EQ(unwritten, 792);
 }
@@ -65,7 +58,7 @@ TEST_P(PixelPlacement, LandsInItsCellLineAndGroup) {
   EXPECT_EQ(engine->IfliImage[c.bitmapOffset], 1 << c.shift);
   EXPECT_EQ(engine->IfliImage[c.screenOffset], 0x20);
   int nonZero = 0;
-  for (int i = 0; i < 0x8000; ++i) nonZero += engine->IfliImage[i] != 0;
+  for (int i = 0; i < kIfliColorRamStart; ++i) nonZero += engine->IfliImage[i] != 0;
   EXPECT_EQ(nonZero, 2);
 }
 
@@ -84,9 +77,8 @@ TEST(BuildIfliImage, BlackPictureGivesEmptyFramesAndLightGreyCells) {
   }
   engine->SplitFrames();
   engine->BuildIfliImage();
-  for (int i = 0; i < 0x8000; ++i) ASSERT_EQ(engine->IfliImage[i], 0) << i;
-  for (int i = 0x8000; i < 0x83E8; ++i) ASSERT_EQ(engine->IfliImage[i], 0x0F) << i;
-  EXPECT_EQ(engine->IfliImage[0x83E7], 0x0F);
+  for (int i = 0; i < kIfliColorRamStart; ++i) ASSERT_EQ(engine->IfliImage[i], 0) << i;
+  for (int i = 0; i < kCellCount; ++i) ASSERT_EQ(engine->IfliImage[ColorRamOffset(i)], 0x0F) << i;
 }
 
 TEST(SplitFrames, EvenColumnsToFrameAOddToFrameB) {

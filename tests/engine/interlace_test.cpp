@@ -11,12 +11,6 @@
 namespace duoframe {
 namespace {
 
-bool Written(int offset) {
-  if (offset >= 0x8000) return offset < 0x8000 + 1000;
-  const int inBank = offset % 0x4000;
-  return inBank >= 0x2000 ? inBank < 0x2000 + 8000 : inBank % 0x400 < 1000;
-}
-
 struct Shown {
   std::unique_ptr<Picture> frameA = std::make_unique<Picture>();
   std::unique_ptr<Picture> frameB = std::make_unique<Picture>();
@@ -84,25 +78,24 @@ TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
         const int k = y * 160 + x;
         ASSERT_EQ(engine->IndexMap[y * 320 + 2 * x], engine->FrameMapA[k]);
         ASSERT_EQ(engine->IndexMap[y * 320 + 2 * x + 1], engine->FrameMapB[k]);
-        if (x < 12 || y < 8 || y >= 192) {
+        if (2 * x < kBlankColumns || y < kBlankRows || y >= kPictureHeight - kBlankRows) {
           ASSERT_EQ(engine->FrameMapA[k], 0) << x << "," << y;
           ASSERT_EQ(engine->FrameMapB[k], 0) << x << "," << y;
         }
       }
     }
     for (int i = 0; i < kCellCount; ++i) {
-      ASSERT_EQ(image[0x8000 + i], engine->CellColorMap[i]);
+      ASSERT_EQ(image[ColorRamOffset(i)], engine->CellColorMap[i]);
       ASSERT_LT(engine->CellColorMap[i], 16);
     }
     // The preview frames show the planned colours: frame A the even
     // columns, frame B the odd ones.
     for (int i = 0; i < kPixelCount; ++i) {
-      const PaletteEntry& e = C64Palette[engine->IndexMap[i]];
       const Picture& shown = i % 2 == 0 ? engine->PreviewFrameA : engine->PreviewFrameB;
-      ASSERT_EQ(shown[i], MakePixel(e.red, e.green, e.blue)) << i;
+      ASSERT_EQ(shown[i], kStandardPalette[engine->IndexMap[i]]) << i;
     }
     for (int offset = 0; offset < static_cast<int>(kIfliImageSize); ++offset) {
-      if (!Written(offset)) {
+      if (!!IsIfliPadding(offset)) {
         ASSERT_EQ(image[offset], 0) << offset;
       }
     }
@@ -142,8 +135,7 @@ TEST(Interlace, SameBytesWithOneAndTwoThreads) {
 
 TEST(Interlace, PaletteColorPictureIsShownExactly) {
   auto picture = std::make_unique<Picture>();
-  const PaletteEntry& cyan = C64Palette[3];
-  picture->fill(MakePixel(cyan.red, cyan.green, cyan.blue));
+  picture->fill(StandardColor(C64Color::kCyan));
   auto engine = std::make_unique<Engine>();
   auto preview = std::make_unique<Picture>();
   engine->Convert(*picture, {ConversionMode::kInterlace, 0, 0, 0, 0}, *preview);

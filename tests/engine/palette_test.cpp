@@ -28,9 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NearestColor,
                                          NearestCase{171, 171, 172, 15}));
 
 TEST(NearestColor, EveryPaletteColorMapsToItself) {
-  for (const PaletteEntry& e : C64Palette) {
-    EXPECT_EQ(NearestPaletteIndex(MakePixel(e.red, e.green, e.blue)), e.index);
-  }
+  for (int i = 0; i < kC64ColorCount; ++i) EXPECT_EQ(NearestPaletteIndex(kStandardPalette[i]), i);
 }
 
 // Reference: the rule exactly as stated, compared over a coarse sweep of the
@@ -40,9 +38,10 @@ TEST(NearestColor, AgreesWithPlainMinimumSearch) {
     for (int g = 0; g < 256; g += 5) {
       for (int b = 0; b < 256; b += 7) {
         int best = 0, bestDistance = 1 << 30;
-        for (const PaletteEntry& e : C64Palette) {
-          const int d = std::abs(r - e.red) + std::abs(g - e.green) + std::abs(b - e.blue);
-          if (d < bestDistance) bestDistance = d, best = e.index;
+        for (int i = 0; i < kC64ColorCount; ++i) {
+          const PixelWord c = kStandardPalette[i];
+          const int d = std::abs(r - RedOf(c)) + std::abs(g - GreenOf(c)) + std::abs(b - BlueOf(c));
+          if (d < bestDistance) bestDistance = d, best = i;
         }
         ASSERT_EQ(NearestPaletteIndex(MakePixel(r, g, b)), best) << r << "," << g << "," << b;
       }
@@ -53,7 +52,7 @@ TEST(NearestColor, AgreesWithPlainMinimumSearch) {
 TEST(NearestColor, RecordsIndexAndReturnsPaletteWord) {
   auto engine = std::make_unique<Engine>();
   const PixelWord m = engine->NearestPaletteColor(MakePixel(0, 90, 130), 5, 3 * 320);
-  EXPECT_EQ(m, MakePixel(62, 49, 162));
+  EXPECT_EQ(m, StandardColor(C64Color::kBlue));
   EXPECT_EQ(engine->IndexMap[3 * 320 + 5], 6);
 }
 

@@ -17,8 +17,8 @@ TEST(Convert, ReportsProgressPositionsInOrder) {
   expected.push_back(0);
   for (int cy = 0; cy < 25; ++cy) expected.push_back(cy * 4);
   expected.push_back(0);
-  for (ConversionMode mode :
-       {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg, ConversionMode::kInterlace}) {
+  for (ConversionMode mode : {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg,
+                              ConversionMode::kInterlace}) {
     std::vector<int> positions;
     engine->Convert(
         *PhotoLike(), {mode}, *preview,
@@ -39,7 +39,7 @@ TEST(Convert, WhitePictureKeepsTheBlankedBorderBlack) {
     engine->Convert(*white, {mode, 0, 0, 0}, *preview);
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
-        const bool border = x < 24 || y < 8 || y >= 192;
+        const bool border = x < kBlankColumns || y < kBlankRows || y >= kPictureHeight - kBlankRows;
         ASSERT_EQ(engine->IndexMap[y * 320 + x], border ? 0 : 1) << x << "," << y;
       }
     }
@@ -71,7 +71,7 @@ TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
     other->fill(0x123456);
     engine->Convert(*other,
                     {mode == ConversionMode::kNearestColor ? ConversionMode::kFloydSteinberg
-                                                          : ConversionMode::kNearestColor,
+                                                           : ConversionMode::kNearestColor,
                      -100, 100, 0},
                     *preview);
     engine->Convert(*picture, settings, *preview);
@@ -89,13 +89,12 @@ TEST(Convert, ImageCarriesCellColorsAndPreviewComesFromQuantisedPlanes) {
   auto preview = std::make_unique<Picture>();
   engine->Convert(*PhotoLike(), {}, *preview);
   for (int i = 0; i < kCellCount; ++i) {
-    ASSERT_EQ(engine->IfliImage[0x8000 + i], engine->CellColorMap[i]);
+    ASSERT_EQ(engine->IfliImage[ColorRamOffset(i)], engine->CellColorMap[i]);
     ASSERT_NE(engine->CellColorMap[i], 0);
   }
   // Every quantised pixel holds its palette colour.
   for (int i = 0; i < kPixelCount; ++i) {
-    const PaletteEntry& e = C64Palette[engine->IndexMap[i]];
-    ASSERT_EQ(engine->ReadSourcePixel(i, 0), MakePixel(e.red, e.green, e.blue));
+    ASSERT_EQ(engine->ReadSourcePixel(i, 0), kStandardPalette[engine->IndexMap[i]]);
   }
   const PixelWord a = engine->ReadSourcePixel(100, 320 * 50);
   const PixelWord b = engine->ReadSourcePixel(99, 320 * 50);

@@ -28,7 +28,8 @@ TEST_F(RenderPreviewTest, WhitePictureMixesFirstPixelWithBlack) {
 }
 
 TEST_F(RenderPreviewTest, EvenAndOddColumnsBlend) {
-  for (int i = 0; i < kPixelCount; ++i) Set(i, i % 2 == 0 ? MakePixel(137, 64, 54) : 0xFFFFFF);
+  for (int i = 0; i < kPixelCount; ++i)
+    Set(i, i % 2 == 0 ? StandardColor(C64Color::kRed) : 0xFFFFFF);
   engine->RenderPreview(*preview);
   EXPECT_EQ((*preview)[0], MakePixel(68, 32, 27));
   for (int i = 1; i < kPixelCount; ++i) ASSERT_EQ((*preview)[i], MakePixel(196, 159, 154)) << i;

@@ -51,7 +51,8 @@ TEST_F(QuantizeRowTest, NearestModeAppliesClampedOffsetsBeforeMatching) {
   EXPECT_EQ(engine->IndexMap[0], 9);
   EXPECT_EQ(engine->IndexMap[1], 9);
   EXPECT_EQ(engine->IndexMap[2], 9);  // black with red +100: brown
-  EXPECT_EQ(At(2, 0), (Rgb{92, 71, 0}));
+  const PixelWord brown = StandardColor(C64Color::kBrown);
+  EXPECT_EQ(At(2, 0), (Rgb{RedOf(brown), GreenOf(brown), BlueOf(brown)}));
 
   engine->QuantizeRow({ConversionMode::kNearestColor, 100, 100, 100}, 1);
   EXPECT_EQ(engine->IndexMap[320], 11);  // black +100 everywhere: dark grey
@@ -126,16 +127,17 @@ struct Reference {
   static int Clamp(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
   static int Nearest(int r, int g, int b) {
     int best = 0, bestDistance = 1 << 30;
-    for (const PaletteEntry& e : C64Palette) {
-      const int d = std::abs(r - e.red) + std::abs(g - e.green) + std::abs(b - e.blue);
-      if (d < bestDistance) bestDistance = d, best = e.index;
+    for (int i = 0; i < kC64ColorCount; ++i) {
+      const int d = std::abs(r - PaletteChannel(i, 0)) + std::abs(g - PaletteChannel(i, 1)) +
+                    std::abs(b - PaletteChannel(i, 2));
+      if (d < bestDistance) bestDistance = d, best = i;
     }
     return best;
   }
   int Channel(int c, int i) const { return planes[c][i]; }
   static int PaletteChannel(int index, int c) {
-    const PaletteEntry& e = C64Palette[index];
-    return c == 0 ? e.red : (c == 1 ? e.green : e.blue);
+    const PixelWord e = kStandardPalette[index];
+    return c == 0 ? RedOf(e) : (c == 1 ? GreenOf(e) : BlueOf(e));
   }
 
   void Row(ConversionMode mode, const int (&offsets)[3], int y) {
@@ -217,10 +219,10 @@ TEST(QuantizeWholePicture, ExactPaletteColorsAndNearBlackPassNothingOn) {
   for (ConversionMode mode : {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg}) {
     auto engine = std::make_unique<Engine>();
     for (int i = 0; i < kPixelCount; ++i) {
-      const PaletteEntry& e = C64Palette[(i / 7) % 16];
-      engine->SourcePlanes[0][i] = e.red;
-      engine->SourcePlanes[1][i] = e.green;
-      engine->SourcePlanes[2][i] = e.blue;
+      const PixelWord e = kStandardPalette[(i / 7) % 16];
+      engine->SourcePlanes[0][i] = RedOf(e);
+      engine->SourcePlanes[1][i] = GreenOf(e);
+      engine->SourcePlanes[2][i] = BlueOf(e);
     }
     for (int y = 0; y < 200; ++y) engine->QuantizeRow({mode, 0, 0, 0}, y);
     for (int i = 0; i < kPixelCount; ++i) ASSERT_EQ(engine->IndexMap[i], (i / 7) % 16);

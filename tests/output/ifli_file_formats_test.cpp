@@ -20,15 +20,9 @@ using test::PatternImage;
 IfliImageBytes CarriedImage(unsigned seed = 0) {
   const IfliImageBytes pattern = PatternImage(seed);
   IfliImageBytes image{};
-  auto carry = [&](std::size_t offset, std::size_t length) {
-    std::copy_n(pattern.begin() + static_cast<std::ptrdiff_t>(offset), length,
-                image.begin() + static_cast<std::ptrdiff_t>(offset));
-  };
-  for (std::size_t frame : {0x0000, 0x4000}) {
-    for (std::size_t screen = 0; screen < 8; ++screen) carry(frame + 0x400 * screen, 1000);
-    carry(frame + 0x2000, 8000);
+  for (std::size_t i = 0; i < kIfliImageSize; ++i) {
+    if (!IsIfliPadding(static_cast<int>(i))) image[i] = pattern[i];
   }
-  carry(0x8000, 1000);
   return image;
 }
 

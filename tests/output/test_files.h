@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "duoframe/picture.h"
+#include "duoframe/c64.h"
 #include "scratch_folder.h"
 
 namespace duoframe::test {

@@ -95,16 +95,22 @@ class ViewerRun : public ::testing::Test {
   C64 machine_;
 };
 
+// Where the viewer puts the frames and the colour cells.
+constexpr int kFrameAAddress = 0x4000;
+constexpr int kFrameBAddress = 0xC000;
+constexpr int kColorRamAddress = 0xD800;
+
 TEST_F(ViewerRun, MovesTheFramesAndTheColorCells) {
   ASSERT_TRUE(RunTo(machine_, kDisplayLoop));
-  for (std::size_t i = 0; i < 0x4000; ++i) {
-    ASSERT_EQ(machine_.ram[0x4000 + i], image_[i]) << "frame A at $" << std::hex << 0x4000 + i;
-    ASSERT_EQ(machine_.ram[0xC000 + i], image_[0x4000 + i])
-        << "frame B at $" << std::hex << 0xC000 + i;
+  for (int i = 0; i < kIfliFrameSize; ++i) {
+    ASSERT_EQ(machine_.ram[kFrameAAddress + i], image_[i])
+        << "frame A at $" << std::hex << kFrameAAddress + i;
+    ASSERT_EQ(machine_.ram[kFrameBAddress + i], image_[kIfliFrameSize + i])
+        << "frame B at $" << std::hex << kFrameBAddress + i;
   }
-  for (std::size_t i = 0; i < 1000; ++i) {
-    ASSERT_EQ(machine_.colorRam[i], image_[0x8000 + i] & 0x0F)
-        << "colour RAM at $" << std::hex << 0xD800 + i;
+  for (int i = 0; i < kCellCount; ++i) {
+    ASSERT_EQ(machine_.colorRam[i], image_[ColorRamOffset(i)] & 0x0F)
+        << "colour RAM at $" << std::hex << kColorRamAddress + i;
   }
   EXPECT_EQ(machine_.ram[0x0837], 0x4A);
   EXPECT_EQ(machine_.ram[0x083A], 0xBF);

@@ -8,26 +8,16 @@
 #include <QPainter>
 #include <QString>
 
+#include "duoframe/palette.h"
+
 namespace {
 
-enum : QRgb {
-  kBlack = 0xFF000000,
-  kWhite = 0xFFFFFFFF,
-  kRed = 0xFF894036,
-  kCyan = 0xFF7ABFC7,
-  kPurple = 0xFF8A46AE,
-  kGreen = 0xFF68A941,
-  kBlue = 0xFF3E31A2,
-  kYellow = 0xFFD0DC71,
-  kOrange = 0xFF905F25,
-  kBrown = 0xFF5C4700,
-  kLightRed = 0xFFBB776D,
-  kDarkGrey = 0xFF555555,
-  kGrey = 0xFF808080,
-  kLightGreen = 0xFFACEA88,
-  kLightBlue = 0xFF7C70DA,
-  kLightGrey = 0xFFABABAB,
-};
+using enum duoframe::C64Color;
+
+// A C64 colour, opaque.
+QRgb Rgb(duoframe::C64Color color) {
+  return 0xFF000000u | duoframe::StandardColor(color);
+}
 
 // Text as a mask of hard-edged pixels.
 QImage TextMask(QSize size, const QString& text, int pixelSize, QPoint at) {
@@ -68,19 +58,22 @@ void RasterBar(QImage& image, int top, const std::initializer_list<QRgb>& colors
 // Drawn at half width, then doubled: the wide pixels of C64 multicolour mode.
 QImage Banner() {
   QImage canvas(300, 80, QImage::Format_RGB32);
-  canvas.fill(kBlack);
+  canvas.fill(Rgb(kBlack));
   RasterBar(canvas, 0,
-            {kBrown, kOrange, kLightRed, kYellow, kWhite, kYellow, kLightRed, kOrange, kBrown});
+            {Rgb(kBrown), Rgb(kOrange), Rgb(kLightRed), Rgb(kYellow), Rgb(kWhite), Rgb(kYellow),
+             Rgb(kLightRed), Rgb(kOrange), Rgb(kBrown)});
   RasterBar(canvas, 71,
-            {kBlue, kLightBlue, kCyan, kWhite, kCyan, kLightBlue, kBlue, kPurple, kBlue});
+            {Rgb(kBlue), Rgb(kLightBlue), Rgb(kCyan), Rgb(kWhite), Rgb(kCyan), Rgb(kLightBlue),
+             Rgb(kBlue), Rgb(kPurple), Rgb(kBlue)});
   const QImage title = TextMask(canvas.size(), QStringLiteral("DUOFRAME"), 33, QPoint(8, 50));
-  Stamp(canvas, title, QPoint(2, 2), [](int) { return kDarkGrey; });
-  static const QRgb bands[] = {kLightBlue, kLightBlue, kCyan, kCyan, kWhite, kWhite, kCyan, kCyan};
+  Stamp(canvas, title, QPoint(2, 2), [](int) { return Rgb(kDarkGrey); });
+  static const QRgb bands[] = {Rgb(kLightBlue), Rgb(kLightBlue), Rgb(kCyan), Rgb(kCyan),
+                               Rgb(kWhite),     Rgb(kWhite),     Rgb(kCyan), Rgb(kCyan)};
   Stamp(canvas, title, QPoint(0, 0), [](int y) { return bands[(y / 3) % 8]; });
   const QImage line = TextMask(canvas.size(), QStringLiteral("C64 IFLI"), 10, QPoint(232, 37));
-  Stamp(canvas, line, QPoint(0, 0), [](int) { return kYellow; });
+  Stamp(canvas, line, QPoint(0, 0), [](int) { return Rgb(kYellow); });
   const QImage line2 = TextMask(canvas.size(), QStringLiteral("CONVERTER"), 10, QPoint(228, 51));
-  Stamp(canvas, line2, QPoint(0, 0), [](int) { return kLightGreen; });
+  Stamp(canvas, line2, QPoint(0, 0), [](int) { return Rgb(kLightGreen); });
   return canvas.scaled(600, 80);
 }
 
@@ -88,16 +81,17 @@ QImage Banner() {
 // columns in one colour, odd columns in another.
 QImage Emblem(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
-  image.fill(kLightBlue);
+  image.fill(Rgb(kLightBlue));
   const int border = std::max(3, width / 12);
   for (int y = border; y < height - border; ++y) {
-    for (int x = border; x < width - border; ++x) image.setPixel(x, y, kBlue);
+    for (int x = border; x < width - border; ++x) image.setPixel(x, y, Rgb(kBlue));
   }
   const QImage letter = TextMask(image.size(), QStringLiteral("D"), height * 7 / 10,
                                  QPoint(width / 5, height * 3 / 4));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      if (qAlpha(letter.pixel(x, y)) >= 128) image.setPixel(x, y, x % 2 == 0 ? kCyan : kYellow);
+      if (qAlpha(letter.pixel(x, y)) >= 128)
+        image.setPixel(x, y, x % 2 == 0 ? Rgb(kCyan) : Rgb(kYellow));
     }
   }
   return image;
@@ -106,7 +100,7 @@ QImage Emblem(int width, int height) {
 QImage AboutPicture() {
   QImage image = Emblem(81, 95);
   const QImage label = TextMask(image.size(), QStringLiteral("64"), 12, QPoint(52, 86));
-  Stamp(image, label, QPoint(0, 0), [](int) { return kWhite; });
+  Stamp(image, label, QPoint(0, 0), [](int) { return Rgb(kWhite); });
   return image;
 }
 

@@ -11,14 +11,13 @@
 #include <optional>
 #include <string_view>
 
+#include "duoframe/c64.h"
 #include "duoframe/picture.h"
 
 namespace duoframe {
 
-// The 16 colours as pixel words, in colour-number order: black, white, red,
-// cyan, purple, green, blue, yellow, orange, brown, light red, dark grey,
-// grey, light green, light blue, light grey.
-using Palette = std::array<PixelWord, 16>;
+// The 16 colours as pixel words, in colour-number order (C64Color).
+using Palette = std::array<PixelWord, kC64ColorCount>;
 
 // The engine's own table, the default: conversions under it give the same
 // bytes as they always have.
@@ -47,6 +46,11 @@ inline constexpr std::array<BuiltInPalette, 4> kBuiltInPalettes = {{
      {0x000000, 0xFFFFFF, 0x8C323D, 0x66BFB3, 0x8E36A1, 0x4AA648, 0x322DAB, 0xCDD256, 0x8F501A,
       0x533D01, 0xBD636E, 0x4E4E4E, 0x767676, 0x8CE98B, 0x6B66E4, 0xA3A3A3}},
 }};
+
+// A colour of the standard palette.
+constexpr PixelWord StandardColor(C64Color color) {
+  return kStandardPalette[static_cast<int>(color)];
+}
 
 // The built-in palette of that name (exact, lower case), if there is one.
 inline std::optional<Palette> FindBuiltInPalette(std::string_view name) {

@@ -1,5 +1,5 @@
 #pragma once
-// Plain data shared by the reader, the engine, the writers and the front ends.
+// The 320x200 picture of pixel words that every stage passes on.
 
 #include <array>
 #include <cstddef>
@@ -16,11 +16,6 @@ inline constexpr int kPixelCount = kPictureWidth * kPictureHeight;
 
 // A 320x200 picture, row-major, row 0 at the top: pixel (x, y) is at y * 320 + x.
 using Picture = std::array<PixelWord, kPixelCount>;
-
-// The C64 memory image of one IFLI picture (two multicolour FLI frames and
-// the shared colour RAM).
-inline constexpr std::size_t kIfliImageSize = 0x8400;  // 33,792 bytes
-using IfliImageBytes = std::array<std::uint8_t, kIfliImageSize>;
 
 inline constexpr std::uint8_t RedOf(PixelWord w) {
   return static_cast<std::uint8_t>(w >> 16);

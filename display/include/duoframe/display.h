@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "duoframe/c64.h"
 #include "duoframe/palette.h"
 #include "duoframe/picture.h"
 
@@ -39,10 +40,10 @@ struct QualityFigures {
 };
 
 // The area that every frame shows in FLI colour, where the figures are taken.
-inline constexpr int kQualityFirstRow = 8;
-inline constexpr int kQualityLastRow = 191;
-inline constexpr int kQualityFirstColumn = 24;
-inline constexpr int kQualityLastColumn = 319;
+inline constexpr int kQualityFirstRow = kBlankRows;
+inline constexpr int kQualityLastRow = kPictureHeight - kBlankRows - 1;
+inline constexpr int kQualityFirstColumn = kBlankColumns;
+inline constexpr int kQualityLastColumn = kPictureWidth - 1;
 
 // Working memory of the quality figures, to be kept between calls.
 struct QualityScratch;

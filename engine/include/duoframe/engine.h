@@ -13,28 +13,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "duoframe/c64.h"
 #include "duoframe/color_adjustments.h"
 #include "duoframe/palette.h"
 #include "duoframe/picture.h"
 
 namespace duoframe {
 
-inline constexpr int kFrameWidth = 160;  // multicolour pixels per frame row
-inline constexpr int kFramePixelCount = kFrameWidth * kPictureHeight;
-inline constexpr int kCellColumns = 40;
-inline constexpr int kCellRows = 25;
-inline constexpr int kCellCount = kCellColumns * kCellRows;
-
 // How the picture is reduced to C64 colours. kNearestColor and kFloydSteinberg
 // work row by row on one frame's colours; kInterlace plans both frames
 // together for the blend that the eye sees.
 enum class ConversionMode { kNearestColor, kFloydSteinberg, kInterlace };
-
-struct PaletteEntry {
-  std::uint8_t index, red, green, blue;
-};
-// The 16 C64 colours in index order: the standard palette.
-extern const std::array<PaletteEntry, 16> C64Palette;
 
 // For each colour: the colour itself, then its first, second and third substitute.
 extern const std::array<std::array<std::uint8_t, 4>, 16> SubstituteTable;

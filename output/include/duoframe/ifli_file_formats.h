@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "duoframe/picture.h"
+#include "duoframe/c64.h"
 
 namespace duoframe {
 

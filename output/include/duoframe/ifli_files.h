@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "duoframe/picture.h"
+#include "duoframe/c64.h"
 
 namespace duoframe {
 

@@ -1,50 +1,21 @@
-// sRGB decoding, CIELAB and CIEDE2000.
+// The CIEDE2000 colour difference.
 //
-// The per-colour functions are branch-free and call no library function but
-// sqrt, so that loops over planes vectorise: cube root, atan2, sin, cos and
-// exp are polynomials here.
-
-#include "color_math.h"
+// Branch-free and calling no library function but sqrt, so that the loop
+// over planes vectorises: atan2, sin, cos and exp are polynomials here.
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
-namespace duoframe::detail {
+#include "duoframe/color.h"
+
+namespace duoframe {
 
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-// Reference white D65 of sRGB.
-constexpr float kWhiteX = 0.95047f;
-constexpr float kWhiteZ = 1.08883f;
-
-// Cube root of a positive float: a first guess from the exponent bits, then
-// two Halley steps (relative error below 1e-7).
-[[gnu::always_inline]] inline float CubeRoot(float x) {
-  float y = std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) / 3 + 709921077u);
-  float y3 = y * y * y;
-  y *= (y3 + 2.0f * x) / (2.0f * y3 + x);
-  y3 = y * y * y;
-  return y * (y3 + 2.0f * x) / (2.0f * y3 + x);
-}
-
-[[gnu::always_inline]] inline float LabF(float t) {
-  constexpr float kEpsilon = 216.0f / 24389.0f;
-  constexpr float kKappa = 24389.0f / 27.0f;
-  const float root = CubeRoot(std::max(t, kEpsilon));
-  return t > kEpsilon ? root : (kKappa * t + 16.0f) / 116.0f;
-}
-
-[[gnu::always_inline]] inline Lab ToLab(float r, float g, float b) {
-  const float x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) * (1.0f / kWhiteX);
-  const float y = 0.2126729f * r + 0.7151522f * g + 0.0721750f * b;
-  const float z = (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) * (1.0f / kWhiteZ);
-  const float fx = LabF(x), fy = LabF(y), fz = LabF(z);
-  return {116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz)};
-}
 
 // atan2 in 0..2 pi, 0 for (0, 0); absolute error below 1e-7 (Abramowitz and
 // Stegun 4.4.49 on one octant).
@@ -169,42 +140,6 @@ constexpr float kWhiteZ = 1.08883f;
 
 }  // namespace
 
-double SrgbDecode(double v) {
-  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-double SrgbEncode(double v) {
-  return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
-}
-
-const std::array<float, 256>& SrgbDecodeTable() {
-  static const std::array<float, 256> table = [] {
-    std::array<float, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<float>(SrgbDecode(i / 255.0));
-    return t;
-  }();
-  return table;
-}
-
-std::uint8_t SrgbEncode8(double v) {
-  const double e = SrgbEncode(std::clamp(v, 0.0, 1.0));
-  return static_cast<std::uint8_t>(std::lround(e * 255.0));
-}
-
-Lab LinearToLab(float r, float g, float b) {
-  return ToLab(r, g, b);
-}
-
-void LinearToLabPlanes(const float* red, const float* green, const float* blue, float* __restrict l,
-                       float* __restrict a, float* __restrict b, int count) {
-  for (int i = 0; i < count; ++i) {
-    const Lab lab = ToLab(red[i], green[i], blue[i]);
-    l[i] = lab.l;
-    a[i] = lab.a;
-    b[i] = lab.b;
-  }
-}
-
 float Ciede2000(const Lab& x, const Lab& y) {
   return Difference(x.l, x.a, x.b, y.l, y.a, y.b);
 }
@@ -216,4 +151,4 @@ void Ciede2000Planes(const float* l1, const float* a1, const float* b1, const fl
   }
 }
 
-}  // namespace duoframe::detail
+}  // namespace duoframe
