@@ -205,8 +205,9 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
   const std::size_t threads =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(options.threads, 1)), jobs.size());
   // Several workers keep the cores busy already; one worker plans an
-  // interlace picture on two threads.
-  const int interlaceThreads = threads > 1 ? 1 : kDefaultInterlaceThreads;
+  // interlace picture on two threads (the second is made only for that mode).
+  const bool interlace = options.settings.mode == ConversionMode::kInterlace;
+  const int interlaceThreads = threads > 1 || !interlace ? 1 : kDefaultInterlaceThreads;
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     std::unique_ptr<Workspace> workspace;
