@@ -529,7 +529,7 @@ TEST_F(ConvertTest, EditorFilesCarryThePictureUnchangedBetweenForms) {
 TEST_F(ConvertTest, ForeignOrDamagedIfliFilesAreRefused) {
   WriteBytes(At("basic.prg"), {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x99, 0x00, 0x00, 0x00});
   WriteBytes(At("short.gun"), {0x00, 0x40});
-  RunResult r = Run({"-q", "basic.prg", "short.gun", "-o", "out/", "-f", "pp"});
+  RunResult r = Run({"-q", "-j", "1", "basic.prg", "short.gun", "-o", "out/", "-f", "pp"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err,
             "basic.prg: not a Duoframe C64 program file: the program is not Duoframe's "
