@@ -15,7 +15,8 @@ using duoframe::Picture;
 // Smooth colour fields with grain, converted with Floyd-Steinberg.
 struct Converted {
   std::unique_ptr<Picture> source = std::make_unique<Picture>();
-  std::unique_ptr<duoframe::Engine> engine = std::make_unique<duoframe::Engine>();
+  std::unique_ptr<duoframe::ConversionResult> result =
+      std::make_unique<duoframe::ConversionResult>();
   Converted() {
     std::mt19937 random(7);
     for (int y = 0; y < 200; ++y) {
@@ -27,8 +28,7 @@ struct Converted {
             duoframe::MakePixel(channel(x / 2 + 40), channel(y + 30), channel(200 - y / 2));
       }
     }
-    auto preview = std::make_unique<Picture>();
-    engine->Convert(*source, {}, *preview);
+    duoframe::Converter().Convert(*source, {}, *result);
   }
 };
 
@@ -37,7 +37,7 @@ void BM_RenderC64Frames(benchmark::State& state) {
   auto a = std::make_unique<Picture>(), b = std::make_unique<Picture>();
   const auto palette = duoframe::kStandardPalette;
   for (auto _ : state) {
-    duoframe::RenderC64Frames(c.engine->IfliImage, palette, *a, *b);
+    duoframe::RenderC64Frames(c.result->image, palette, *a, *b);
     benchmark::DoNotOptimize(a->data());
   }
 }
@@ -46,7 +46,7 @@ BENCHMARK(BM_RenderC64Frames)->Unit(benchmark::kMicrosecond);
 void BM_MeasureQuality(benchmark::State& state) {
   const Converted c;
   auto a = std::make_unique<Picture>(), b = std::make_unique<Picture>();
-  duoframe::RenderC64Frames(c.engine->IfliImage, duoframe::kStandardPalette, *a, *b);
+  duoframe::RenderC64Frames(c.result->image, duoframe::kStandardPalette, *a, *b);
   auto scratch = duoframe::MakeQualityScratch();
   for (auto _ : state) {
     benchmark::DoNotOptimize(duoframe::MeasureQuality(*c.source, *a, *b, *scratch));
@@ -61,7 +61,7 @@ void BM_RenderAndMeasure(benchmark::State& state) {
   const auto palette = duoframe::kStandardPalette;
   auto scratch = duoframe::MakeQualityScratch();
   for (auto _ : state) {
-    duoframe::RenderC64Frames(c.engine->IfliImage, palette, *a, *b);
+    duoframe::RenderC64Frames(c.result->image, palette, *a, *b);
     benchmark::DoNotOptimize(duoframe::MeasureQuality(*c.source, *a, *b, *scratch));
   }
 }
@@ -71,7 +71,7 @@ void BM_BlendFrames(benchmark::State& state) {
   const Converted c;
   auto a = std::make_unique<Picture>(), b = std::make_unique<Picture>(),
        blend = std::make_unique<Picture>();
-  duoframe::RenderC64Frames(c.engine->IfliImage, duoframe::kStandardPalette, *a, *b);
+  duoframe::RenderC64Frames(c.result->image, duoframe::kStandardPalette, *a, *b);
   for (auto _ : state) {
     duoframe::BlendFrames(*a, *b, *blend);
     benchmark::DoNotOptimize(blend->data());

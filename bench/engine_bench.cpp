@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 
 namespace {
 

@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
   auto preview = std::make_unique<Picture>();
   auto frameA = std::make_unique<Picture>(), frameB = std::make_unique<Picture>();
   auto blend = std::make_unique<Picture>();
-  auto engine = std::make_unique<duoframe::Engine>();
+  duoframe::Converter converter;
+  auto result = std::make_unique<duoframe::ConversionResult>();
   auto scratch = duoframe::MakeQualityScratch();
 
   // Rows by palette, then photo.
@@ -205,8 +206,8 @@ int main(int argc, char** argv) {
         settings.mode = mode.mode;
         settings.flickerWeight = mode.flickerWeight;
         settings.palette = palette;
-        engine->Convert(*source, settings, *preview);
-        duoframe::RenderC64Frames(engine->IfliImage, palette, *frameA, *frameB);
+        converter.Convert(*source, settings, *result);
+        duoframe::RenderC64Frames(result->image, palette, *frameA, *frameB);
         row.figures.push_back(duoframe::MeasureQuality(*source, *frameA, *frameB, *scratch));
         if (!saveFolder.empty()) {
           duoframe::BlendFrames(*frameA, *frameB, *blend);

@@ -165,13 +165,13 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
   if (readsIfli) {
     if (!ReadIfliFile(job.input, workspace.read, error)) return error;
     RenderC64Frames(workspace.read, settings.palette, workspace.c64FrameA, workspace.c64FrameB);
-    BlendFrames(workspace.c64FrameA, workspace.c64FrameB, workspace.preview);
-    workspace.source = workspace.preview;
+    BlendFrames(workspace.c64FrameA, workspace.c64FrameB, workspace.result.preview);
+    workspace.source = workspace.result.preview;
   } else {
     if (!LoadInput(job.input, framing, workspace.original, workspace.source, error)) return error;
-    workspace.engine.Convert(workspace.source, settings, workspace.preview);
+    workspace.converter.Convert(workspace.source, settings, workspace.result);
   }
-  const IfliImageBytes& image = readsIfli ? workspace.read : workspace.engine.IfliImage;
+  const IfliImageBytes& image = readsIfli ? workspace.read : workspace.result.image;
   if (kept != nullptr) {
     *kept = image;
   } else {
@@ -179,7 +179,7 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
     done(job.output);
   }
   if (!job.preview.empty()) {
-    if (!WritePictureFile(target(job.preview), workspace.preview, error)) return error;
+    if (!WritePictureFile(target(job.preview), workspace.result.preview, error)) return error;
     done(job.preview);
   }
   if (!job.picture.empty()) {

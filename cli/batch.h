@@ -15,18 +15,19 @@
 
 namespace duoframe::cli {
 
-// What one worker converts with; allocate it on the heap (about 2.4 MB, and
-// the engine allocates about 6 MB more for the interlace mode). The pictures
+// What one worker converts with; allocate it on the heap (about 1.3 MB, and
+// the converter about 8 MB more, mostly for the interlace mode). The pictures
 // are not cleared: each is written in full before it is read, so that those
 // a conversion does not need (the C64's frames, an IFLI picture read) are
 // never touched and cost no memory.
 struct Workspace {
   // An interlace conversion runs on `interlaceThreads` threads (1 or 2).
-  explicit Workspace(int interlaceThreads = kDefaultInterlaceThreads) : engine(interlaceThreads) {}
-  Engine engine;
+  explicit Workspace(int interlaceThreads = kDefaultInterlaceThreads)
+      : converter(interlaceThreads) {}
+  Converter converter;
+  ConversionResult result;  // the image, and the preview (also of an IFLI picture read)
   SourcePicture original;  // the input as read, before framing
   Picture source;          // framed
-  Picture preview;
   Picture c64FrameA;  // what a PAL C64 shows, and its blend
   Picture c64FrameB;
   Picture c64Blend;

@@ -1,6 +1,6 @@
 // The colour-RAM colour of each 8x8 cell.
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 
 namespace duoframe {
 

@@ -1,6 +1,6 @@
 // Frame split and the IFLI memory image (its layout: duoframe/c64.h).
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 
 namespace duoframe {
 

@@ -234,11 +234,11 @@ void ChooseColors(InterlacePlanes& p, int cellRowBegin, int cellRowEnd) {
 
 }  // namespace interlace
 
-void PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSettings& settings,
-                   Picture& preview, ProgressFn progress, void* progressContext) {
+bool PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSettings& settings,
+                   Picture& preview, ProgressSink* sink) {
   using namespace interlace;
   const int rows = kBottom - kTop;
-  Progress report{progress, progressContext, rows * (2 + kSearchRounds)};
+  Progress report{sink, rows * (2 + kSearchRounds)};
   report.Report(0);
   InterlacePlanes& planes = planner.planes;
   WorkerTeam& team = planner.team;
@@ -250,6 +250,7 @@ void PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSetti
     SetWeights(planes, part == 0 ? kTop : kHalf, part == 0 ? kHalf : kBottom);
   };
   team.Run(weigh);
+  if (report.StopRequested()) return false;
   // The rows outside the picture the C64 shows in colour stay black.
   for (int y = 0; y < kPictureHeight; ++y) {
     if (y >= kTop && y < kBottom) continue;
@@ -269,6 +270,7 @@ void PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSetti
       }
     };
     team.Run(diffuse);
+    if (report.StopRequested()) return false;
     if (constrained) break;
     auto choose = [&](int part) {
       if (part == 0) {
@@ -279,10 +281,11 @@ void PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSetti
     };
     team.Run(choose);
   }
-  Search(planes, team, settings.flickerWeight, report);
+  if (!Search(planes, team, settings.flickerWeight, report)) return false;
   report.Finish();
-  report.Report(0);
-  WriteResult(engine, planes, preview, progress, progressContext);
+  Report(sink, ConversionStage::kCellRows, 0, kCellRows);
+  WriteResult(engine, planes, preview, sink);
+  return true;
 }
 
 }  // namespace duoframe

@@ -28,7 +28,7 @@
 #include <array>
 #include <cstdint>
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 #include "duoframe/palette.h"
 #include "worker_team.h"
 
@@ -184,11 +184,10 @@ inline constexpr int kSearchRounds = 4;                     // sweeps of the loc
 // kSeamBottom..kBottom-1, then on the seam between them.
 inline constexpr int kSeamTop = 96, kSeamBottom = 104;
 
-// The progress positions 0..199, each reported once and in order, spread over
-// the planning work.
+// The planning work as the rows stage, steps 0..199 of 200, each reported
+// once and in order; and the sink's wish to stop, asked between passes.
 struct Progress {
-  ProgressFn function;
-  void* context;
+  ProgressSink* sink;
   int total;
   int done = 0;
   int reported = 0;
@@ -198,8 +197,9 @@ struct Progress {
     while (reported < target) Report(++reported);
   }
   void Report(int position) const {
-    if (function != nullptr) function(context, position);
+    duoframe::Report(sink, ConversionStage::kRows, position, kPictureHeight);
   }
+  bool StopRequested() const { return sink != nullptr && sink->StopRequested(); }
   void Finish() {
     while (reported < 199) Report(++reported);
   }
@@ -225,19 +225,19 @@ inline int CellIndex(int x, int y) {
 // The local search: improves the colours of the frame pixels, the groups'
 // screen colours and the cells' colour-RAM colours while that lowers the
 // blurred, weighted error plus the flicker penalty.
-void Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& progress);
+// False when `progress` asked to stop between its sweeps.
+bool Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& progress);
 
 // Writes the planned frames into the engine's maps and the IFLI image, and
 // renders the preview (and the engine's preview frames) from them.
-void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, ProgressFn progress,
-                 void* progressContext);
+void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, ProgressSink* sink);
 
 }  // namespace interlace
 
 // Plans both frames from engine.SourcePlanes (copied and blanked) and fills
 // IndexMap, FrameMapA, FrameMapB, CellColorMap, IfliImage, the preview frames
-// and `preview`.
-void PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSettings& settings,
-                   Picture& preview, ProgressFn progress, void* progressContext);
+// and `preview`; false, with none of them changed, when `sink` asked to stop.
+bool PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSettings& settings,
+                   Picture& preview, ProgressSink* sink);
 
 }  // namespace duoframe

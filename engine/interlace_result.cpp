@@ -20,10 +20,9 @@ inline unsigned BitPair(std::uint8_t color, std::uint8_t upper, std::uint8_t low
 
 }  // namespace
 
-void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, ProgressFn progress,
-                 void* progressContext) {
+void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, ProgressSink* sink) {
   for (int cy = 0; cy < kCellRows; ++cy) {
-    if (progress != nullptr) progress(progressContext, cy * 4);
+    Report(sink, ConversionStage::kCellRows, cy, kCellRows);
     for (int cx = 0; cx < kCellColumns; ++cx) {
       const int cellIndex = cy * kCellColumns + cx;
       const std::uint8_t cell = p.cellColor[cellIndex];
@@ -46,7 +45,7 @@ void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, Pro
       }
     }
   }
-  if (progress != nullptr) progress(progressContext, 0);
+  Report(sink, ConversionStage::kFinished, 0, 0);
   for (int k = 0; k < kFramePixelCount; ++k) {
     engine.FrameMapA[k] = p.color[k];
     engine.FrameMapB[k] = p.color[kFramePixelCount + k];

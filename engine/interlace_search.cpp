@@ -376,7 +376,7 @@ struct LocalSearch {
 
 }  // namespace
 
-void Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& progress) {
+bool Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& progress) {
   LocalSearch search{p, p.tables, kFlickerScale * static_cast<float>(flickerWeight)};
   search.ComputeErrors();
   // Every change reaches three rows up and down, through the blur: rows
@@ -387,6 +387,7 @@ void Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& p
                 kSeamBottom % 8 == 0 && kSeamBottom - kSeamTop >= 8);
   const int step = team.Threads() > 1 ? 2 : 1;  // progress per row of band 0
   for (int round = 0; round < kSearchRounds; ++round) {
+    if (progress.StopRequested()) return false;
     const bool last = round + 1 == kSearchRounds;
     const auto sweep = [&search, last](int rowBegin, int rowEnd, Progress* report, int rowStep) {
       search.PairSweep(rowBegin, rowEnd, report, rowStep);
@@ -404,6 +405,7 @@ void Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& p
     team.Run(bands);
     sweep(kSeamTop, kSeamBottom, &progress, 1);
   }
+  return true;
 }
 
 }  // namespace duoframe::interlace

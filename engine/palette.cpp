@@ -1,6 +1,6 @@
 // The C64 palette and the nearest-colour rule.
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 #include "nearest_color.h"
 
 namespace duoframe {

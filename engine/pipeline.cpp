@@ -1,26 +1,17 @@
 // The Convert pipeline: from the loaded picture to the IFLI image and the
 // preview.
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 
 #include "interlace_planner.h"
 #include "nearest_color.h"
 
 namespace duoframe {
 
-namespace {
-
-inline void Report(ProgressFn progress, void* context, int position) {
-  if (progress != nullptr) progress(context, position);
-}
-
-}  // namespace
-
 void PlannerDeleter::operator()(InterlacePlanner* planner) const {
   delete planner;
 }
 
-Engine::Engine() : Engine(kDefaultInterlaceThreads) {}
 Engine::Engine(int interlaceThreads)
     : Nearest(std::make_unique<detail::NearestTables>(detail::kStandardNearest)),
       Planner(new InterlacePlanner(interlaceThreads)) {}
@@ -54,8 +45,8 @@ void Engine::ClearWorkBuffers() {
   }
 }
 
-void Engine::Convert(const Picture& source, const ConvertSettings& settings, Picture& preview,
-                     ProgressFn progress, void* progressContext) {
+bool Engine::Convert(const Picture& source, const ConvertSettings& settings, Picture& preview,
+                     ProgressSink* sink) {
   if (settings.adjustments.IsNeutral()) {
     CopySource(source);
   } else {
@@ -64,27 +55,40 @@ void Engine::Convert(const Picture& source, const ConvertSettings& settings, Pic
   }
   ClearWorkBuffers();
   if (settings.mode == ConversionMode::kInterlace) {
-    PlanInterlace(*this, *Planner, settings, preview, progress, progressContext);
-    return;
+    return PlanInterlace(*this, *Planner, settings, preview, sink);
   }
   // Rows run top to bottom: a row receives error terms from the row above.
   // They are quantised a few at a time; progress reports each row first.
   static_assert(kPictureHeight % kMaxRowsInFlight == 0);
   for (int y = 0; y < kPictureHeight; y += kMaxRowsInFlight) {
-    for (int k = 0; k < kMaxRowsInFlight; ++k) Report(progress, progressContext, y + k);
+    for (int k = 0; k < kMaxRowsInFlight; ++k) {
+      Report(sink, ConversionStage::kRows, y + k, kPictureHeight);
+    }
     QuantizeRows(settings, y, kMaxRowsInFlight);
   }
-  Report(progress, progressContext, 0);
+  Report(sink, ConversionStage::kCellRows, 0, kCellRows);
   for (int cy = 0; cy < kCellRows; ++cy) {
-    Report(progress, progressContext, cy * 4);
+    Report(sink, ConversionStage::kCellRows, cy, kCellRows);
     for (int cx = 0; cx < kCellColumns; ++cx) {
       CellColorMap[cy * kCellColumns + cx] = ChooseCellColor(cx, cy);
     }
   }
-  Report(progress, progressContext, 0);
+  Report(sink, ConversionStage::kFinished, 0, 0);
   SplitFrames();
   BuildIfliImage();
   RenderPreview(preview);
+  return true;
+}
+
+Converter::Converter(int interlaceThreads)
+    : engine_(std::make_unique<Engine>(interlaceThreads)) {}
+Converter::~Converter() = default;
+
+bool Converter::Convert(const Picture& source, const ConvertSettings& settings,
+                        ConversionResult& result, ProgressSink* sink) {
+  if (!engine_->Convert(source, settings, result.preview, sink)) return false;
+  result.image = engine_->IfliImage;
+  return true;
 }
 
 }  // namespace duoframe

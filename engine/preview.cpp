@@ -1,6 +1,6 @@
 // The blended preview of the quantised planes.
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 #include "preview_frames.h"
 
 namespace duoframe {

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 #include "nearest_color.h"
 
 namespace duoframe {

@@ -14,7 +14,8 @@ ConversionRunner::ConversionRunner(QObject* parent)
       waiting_(std::make_unique<Request>()),
       done_(std::make_unique<RunnerResult>()),
       running_(std::make_unique<Request>()),
-      engine_(std::make_unique<Engine>()),
+      converter_(std::make_unique<Converter>()),
+      converted_(std::make_unique<ConversionResult>()),
       workResult_(std::make_unique<RunnerResult>()),
       worker_([this] { Work(); }) {}
 
@@ -79,14 +80,19 @@ void ConversionRunner::Work() {
       superseded_ = false;
     }
     const std::uint64_t generation = running_->generation;
-    engine_->Convert(running_->source, running_->settings, workResult_->Preview, &ReportProgress,
-                     this);
-    workResult_->IfliImage = engine_->IfliImage;
+    WorkerSink sink(*this);
+    const bool converted =
+        converter_->Convert(running_->source, running_->settings, *converted_, &sink);
+    if (converted) {
+      workResult_->IfliImage = converted_->image;
+      workResult_->Preview = converted_->preview;
+    }
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
-      // A superseded conversion's result is dropped.
-      if (superseded_) continue;
+      // A superseded conversion's result is dropped (a stopped one was
+      // superseded).
+      if (superseded_ || !converted) continue;
       std::swap(workResult_, done_);
       doneGeneration_ = generation;
       // Queued before the lock is released, so that Finish, once it sees
@@ -98,10 +104,20 @@ void ConversionRunner::Work() {
   }
 }
 
+void ConversionRunner::WorkerSink::Reached(ConversionStage stage, int done, int /*total*/) {
+  runner_.ReportProgress(stage == ConversionStage::kRows       ? done
+                         : stage == ConversionStage::kCellRows ? done * 4
+                                                               : 0);
+}
+
+bool ConversionRunner::WorkerSink::StopRequested() {
+  return runner_.superseded_;
+}
+
 // Called on the worker thread; hands the position to the runner's thread
 // unless a newer request has superseded the running one.
-void ConversionRunner::ReportProgress(void* context, int position) {
-  auto* self = static_cast<ConversionRunner*>(context);
+void ConversionRunner::ReportProgress(int position) {
+  auto* self = this;
   const std::uint64_t generation = self->running_->generation;
   if (self->wantedGeneration_ != generation) return;
   QMetaObject::invokeMethod(

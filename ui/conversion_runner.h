@@ -58,8 +58,21 @@ class ConversionRunner : public QObject {
     Picture source{};
   };
 
+  // Hands the worker's progress to the runner's thread as bar positions
+  // (rows 0..199, then 0, then cell rows 0, 4, .., 96, then 0), and stops a
+  // conversion that a newer request (or none) has superseded.
+  class WorkerSink : public ProgressSink {
+   public:
+    explicit WorkerSink(ConversionRunner& runner) : runner_(runner) {}
+    void Reached(ConversionStage stage, int done, int total) override;
+    bool StopRequested() override;
+
+   private:
+    ConversionRunner& runner_;
+  };
+
   void Work();
-  static void ReportProgress(void* context, int position);
+  void ReportProgress(int position);
   void Deliver(std::uint64_t generation);
 
   // Owned by the GUI thread.
@@ -85,7 +98,8 @@ class ConversionRunner : public QObject {
 
   // The worker's own.
   std::unique_ptr<Request> running_;
-  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<Converter> converter_;
+  std::unique_ptr<ConversionResult> converted_;
   std::unique_ptr<RunnerResult> workResult_;
 
   std::thread worker_;

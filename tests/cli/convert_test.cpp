@@ -41,9 +41,11 @@ std::unique_ptr<Expected> Reference(const std::string& bmpPath, const ConvertSet
   auto expected = std::make_unique<Expected>();
   std::string error;
   EXPECT_TRUE(LoadBmpFile(bmpPath, expected->loaded, error)) << error;
-  auto engine = std::make_unique<Engine>();
-  engine->Convert(expected->loaded, settings, expected->preview);
-  expected->raw.assign(engine->IfliImage.begin(), engine->IfliImage.end());
+  Converter converter;
+  auto result = std::make_unique<ConversionResult>();
+  converter.Convert(expected->loaded, settings, *result);
+  expected->preview = result->preview;
+  expected->raw.assign(result->image.begin(), result->image.end());
   expected->executable.assign(ExecutableHeader().begin(), ExecutableHeader().end());
   expected->executable.insert(expected->executable.end(), expected->raw.begin(),
                               expected->raw.end());
@@ -688,11 +690,11 @@ TEST_F(ConvertTest, PicturesOfAnyFormatAreFramedAsAsked) {
     auto framed = std::make_unique<Picture>();
     FramePicture(source, c.framing, *framed);
     EXPECT_EQ(ReadPng(At("framed.png")), *framed);
-    auto engine = std::make_unique<Engine>();
-    auto preview = std::make_unique<Picture>();
-    engine->Convert(*framed, ConvertSettings{}, *preview);
+    Converter converter;
+    auto result = std::make_unique<ConversionResult>();
+    converter.Convert(*framed, ConvertSettings{}, *result);
     const Bytes prg = *ReadBytes(At("out.prg"));
-    EXPECT_TRUE(std::equal(engine->IfliImage.begin(), engine->IfliImage.end(),
+    EXPECT_TRUE(std::equal(result->image.begin(), result->image.end(),
                            prg.begin() + kExecutableHeaderSize));
   }
 }

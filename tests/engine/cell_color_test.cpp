@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 
 namespace duoframe {
 namespace {

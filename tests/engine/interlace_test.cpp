@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "duoframe/display.h"
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 #include "photo_like.h"
 
 namespace duoframe {

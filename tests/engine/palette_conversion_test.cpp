@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "duoframe/display.h"
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 #include "photo_like.h"
 
 namespace duoframe {

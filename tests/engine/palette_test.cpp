@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 
 namespace duoframe {
 namespace {

@@ -1,13 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 #include "photo_like.h"
 
 namespace duoframe {
 namespace {
+
+// Records the progress as positions of a bar of 200 (rows 0..199, cell rows
+// 0, 4, .., 96, 0 when finished); stops after `stopAfter` reports.
+struct RecordingSink : ProgressSink {
+  std::vector<int> positions;
+  int stopAfter = -1;
+  void Reached(ConversionStage stage, int done, int total) override {
+    EXPECT_TRUE(stage == ConversionStage::kFinished ? total == 0 : done >= 0 && done < total);
+    positions.push_back(stage == ConversionStage::kRows       ? done
+                        : stage == ConversionStage::kCellRows ? done * 4
+                                                              : 0);
+  }
+  bool StopRequested() override {
+    return stopAfter >= 0 && static_cast<int>(positions.size()) >= stopAfter;
+  }
+};
 
 TEST(Convert, ReportsProgressPositionsInOrder) {
   auto engine = std::make_unique<Engine>();
@@ -19,15 +36,35 @@ TEST(Convert, ReportsProgressPositionsInOrder) {
   expected.push_back(0);
   for (ConversionMode mode : {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg,
                               ConversionMode::kInterlace}) {
-    std::vector<int> positions;
-    engine->Convert(
-        *PhotoLike(), {mode}, *preview,
-        [](void* context, int position) {
-          static_cast<std::vector<int>*>(context)->push_back(position);
-        },
-        &positions);
-    EXPECT_EQ(positions, expected) << static_cast<int>(mode);
+    RecordingSink sink;
+    EXPECT_TRUE(engine->Convert(*PhotoLike(), {mode}, *preview, &sink));
+    EXPECT_EQ(sink.positions, expected) << static_cast<int>(mode);
   }
+}
+
+// An interlace conversion asked to stop ends at the next pass, changes
+// neither the result nor the engine's next conversion.
+TEST(Convert, InterlaceConversionStopsWhenAsked) {
+  const auto photo = PhotoLike();
+  ConvertSettings settings;
+  settings.mode = ConversionMode::kInterlace;
+  Converter fresh;
+  auto expected = std::make_unique<ConversionResult>();
+  ASSERT_TRUE(fresh.Convert(*photo, settings, *expected));
+
+  Converter converter;
+  auto result = std::make_unique<ConversionResult>();
+  for (int stopAfter : {0, 1, 40, 150}) {
+    RecordingSink sink;
+    sink.stopAfter = stopAfter;
+    EXPECT_FALSE(converter.Convert(*photo, settings, *result, &sink)) << stopAfter;
+    EXPECT_LT(sink.positions.size(), 200u) << stopAfter;
+    EXPECT_TRUE(std::all_of(result->image.begin(), result->image.end(),
+                            [](std::uint8_t b) { return b == 0; }));
+  }
+  ASSERT_TRUE(converter.Convert(*photo, settings, *result));
+  EXPECT_EQ(result->image, expected->image);
+  EXPECT_EQ(result->preview, expected->preview);
 }
 
 TEST(Convert, WhitePictureKeepsTheBlankedBorderBlack) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 
 namespace duoframe {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "duoframe/engine.h"
+#include "engine_steps.h"
 
 namespace duoframe {
 namespace {

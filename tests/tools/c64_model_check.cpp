@@ -133,15 +133,15 @@ int MakeConverted(const std::string& mode, unsigned seed, const std::string& pre
           duoframe::MakePixel(channel(x * fx), channel(y * fy), channel((x + y) * (fx + fy) / 2));
     }
   }
-  auto engine = std::make_unique<duoframe::Engine>();
-  auto preview = std::make_unique<Picture>();
+  duoframe::Converter converter;
+  auto result = std::make_unique<duoframe::ConversionResult>();
   duoframe::ConvertSettings settings;
   settings.mode = mode == "nearest"     ? duoframe::ConversionMode::kNearestColor
                   : mode == "interlace" ? duoframe::ConversionMode::kInterlace
                                         : duoframe::ConversionMode::kFloydSteinberg;
   settings.palette = ChosenPalette();
-  engine->Convert(*picture, settings, *preview);
-  return WriteImage(prefix, engine->IfliImage) ? 0 : 1;
+  converter.Convert(*picture, settings, *result);
+  return WriteImage(prefix, result->image) ? 0 : 1;
 }
 
 int MakePattern(const std::string& prefix) {

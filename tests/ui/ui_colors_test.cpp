@@ -18,14 +18,14 @@ QImage Shown(const QLabel* box) {
   return box->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The preview an engine of its own makes of the document's picture with
+// The preview a converter of its own makes of the document's picture with
 // `settings`.
 std::unique_ptr<duoframe::Picture> PreviewFor(const duoframe::TForm1& form,
                                               const duoframe::ConvertSettings& settings) {
-  auto engine = std::make_unique<duoframe::Engine>(1);
-  auto preview = std::make_unique<duoframe::Picture>();
-  engine->Convert(*form.Document->SourceBitmap, settings, *preview);
-  return preview;
+  duoframe::Converter converter(1);
+  auto result = std::make_unique<duoframe::ConversionResult>();
+  converter.Convert(*form.Document->SourceBitmap, settings, *result);
+  return std::make_unique<duoframe::Picture>(result->preview);
 }
 
 QString WriteText(const QDir& dir, const QString& name, const QByteArray& text) {

@@ -14,12 +14,12 @@ QByteArray Bytes(const duoframe::IfliImageBytes& image) {
   return QByteArray(reinterpret_cast<const char*>(image.data()), image.size());
 }
 
-// The IFLI image a fresh engine makes of the window's picture with `settings`.
+// The IFLI image a fresh converter makes of the window's picture with `settings`.
 QByteArray Expected(const duoframe::TForm1& form, const duoframe::ConvertSettings& settings) {
-  auto engine = std::make_unique<duoframe::Engine>();
-  auto preview = std::make_unique<duoframe::Picture>();
-  engine->Convert(*form.Document->SourceBitmap, settings, *preview);
-  return Bytes(engine->IfliImage);
+  duoframe::Converter converter;
+  auto result = std::make_unique<duoframe::ConversionResult>();
+  converter.Convert(*form.Document->SourceBitmap, settings, *result);
+  return Bytes(result->image);
 }
 
 // Conversions that ran: the progress bar reaches its last row once in each.
@@ -171,9 +171,10 @@ class LiveConversionTest : public QObject {
     }
     QTRY_VERIFY_WITH_TIMEOUT(!runner.IsBusy(), kConversionTimeout);
     QTest::qWait(300);
-    auto engine = std::make_unique<duoframe::Engine>();
-    engine->Convert(*picture, settings, *picture);
-    QCOMPARE(results, QList<QByteArray>{Bytes(engine->IfliImage)});
+    duoframe::Converter converter;
+    auto result = std::make_unique<duoframe::ConversionResult>();
+    converter.Convert(*picture, settings, *result);
+    QCOMPARE(results, QList<QByteArray>{Bytes(result->image)});
   }
 
   // Closing the window while a conversion runs ends cleanly.
