@@ -105,6 +105,7 @@ void ConversionRunner::Work() {
 }
 
 void ConversionRunner::WorkerSink::Reached(ConversionStage stage, int done, int /*total*/) {
+  if (runner_.watch_) runner_.watch_(runner_.running_->generation, stage, done);
   runner_.ReportProgress(stage == ConversionStage::kRows       ? done
                          : stage == ConversionStage::kCellRows ? done * 4
                                                                : 0);

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <QObject>
 
@@ -44,6 +46,14 @@ class ConversionRunner : public QObject {
   void Finish();
   // True from Start until its result is delivered or superseded.
   bool IsBusy() const { return busy_; }
+
+  // Told every progress report of the worker's conversions, on the worker
+  // thread, before the runner passes it on: the request's number (1, 2, ..
+  // counting every Start and Cancel), the stage and its `done`. A conversion
+  // whose reports end before ConversionStage::kFinished was abandoned. For a
+  // look at the worker from outside; set it before the first Start.
+  using WorkerWatch = std::function<void(std::uint64_t request, ConversionStage stage, int done)>;
+  void WatchWorker(WorkerWatch watch) { watch_ = std::move(watch); }
 
  signals:
   // Progress of the newest request, positions as the engine reports them.
@@ -95,6 +105,9 @@ class ConversionRunner : public QObject {
   std::atomic<std::uint64_t> wantedGeneration_{0};
   // Set when a newer request (or none) supersedes the one running.
   std::atomic<bool> superseded_{false};
+
+  // Set before the first request; read by the worker.
+  WorkerWatch watch_;
 
   // The worker's own.
   std::unique_ptr<Request> running_;

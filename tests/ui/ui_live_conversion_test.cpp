@@ -2,6 +2,13 @@
 // with the window responsive, the newest conversion winning, and quitting
 // while a conversion runs.
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <semaphore>
+#include <vector>
+
 #include <QtTest>
 #include <QtWidgets>
 
@@ -175,6 +182,65 @@ class LiveConversionTest : public QObject {
     auto result = std::make_unique<duoframe::ConversionResult>();
     converter.Convert(*picture, settings, *result);
     QCOMPARE(results, QList<QByteArray>{Bytes(result->image)});
+  }
+
+  // A Start while an interlace conversion runs abandons it between the
+  // planner's passes: its reports end before its cell rows, and only the
+  // newer request's result is delivered. The worker is held at the first
+  // conversion's first report until the second request is queued.
+  void SupersededInterlaceConversionStops() {
+    duoframe::ConversionRunner runner;
+    struct Report {
+      std::uint64_t request;
+      duoframe::ConversionStage stage;
+      int done;
+    };
+    std::mutex reportsMutex;
+    std::vector<Report> reports;
+    std::binary_semaphore firstReached{0}, secondQueued{0};
+    std::atomic<bool> heldUntilQueued = false;
+    runner.WatchWorker([&](std::uint64_t request, duoframe::ConversionStage stage, int done) {
+      bool first = false;
+      {
+        std::lock_guard lock(reportsMutex);
+        first = reports.empty();
+        reports.push_back({request, stage, done});
+      }
+      if (!first) return;
+      firstReached.release();
+      // Bounded, so that a failing test still ends.
+      heldUntilQueued = secondQueued.try_acquire_for(std::chrono::milliseconds(kConversionTimeout));
+    });
+    QList<QByteArray> results;
+    connect(&runner, &duoframe::ConversionRunner::Finished, this,
+            [&](const duoframe::RunnerResult& result) { results << Bytes(result.IfliImage); });
+
+    auto picture = std::make_unique<duoframe::Picture>();
+    for (int i = 0; i < duoframe::kPixelCount; ++i)
+      (*picture)[i] = duoframe::MakePixel(i % 251, i * 7 % 256, i / 320);
+    duoframe::ConvertSettings settings;
+    settings.mode = duoframe::ConversionMode::kInterlace;
+    runner.Start(*picture, settings);
+    QVERIFY(firstReached.try_acquire_for(std::chrono::milliseconds(kConversionTimeout)));
+    settings.offsetRed = 40;
+    runner.Start(*picture, settings);
+    secondQueued.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!runner.IsBusy(), kConversionTimeout);
+    QVERIFY(heldUntilQueued);
+
+    duoframe::Converter converter;
+    auto expected = std::make_unique<duoframe::ConversionResult>();
+    QVERIFY(converter.Convert(*picture, settings, *expected));
+    QCOMPARE(results, QList<QByteArray>{Bytes(expected->image)});
+    std::lock_guard lock(reportsMutex);
+    const std::uint64_t first = reports.front().request;
+    QVERIFY(reports.back().request != first);
+    QCOMPARE(reports.back().stage, duoframe::ConversionStage::kFinished);
+    for (const Report& report : reports) {
+      if (report.request != first) continue;
+      QCOMPARE(report.stage, duoframe::ConversionStage::kRows);  // no cell rows: never finished
+      QVERIFY(report.done < 199);
+    }
   }
 
   // Closing the window while a conversion runs ends cleanly.
