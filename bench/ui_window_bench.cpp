@@ -1,8 +1,12 @@
 // The window as it grows and as it follows a fast slider drag. Run it on a
 // display (xvfb-run, or QT_QPA_PLATFORM=offscreen without one).
 //
-// - BM_ResizeToFullHd: from the starting size to 1920x1080, laid out and both
-//   pictures painted.
+// - BM_ResizeToFullHd: from the starting size to 1920x1080, until both
+//   pictures have been painted and the window system has shown them
+//   (QGuiApplication::sync: on X, the server has done every request).
+// - BM_ResizeBareWidgetToFullHd: the same for an empty window, the floor that
+//   the toolkit and the window system set (a new backing store of 1920x1080,
+//   filled, and handed to the server).
 // - BM_InterlaceConversion: one interlace conversion, from Convert to the
 //   preview painted.
 // - BM_FastDragToFinalPreview: with Convert Automatically on in interlace
@@ -12,11 +16,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +46,7 @@ bool ShowWithPicture(duoframe::TForm1& form, benchmark::State& state) {
     source[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
   }
   form.Document->ImageLoaded = 1;
+  emit form.Document->PictureChanged();  // shown in the source box
   return true;
 }
 
@@ -55,23 +63,71 @@ void AwaitPreview(duoframe::TForm1& form) {
   form.Image2->repaint();
 }
 
+// Notes which of the widgets it watches have been painted since Reset.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* widget : widgets) {
+      widget->installEventFilter(this);
+      painted_.insert(widget, false);
+    }
+  }
+  void Reset() {
+    for (bool& painted : painted_) painted = false;
+  }
+  bool AllPainted() const {
+    return std::all_of(painted_.begin(), painted_.end(), [](bool painted) { return painted; });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_[watched] = true;
+    return false;
+  }
+
+ private:
+  QHash<QObject*, bool> painted_;
+};
+
+// From `window`'s starting size to 1920x1080, until every watched widget has
+// been painted and the window system has caught up.
+void ResizeToFullHd(benchmark::State& state, QWidget& window, PaintWatch& paints) {
+  const QSize start = window.size();
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.resize(start);
+    QGuiApplication::sync();
+    QApplication::processEvents();
+    paints.Reset();
+    state.ResumeTiming();
+    window.resize(1920, 1080);
+    while (!paints.AllPainted()) QApplication::processEvents();
+    QGuiApplication::sync();
+  }
+}
+
 void BM_ResizeToFullHd(benchmark::State& state) {
   duoframe::TForm1 form;
   if (!ShowWithPicture(form, state)) return;
   form.Button1->click();
-  const QSize start = form.size();
-  for (auto _ : state) {
-    state.PauseTiming();
-    form.resize(start);
-    QApplication::processEvents();
-    state.ResumeTiming();
-    form.resize(1920, 1080);
-    QApplication::sendPostedEvents();
-    form.Image1->repaint();
-    form.Image2->repaint();
-  }
+  PaintWatch paints{form.Image1, form.Image2};
+  ResizeToFullHd(state, form, paints);
 }
 BENCHMARK(BM_ResizeToFullHd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ResizeBareWidgetToFullHd(benchmark::State& state) {
+  QWidget window;
+  window.setAutoFillBackground(true);
+  window.resize(696, 463);  // the main window's starting size
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    state.SkipWithError("the window was not shown");
+    return;
+  }
+  PaintWatch paints{&window};
+  ResizeToFullHd(state, window, paints);
+}
+BENCHMARK(BM_ResizeBareWidgetToFullHd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_InterlaceConversion(benchmark::State& state) {
   duoframe::TForm1 form;

@@ -7,40 +7,40 @@
 
 namespace duoframe {
 
-QPixmap PictureBox::Enlarged() const {
-  const QPixmap picture = pixmap();
-  if (picture.isNull()) return {};
-  const qreal ratio = devicePixelRatioF();
-  const QSize room = contentsRect().size();
-  const QSize device(static_cast<int>(std::lround(room.width() * ratio)),
-                     static_cast<int>(std::lround(room.height() * ratio)));
-  if (enlargedFrom_ != picture.cacheKey() || enlarged_.size() != device) {
-    // Nearest neighbour: every picture pixel a block of one colour.
-    enlarged_ = QPixmap::fromImage(
-        picture.toImage().scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    enlarged_.setDevicePixelRatio(ratio);
-    enlargedFrom_ = picture.cacheKey();
-  }
-  return enlarged_;
+PictureBox::PictureBox(QWidget* parent) : QLabel(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::DrawPicture(QPainter& painter, const QRect& target) const {
+  // Nearest neighbour: every picture pixel a block of one colour.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawPixmap(target, pixmap());
 }
 
 QImage PictureBox::Shown() const {
-  return Enlarged().toImage();
+  if (pixmap().isNull()) return {};
+  const qreal ratio = devicePixelRatioF();
+  const QSize room = contentsRect().size();
+  QImage shown(static_cast<int>(std::lround(room.width() * ratio)),
+               static_cast<int>(std::lround(room.height() * ratio)), QImage::Format_RGB32);
+  shown.setDevicePixelRatio(ratio);
+  QPainter painter(&shown);
+  DrawPicture(painter, QRect(QPoint(0, 0), room));
+  return shown;
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {
-  const QPixmap picture = pixmap();
-  if (picture.isNull()) {
-    QLabel::paintEvent(event);
+  // Opaque to the window: what the picture leaves free shows the window's
+  // background.
+  QPainter painter(this);
+  if (pixmap().isNull() || contentsRect() != rect())
+    painter.fillRect(rect(), palette().brush(backgroundRole()));
+  if (pixmap().isNull()) {
+    painter.end();
+    QLabel::paintEvent(event);  // its text, where it has one
     return;
   }
-  QPainter painter(this);
-  painter.setClipRect(contentsRect());
-  if (contentsRect().size() == picture.size() && devicePixelRatioF() == 1.0) {
-    painter.drawPixmap(contentsRect().topLeft(), picture);
-  } else {
-    painter.drawPixmap(contentsRect().topLeft(), Enlarged());
-  }
+  DrawPicture(painter, contentsRect());
 }
 
 }  // namespace duoframe

@@ -3,17 +3,21 @@
 // pixmap()) filling the box. At the box's starting size that is the picture
 // unscaled; in a larger box, or at fractional screen scales (1.5, say), the
 // picture is enlarged without smoothing, so that every picture pixel stays a
-// sharp block. The enlarged copy is made once per picture and size.
+// sharp block. The enlargement is drawn straight into the window (no
+// enlarged copy is made), and the box paints every pixel it covers, so that
+// the window does not paint its background under it first.
 
 #include <QLabel>
 #include <QPixmap>
+
+class QPainter;
 
 namespace duoframe {
 
 // Deliberately no Q_OBJECT: to the toolkit it stays a QLabel.
 class PictureBox : public QLabel {
  public:
-  using QLabel::QLabel;
+  explicit PictureBox(QWidget* parent = nullptr);
 
   // The picture as shown, in device pixels; null before the first drawing.
   QImage Shown() const;
@@ -22,9 +26,8 @@ class PictureBox : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QPixmap Enlarged() const;
-  mutable QPixmap enlarged_;
-  mutable qint64 enlargedFrom_ = 0;
+  // Draws the picture enlarged to `target`, nearest neighbour.
+  void DrawPicture(QPainter& painter, const QRect& target) const;
 };
 
 }  // namespace duoframe

@@ -85,8 +85,9 @@ class DesktopTest : public QObject {
       QCOMPARE(box->size(), QSize(320 * factor, 200 * factor));
       QCOMPARE(box->pixmap().size(), QSize(320, 200));  // its own copy stays unscaled
     }
-    QVERIFY(ShownInBlocks(Rgb(static_cast<duoframe::PictureBox*>(form.Image2)->Shown()),
-                          duoframe::PictureImage(*form.Document->PreviewBitmap), factor));
+    const QImage shown = Rgb(static_cast<duoframe::PictureBox*>(form.Image2)->Shown());
+    QVERIFY(ShownInBlocks(shown, duoframe::PictureImage(*form.Document->PreviewBitmap), factor));
+    QCOMPARE(Rgb(form.Image2->grab().toImage()), shown);  // what the window paints
     // Centred: as much room left of the source as right of the preview.
     QVERIFY(qAbs(form.Bevel1->x() - (client->width() - form.Bevel2->geometry().right() - 1)) <= 1);
     QVERIFY(form.Bevel1->geometry().bottom() < form.RadioGroup1->y());
