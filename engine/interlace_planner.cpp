@@ -42,7 +42,8 @@ namespace {
 
 // Sets up the target in linear light and in the error channels, and the
 // measured area.
-void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettings& settings) {
+void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettings& settings,
+                   WorkerTeam& team) {
   const Tables& t = GetTables();
   const int offsets[3] = {settings.offsetRed, settings.offsetGreen, settings.offsetBlue};
   for (int y = 0; y < kPictureHeight; ++y) {
@@ -57,7 +58,6 @@ void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettin
       p.inside[i] = border ? 0.0f : 1.0f;
     }
   }
-  for (int ch = 0; ch < 3; ++ch) BlurPlane(p.target[ch], kFlickerBlur, p.blurPass, p.weightPoint[ch]);
   for (int i = 0; i < InterlacePlanes::kPlaneSize; ++i) {
     for (int ch = 0; ch < 3; ++ch) {
       p.targetChannels[ch][i] = t.toChannels[ch][0] * p.target[0][i] +
@@ -65,9 +65,17 @@ void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettin
                                 t.toChannels[ch][2] * p.target[2][i];
     }
   }
-  for (int ch = 0; ch < 3; ++ch) {
-    BlurPlane(p.targetChannels[ch], kChannelBlur[ch], p.blurPass, p.blurredTarget[ch]);
-  }
+  // The weight points on one thread, the blurred target on the other.
+  auto blur = [&p](int part) {
+    for (int ch = 0; ch < 3; ++ch) {
+      if (part == 0) {
+        BlurPlane(p.target[ch], kFlickerBlur, p.blurPass[0], p.weightPoint[ch]);
+      } else {
+        BlurPlane(p.targetChannels[ch], kChannelBlur[ch], p.blurPass[1], p.blurredTarget[ch]);
+      }
+    }
+  };
+  team.Run(blur);
 }
 
 // The perceptual weights of rows rowBegin..rowEnd-1 of the measured area.
@@ -79,13 +87,6 @@ void SetWeights(InterlacePlanes& p, int rowBegin, int rowEnd) {
       for (int k = 0; k < 6; ++k) p.weight[k][i] = m[k];
     }
   }
-}
-
-// A single pixel's error, unblurred.
-constexpr float kUnitOverlap[kBlurPairCount] = {1, 1, 1, 1};
-
-inline void LoadWeight(const InterlacePlanes& p, int i, float* m) {
-  for (int k = 0; k < 6; ++k) m[k] = p.weight[k][i];
 }
 
 // Error diffusion over the blended picture. Frame pixels are taken in the
@@ -124,8 +125,14 @@ void Diffuse(InterlacePlanes& p, bool constrained, int rowBegin, int rowEnd, int
         const float goal = 0.5f * (p.target[ch][i] + p.target[ch][iNext]);
         v[ch] = std::clamp(goal + current[ch * (kPictureWidth + 2) + j + 1], 0.0f, 1.0f);
       }
-      float m[6];
-      LoadWeight(p, i, m);
+      // The weight's coefficients of e0^2, e1^2, e2^2, e0 e1, e0 e2, e1 e2.
+      const float q[6] = {p.weight[0][i],     p.weight[3][i],     p.weight[5][i],
+                          2 * p.weight[1][i], 2 * p.weight[2][i], 2 * p.weight[4][i]};
+      float goal[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        goal[ch] =
+            t.toChannels[ch][0] * v[0] + t.toChannels[ch][1] * v[1] + t.toChannels[ch][2] * v[2];
+      }
       std::uint8_t options[16];
       int optionCount = 0;
       if (constrained) {
@@ -142,12 +149,10 @@ void Diffuse(InterlacePlanes& p, bool constrained, int rowBegin, int rowEnd, int
       float bestCost = 0;
       for (int o = 0; o < optionCount; ++o) {
         const std::uint8_t c = options[o];
-        const float d[3] = {v[0] - t.palette[c][0], v[1] - t.palette[c][1], v[2] - t.palette[c][2]};
-        float e[3];
-        for (int ch = 0; ch < 3; ++ch) {
-          e[ch] = t.toChannels[ch][0] * d[0] + t.toChannels[ch][1] * d[1] + t.toChannels[ch][2] * d[2];
-        }
-        const float cost = Quadratic(m, e, kUnitOverlap);
+        const float e[3] = {goal[0] - t.channels[c][0], goal[1] - t.channels[c][1],
+                            goal[2] - t.channels[c][2]};
+        const float cost = e[0] * (q[0] * e[0] + q[3] * e[1] + q[4] * e[2]) +
+                           e[1] * (q[1] * e[1] + q[5] * e[2]) + e[2] * q[2] * e[2];
         if (o == 0 || cost < bestCost) bestCost = cost, best = c;
       }
       color = best;
@@ -244,7 +249,7 @@ bool PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSetti
   WorkerTeam& team = planner.team;
   planes.tables = GetTables();
   SetPalette(planes.tables, settings.palette);
-  PrepareTarget(engine, planes, settings);
+  PrepareTarget(engine, planes, settings, team);
   constexpr int kHalf = (kTop + kBottom) / 2;
   auto weigh = [&planes](int part) {
     SetWeights(planes, part == 0 ? kTop : kHalf, part == 0 ? kHalf : kBottom);

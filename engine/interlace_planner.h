@@ -118,10 +118,11 @@ struct InterlacePlanes {
   // 1 inside the measured area, 0 elsewhere.
   Plane inside{};
   // The blend of the two frames in the error channels, their luminance
-  // difference frame A - frame B, and a blur's horizontal pass.
+  // difference frame A - frame B, and the horizontal pass of a blur on each
+  // thread.
   std::array<Plane, 3> blend{};
   Plane lumaDifference{};
-  Plane blurPass{};
+  std::array<Plane, 2> blurPass{};
 
   // Colour of every frame pixel: frame A's 32,000, then frame B's.
   std::array<std::uint8_t, 2 * kFramePixelCount> color{};
@@ -163,23 +164,10 @@ void BlurPlane(const InterlacePlanes::Plane& source, Blur blur, InterlacePlanes:
 // matrix W with dE^2 ~ e^T W e for a small difference e in the channels.
 std::array<float, 6> PerceptualWeight(float red, float green, float blue);
 
-// a^T W b for a symmetric W given as (00, 01, 02, 11, 12, 22), each product
-// of channels scaled by the overlap of their kernels (`overlap` indexed by
-// BlurPair: for one pixel with itself Tables::energy).
-inline float Bilinear(const float* w, const float* a, const float* b, const float* overlap) {
-  return overlap[kLumaLuma] * w[0] * a[0] * b[0] +
-         overlap[kChromaChroma] *
-             (w[3] * a[1] * b[1] + w[5] * a[2] * b[2] + w[4] * (a[1] * b[2] + a[2] * b[1])) +
-         overlap[kLumaChroma] * (w[1] * (a[0] * b[1] + a[1] * b[0]) + w[2] * (a[0] * b[2] + a[2] * b[0]));
-}
-inline float Quadratic(const float* w, const float* e, const float* overlap) {
-  return Bilinear(w, e, e, overlap);
-}
-
 // Rows shown in colour: kTop..kBottom-1.
 inline constexpr int kTop = kBlankRows, kBottom = kPictureHeight - kBlankRows;
 inline constexpr int kFirstFramePixel = kBlankColumns / 2;  // frame pixels left of it are blanked
-inline constexpr int kSearchRounds = 4;                     // sweeps of the local search
+inline constexpr int kSearchRounds = 5;                     // sweeps of the local search
 // The local search works on two bands of rows at once, kTop..kSeamTop-1 and
 // kSeamBottom..kBottom-1, then on the seam between them.
 inline constexpr int kSeamTop = 96, kSeamBottom = 104;

@@ -13,6 +13,7 @@
 // quadratic terms.
 
 #include <cmath>
+#include <cstring>
 
 #include "interlace_planner.h"
 
@@ -23,22 +24,21 @@ namespace {
 constexpr float kFlickerScale = 0.01f;  // lambda per unit of the flicker weight
 constexpr float kMinimumGain = 1e-4f;   // smaller improvements are not taken
 
+// Four floats side by side, for the kernel windows' rows.
+using Float4 = float __attribute__((vector_size(16)));
+inline Float4 Load4(const float* from) {
+  Float4 v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+inline void Store4(float* to, Float4 v) {
+  std::memcpy(to, &v, sizeof v);
+}
+
 struct Gradient {
   float channel[3];
   float flicker;
 };
-
-// Sum of a kernel's taps times a plane, over the window of a blur of `Radius`.
-template <int Radius>
-float KernelSum(const float* plane, int origin, const Kernel& kernel) {
-  float s = 0;
-  for (int r = kMaxRadius - Radius; r <= kMaxRadius + Radius; ++r) {
-    const float* in = plane + origin + r * InterlacePlanes::kStride;
-    const float* k = kernel.taps[r].data();
-    for (int j = kMaxRadius - Radius; j <= kMaxRadius + Radius + 1; ++j) s += k[j] * in[j];
-  }
-  return s;
-}
 
 struct LocalSearch {
   InterlacePlanes& p;
@@ -49,15 +49,39 @@ struct LocalSearch {
     return PlaneIndex(2 * x + frame - kMaxRadius, y - kMaxRadius);
   }
 
+  // The kernels' sums over the weighted error and the flicker error around a
+  // frame pixel: each half of the window's columns is summed down the rows
+  // four columns side by side, then across.
   Gradient GradientAt(int frame, int x, int y) const {
     const int origin = KernelOrigin(frame, x, y);
-    const Kernel& luma = t.kernels[kLumaBlur];
-    const Kernel& chroma = t.kernels[kChromaBlur];
-    return {{KernelSum<kBlurRadius[kLumaBlur]>(p.weightedError[0].data(), origin, luma),
-             KernelSum<kBlurRadius[kChromaBlur]>(p.weightedError[1].data(), origin, chroma),
-             KernelSum<kBlurRadius[kChromaBlur]>(p.weightedError[2].data(), origin, chroma)},
-            KernelSum<kBlurRadius[kFlickerBlur]>(p.flickerError.data(), origin,
-                                                 t.kernels[kFlickerBlur])};
+    constexpr int kLumaFirst = kMaxRadius - kBlurRadius[kLumaBlur];
+    constexpr int kStride = InterlacePlanes::kStride;
+    const float* e0 = p.weightedError[0].data() + origin;
+    const float* e1 = p.weightedError[1].data() + origin;
+    const float* e2 = p.weightedError[2].data() + origin;
+    const float* f = p.flickerError.data() + origin;
+    Float4 luma[2] = {}, chroma1[2] = {}, chroma2[2] = {}, flicker[2] = {};
+    for (int r = 0; r < kKernelHeight; ++r) {
+      const float* kc = t.kernels[kChromaBlur].taps[r].data();
+      const float* kf = t.kernels[kFlickerBlur].taps[r].data();
+      const int o = r * kStride;
+      for (int h = 0; h < 2; ++h) {
+        const Float4 c = Load4(kc + 4 * h);
+        chroma1[h] += c * Load4(e1 + o + 4 * h);
+        chroma2[h] += c * Load4(e2 + o + 4 * h);
+        flicker[h] += Load4(kf + 4 * h) * Load4(f + o + 4 * h);
+      }
+    }
+    for (int r = kLumaFirst; r < kKernelHeight - kLumaFirst; ++r) {
+      const float* kl = t.kernels[kLumaBlur].taps[r].data();
+      const int o = r * kStride;
+      for (int h = 0; h < 2; ++h) luma[h] += Load4(kl + 4 * h) * Load4(e0 + o + 4 * h);
+    }
+    const auto total = [](const Float4* halves) {
+      const Float4 s = halves[0] + halves[1];
+      return (s[0] + s[1]) + (s[2] + s[3]);
+    };
+    return {{total(luma), total(chroma1), total(chroma2)}, total(flicker)};
   }
 
   void Weight(int frame, int x, int y, float* m) const {
@@ -65,18 +89,35 @@ struct LocalSearch {
     for (int k = 0; k < 6; ++k) m[k] = p.weight[k][i];
   }
 
+  // The quadratic part of a change's cost for pixels with the weight matrix
+  // `m` and the kernel overlaps `overlap` (per BlurPair, the flicker one
+  // signed): the coefficients of d0^2, d1^2, d2^2, d0 d1, d0 d2 and d1 d2 for
+  // a change d in the error channels, and of dy^2 for the luminance change.
+  struct Curvature {
+    float channel[6];
+    float flicker;
+  };
+  Curvature CurvatureOf(const float* m, const float* overlap) const {
+    return {{overlap[kLumaLuma] * m[0], overlap[kChromaChroma] * m[3],
+             overlap[kChromaChroma] * m[5], 2 * overlap[kLumaChroma] * m[1],
+             2 * overlap[kLumaChroma] * m[2], 2 * overlap[kChromaChroma] * m[4]},
+            4 * lambda * overlap[kFlickerFlicker]};
+  }
+
   // Cost change when pixels whose gradients sum to `g` (flicker gradients
-  // signed by frame) all change from colour `from` to `to`; `overlap` holds
-  // the sums of their kernels' overlaps per BlurPair, the flicker one signed.
-  float CostChange(const Gradient& g, const float* m, std::uint8_t from, std::uint8_t to,
-                   const float* overlap) const {
+  // signed by frame) and whose curvature is `c` all change from colour
+  // `from` to `to`.
+  float CostChange(const Gradient& g, const Curvature& c, std::uint8_t from,
+                   std::uint8_t to) const {
     const float d[3] = {t.channels[to][0] - t.channels[from][0],
                         t.channels[to][1] - t.channels[from][1],
                         t.channels[to][2] - t.channels[from][2]};
     const float dy = t.luminance[to] - t.luminance[from];
-    return 2 * (d[0] * g.channel[0] + d[1] * g.channel[1] + d[2] * g.channel[2]) +
-           Quadratic(m, d, overlap) +
-           lambda * (4 * dy * g.flicker + 4 * dy * dy * overlap[kFlickerFlicker]);
+    const float* q = c.channel;
+    return d[0] * (2 * g.channel[0] + q[0] * d[0] + q[3] * d[1] + q[4] * d[2]) +
+           d[1] * (2 * g.channel[1] + q[1] * d[1] + q[5] * d[2]) +
+           d[2] * (2 * g.channel[2] + q[2] * d[2]) +
+           dy * (4 * lambda * g.flicker + c.flicker * dy);
   }
 
   void Apply(int frame, int x, int y, std::uint8_t to) {
@@ -89,18 +130,22 @@ struct LocalSearch {
     const int origin = KernelOrigin(frame, x, y);
     for (int r = 0; r < kKernelHeight; ++r) {
       const int row = origin + r * InterlacePlanes::kStride;
-      const float* kl = t.kernels[kLumaBlur].taps[r].data();
-      const float* kc = t.kernels[kChromaBlur].taps[r].data();
-      const float* kf = t.kernels[kFlickerBlur].taps[r].data();
-      for (int j = 0; j < kKernelWidth; ++j) {
-        const int i = row + j;
-        const float e0 = kl[j] * d[0], e1 = kc[j] * d[1], e2 = kc[j] * d[2];
-        const float* w[6] = {&p.weight[0][i], &p.weight[1][i], &p.weight[2][i],
-                             &p.weight[3][i], &p.weight[4][i], &p.weight[5][i]};
-        p.weightedError[0][i] += *w[0] * e0 + *w[1] * e1 + *w[2] * e2;
-        p.weightedError[1][i] += *w[1] * e0 + *w[3] * e1 + *w[4] * e2;
-        p.weightedError[2][i] += *w[2] * e0 + *w[4] * e1 + *w[5] * e2;
-        p.flickerError[i] += kf[j] * flicker * p.inside[i];
+      for (int h = 0; h < kKernelWidth; h += 4) {
+        const int i = row + h;
+        const Float4 e0 = Load4(t.kernels[kLumaBlur].taps[r].data() + h) * d[0];
+        const Float4 kc = Load4(t.kernels[kChromaBlur].taps[r].data() + h);
+        const Float4 e1 = kc * d[1], e2 = kc * d[2];
+        const Float4 w0 = Load4(&p.weight[0][i]), w1 = Load4(&p.weight[1][i]),
+                     w2 = Load4(&p.weight[2][i]), w3 = Load4(&p.weight[3][i]),
+                     w4 = Load4(&p.weight[4][i]), w5 = Load4(&p.weight[5][i]);
+        Store4(&p.weightedError[0][i],
+               Load4(&p.weightedError[0][i]) + (w0 * e0 + w1 * e1 + w2 * e2));
+        Store4(&p.weightedError[1][i],
+               Load4(&p.weightedError[1][i]) + (w1 * e0 + w3 * e1 + w4 * e2));
+        Store4(&p.weightedError[2][i],
+               Load4(&p.weightedError[2][i]) + (w2 * e0 + w4 * e1 + w5 * e2));
+        const Float4 f = Load4(t.kernels[kFlickerBlur].taps[r].data() + h) * flicker;
+        Store4(&p.flickerError[i], Load4(&p.flickerError[i]) + f * Load4(&p.inside[i]));
       }
     }
   }
@@ -118,24 +163,36 @@ struct LocalSearch {
     }
   }
 
-  // Recomputes both error planes from the current colours.
-  void ComputeErrors() {
-    for (int y = 0; y < kPictureHeight; ++y) {
-      for (int c = 0; c < kPictureWidth; ++c) {
-        const int i = PlaneIndex(c, y);
-        const std::uint8_t a = p.color[PixelIndex(0, c / 2, y)];
-        const std::uint8_t b = c > 0 ? p.color[PixelIndex(1, (c - 1) / 2, y)] : 0;
-        for (int ch = 0; ch < 3; ++ch)
-          p.blend[ch][i] = 0.5f * (t.channels[a][ch] + t.channels[b][ch]);
-        p.lumaDifference[i] = t.luminance[a] - t.luminance[b];
+  // Recomputes both error planes from the current colours: the rows of
+  // each half of the picture, and the blurs of the planes, on two threads.
+  void ComputeErrors(WorkerTeam& team) {
+    auto blend = [this](int part) {
+      for (int y = part * kPictureHeight / 2; y < (part + 1) * kPictureHeight / 2; ++y) {
+        for (int c = 0; c < kPictureWidth; ++c) {
+          const int i = PlaneIndex(c, y);
+          const std::uint8_t a = p.color[PixelIndex(0, c / 2, y)];
+          const std::uint8_t b = c > 0 ? p.color[PixelIndex(1, (c - 1) / 2, y)] : 0;
+          for (int ch = 0; ch < 3; ++ch)
+            p.blend[ch][i] = 0.5f * (t.channels[a][ch] + t.channels[b][ch]);
+          p.lumaDifference[i] = t.luminance[a] - t.luminance[b];
+        }
       }
-    }
-    for (int ch = 0; ch < 3; ++ch) {
-      BlurPlane(p.blend[ch], kChannelBlur[ch], p.blurPass, p.weightedError[ch]);
-    }
-    for (int y = 0; y < kPictureHeight; ++y) {
-      for (int c = 0; c < kPictureWidth; ++c) {
-        const int i = PlaneIndex(c, y);
+    };
+    team.Run(blend);
+    auto blur = [this](int part) {
+      InterlacePlanes::Plane& pass = p.blurPass[part];
+      if (part == 0) {
+        BlurPlane(p.blend[0], kChannelBlur[0], pass, p.weightedError[0]);
+        BlurPlane(p.blend[1], kChannelBlur[1], pass, p.weightedError[1]);
+      } else {
+        BlurPlane(p.blend[2], kChannelBlur[2], pass, p.weightedError[2]);
+        BlurPlane(p.lumaDifference, kFlickerBlur, pass, p.flickerError);
+      }
+    };
+    team.Run(blur);
+    auto weigh = [this](int part) {
+      constexpr int kHalf = InterlacePlanes::kPlaneSize / 2;
+      for (int i = part * kHalf; i < (part + 1) * kHalf; ++i) {
         float e[3];
         for (int ch = 0; ch < 3; ++ch) e[ch] = p.weightedError[ch][i] - p.blurredTarget[ch][i];
         const float* w[6] = {&p.weight[0][i], &p.weight[1][i], &p.weight[2][i],
@@ -143,10 +200,10 @@ struct LocalSearch {
         p.weightedError[0][i] = *w[0] * e[0] + *w[1] * e[1] + *w[2] * e[2];
         p.weightedError[1][i] = *w[1] * e[0] + *w[3] * e[1] + *w[4] * e[2];
         p.weightedError[2][i] = *w[2] * e[0] + *w[4] * e[1] + *w[5] * e[2];
+        p.flickerError[i] *= p.inside[i];
       }
-    }
-    BlurPlane(p.lumaDifference, kFlickerBlur, p.blurPass, p.flickerError);
-    for (int i = 0; i < InterlacePlanes::kPlaneSize; ++i) p.flickerError[i] *= p.inside[i];
+    };
+    team.Run(weigh);
   }
 
   // Neighbouring frame pixels in the blend's order (A0 B0 A1 B1 ...), which
@@ -181,10 +238,11 @@ struct LocalSearch {
         if (frameQ == 1) gQ.flicker = -gQ.flicker;
         float m[6];
         Weight(frameP, xP, y, m);
+        const Curvature single = CurvatureOf(m, t.energy.data());
         float changeP[4], changeQ[4];
         for (int a = 0; a < 4; ++a) {
-          changeP[a] = CostChange(gP, m, currentP, optionsP[a], t.energy.data());
-          changeQ[a] = CostChange(gQ, m, currentQ, optionsQ[a], t.energy.data());
+          changeP[a] = CostChange(gP, single, currentP, optionsP[a]);
+          changeQ[a] = CostChange(gQ, single, currentQ, optionsQ[a]);
         }
         // The cross terms: 2 dP^T W dQ over the overlaps and the flicker
         // product, with W dP (over the overlaps) taken once per colour of P.
@@ -289,10 +347,10 @@ struct LocalSearch {
           AddOverlap(frame, x0 + members[a], y, frame, x0 + members[b], y, 1.0f, overlap);
         }
       }
+      const Curvature curvature = CurvatureOf(weights[members[0]], overlap);
       for (int c = 0; c < 16; ++c) {
         if (c == slotColor) continue;
-        const float change = CostChange(sum, weights[members[0]], slotColor,
-                                        static_cast<std::uint8_t>(c), overlap);
+        const float change = CostChange(sum, curvature, slotColor, static_cast<std::uint8_t>(c));
         if (change < best) best = change, bestColor = c;
       }
       if (bestColor < 0) return false;
@@ -304,11 +362,11 @@ struct LocalSearch {
     }
     for (int i = 0; i < 4; ++i) {
       const std::uint8_t current = p.color[PixelIndex(frame, x0 + i, y)];
+      const Curvature curvature = CurvatureOf(weights[i], t.energy.data());
       for (int c = 1; c < 16; ++c) {
         if (c == current || c == cell || c == other) continue;
         const float change =
-            CostChange(gradients[i], weights[i], current, static_cast<std::uint8_t>(c),
-                       t.energy.data());
+            CostChange(gradients[i], curvature, current, static_cast<std::uint8_t>(c));
         if (change < best) best = change, bestColor = c, bestPixel = i;
       }
     }
@@ -356,12 +414,12 @@ struct LocalSearch {
                        members[a].frame == members[b].frame ? 1.0f : -1.0f, overlap);
           }
         }
+        const Curvature curvature = CurvatureOf(m, overlap);
         float best = -kMinimumGain;
         int bestColor = -1;
         for (int c = 1; c < 16; ++c) {
           if (c == cell) continue;
-          const float change =
-              CostChange(sum, m, cell, static_cast<std::uint8_t>(c), overlap);
+          const float change = CostChange(sum, curvature, cell, static_cast<std::uint8_t>(c));
           if (change < best) best = change, bestColor = c;
         }
         if (bestColor < 0) continue;
@@ -378,7 +436,7 @@ struct LocalSearch {
 
 bool Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& progress) {
   LocalSearch search{p, p.tables, kFlickerScale * static_cast<float>(flickerWeight)};
-  search.ComputeErrors();
+  search.ComputeErrors(team);
   // Every change reaches three rows up and down, through the blur: rows
   // kSeamTop-3 .. kSeamBottom+2 belong to no band, so the two bands never
   // touch the same values and may run at the same time. The seam follows.
@@ -388,6 +446,7 @@ bool Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& p
   const int step = team.Threads() > 1 ? 2 : 1;  // progress per row of band 0
   for (int round = 0; round < kSearchRounds; ++round) {
     if (progress.StopRequested()) return false;
+
     const bool last = round + 1 == kSearchRounds;
     const auto sweep = [&search, last](int rowBegin, int rowEnd, Progress* report, int rowStep) {
       search.PairSweep(rowBegin, rowEnd, report, rowStep);

@@ -25,7 +25,9 @@ std::uint64_t Fnv(const std::uint8_t* p, std::size_t n, std::uint64_t h = 146959
 
 struct ModeCase {
   ConversionMode mode;
-  std::uint64_t hash;  // of the IFLI image and the preview, from before palettes existed
+  // Of the IFLI image and the preview: for nearest colour and Floyd-Steinberg
+  // from before palettes existed, for the interlace mode from its planner.
+  std::uint64_t hash;
 };
 
 class StandardPalette : public testing::TestWithParam<ModeCase> {};
@@ -56,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, StandardPalette,
     testing::Values(ModeCase{ConversionMode::kNearestColor, 0x9c3b627950dc23b7ull},
                     ModeCase{ConversionMode::kFloydSteinberg, 0x841e3f9d67477379ull},
-                    ModeCase{ConversionMode::kInterlace, 0xcde73acce91b8c02ull}));
+                    ModeCase{ConversionMode::kInterlace, 0x62bc7f448e2f3a5full}));
 
 class OtherPalette : public testing::TestWithParam<ConversionMode> {};
 
