@@ -8,9 +8,8 @@
 //   included ("fail_on" error), and on any warning that decoder_warnings.h
 //   counts as damage. One load runs at a time, so that the warnings and the
 //   error text libvips keeps for the whole process belong to it.
-// - A still WebP is decoded by libwebp, scaled or cropped as it decodes; of
-//   an animation, the first frame is checked with libwebp before libvips
-//   reads it (webp_decode.h).
+// - A WebP picture is decoded by libwebp, scaled or cropped as it decodes;
+//   of an animation, the first frame alone (webp_decode.h).
 // - The pixels are pulled a strip at a time and reduced as they arrive
 //   (box_reducer.h), as load_policy.h plans; the top-left corner is kept from
 //   the same decode. Only a JPEG reduced by its decoder needs a second,
@@ -246,13 +245,12 @@ VImage ReadDc(const ByteSource& source, const VImage& header, std::vector<std::u
   return FromPixels(pixels, dc.width, dc.height, dc.bands, header);
 }
 
-// A still WebP, decoded by libwebp straight to the sizes the load needs
-// (webp_decode.h): the whole picture scaled to the plan's reduced size, the
-// corner cropped from it at full size. A load of the corner alone still
-// decodes all of the data, for its damage.
-void ReadWebpStill(const WebpFile& file, const VImage& header, const LoadPlan& plan,
-                   const Orientation& orientation, const LoadRequest& request,
-                   SourcePicture& picture) {
+// A WebP picture (an animation's first frame), decoded by libwebp straight
+// to the sizes the load needs (webp_decode.h): the whole picture scaled to
+// the plan's reduced size, the corner cropped from it at full size. A load
+// of the corner alone still decodes all of the frame's data, for its damage.
+void ReadWebp(const WebpFile& file, const VImage& header, const LoadPlan& plan,
+              const Orientation& orientation, const LoadRequest& request, SourcePicture& picture) {
   const int storedWidth = file.width;
   const int storedHeight = file.height;
   const int boxAcross = orientation.Swaps() ? plan.boxDown : plan.boxAcross;
@@ -380,19 +378,20 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
       error = PixelLimitMessage(storedWidth, storedHeight, request.maxPixels);
       return VipsLoad::kFailed;
     }
+    const bool isWebp = loader.find("Webp") != std::string::npos;
     WebpFile webp;
-    if (loader.find("Webp") != std::string::npos) {
+    if (isWebp) {
       std::string reason;
-      if (!OpenWebp(source, webp, reason) || (!webp.still && !CheckWebpFrame(webp, reason))) {
+      if (!OpenWebp(source, webp, reason)) {
         error = "Cannot read picture: " + reason;
         return VipsLoad::kFailed;
       }
       const std::uint64_t losslessBytes = std::uint64_t{4} *
-                                          static_cast<std::uint32_t>(webp.width) *
-                                          static_cast<std::uint32_t>(webp.height);
+                                          static_cast<std::uint32_t>(webp.frame.width) *
+                                          static_cast<std::uint32_t>(webp.frame.height);
       if (webp.lossless && losslessBytes > kMaxWebpLosslessBytes) {
-        error = "Cannot read picture: " + std::to_string(webp.width) + "x" +
-                std::to_string(webp.height) + " lossless WebP needs " +
+        error = "Cannot read picture: " + std::to_string(webp.frame.width) + "x" +
+                std::to_string(webp.frame.height) + " lossless WebP needs " +
                 std::to_string(losslessBytes >> 20) + " MB to decode, more than the limit of " +
                 std::to_string(kMaxWebpLosslessBytes >> 20) + " MB";
         return VipsLoad::kFailed;
@@ -412,8 +411,8 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
       kind = ReadJpegFacts(source, facts) && facts.firstScansSuit ? PictureKind::kProgressiveJpeg
                                                                   : PictureKind::kJpeg;
     const LoadPlan plan = PlanLoad(result.width, result.height, kind);
-    if (webp.still) {
-      ReadWebpStill(webp, header, plan, orientation, request, result);
+    if (isWebp) {
+      ReadWebp(webp, header, plan, orientation, request, result);
     } else {
       Read(source, header, plan, orientation, storedWidth, storedHeight, request, result);
     }

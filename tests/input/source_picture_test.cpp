@@ -49,6 +49,15 @@ void PutChunk(test::Bytes& file, const char* kind, const test::Bytes& data) {
   if (data.size() % 2 != 0) file.push_back(0);
 }
 
+// A WebP file of these chunks.
+test::Bytes WebpFile(const test::Bytes& chunks) {
+  test::Bytes file = {'R', 'I', 'F', 'F'};
+  PutLe(file, static_cast<std::uint32_t>(chunks.size() + 4), 4);
+  file.insert(file.end(), {'W', 'E', 'B', 'P'});
+  file.insert(file.end(), chunks.begin(), chunks.end());
+  return file;
+}
+
 // The lossless frame chunk's data of a WebP file.
 test::Bytes LosslessFrame(const test::Bytes& webp) {
   for (std::size_t i = 12; i + 8 <= webp.size();) {
@@ -79,11 +88,36 @@ test::Bytes StillWebp(const test::Bytes& frame, int width, int height, int orien
     PutChunk(chunks, "EXIF", exif);
   }
   PutChunk(chunks, "VP8L", frame);
-  test::Bytes file = {'R', 'I', 'F', 'F'};
-  PutLe(file, static_cast<std::uint32_t>(chunks.size() + 4), 4);
-  file.insert(file.end(), {'W', 'E', 'B', 'P'});
-  file.insert(file.end(), chunks.begin(), chunks.end());
-  return file;
+  return WebpFile(chunks);
+}
+
+// An animated WebP of a `width` x `height` canvas whose frames are lossless
+// frame data, each placed at its rectangle (left and top even). The
+// background colour it names is white; a player may ignore it.
+struct AnimationFrame {
+  test::Bytes data;
+  int left, top, width, height;
+};
+
+test::Bytes AnimatedWebp(int width, int height, const std::vector<AnimationFrame>& frames) {
+  test::Bytes header = {0x12, 0, 0, 0};  // animation, alpha
+  PutLe(header, width - 1, 3);
+  PutLe(header, height - 1, 3);
+  test::Bytes chunks;
+  PutChunk(chunks, "VP8X", header);
+  PutChunk(chunks, "ANIM", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0});
+  for (const AnimationFrame& frame : frames) {
+    test::Bytes anmf;
+    PutLe(anmf, frame.left / 2, 3);
+    PutLe(anmf, frame.top / 2, 3);
+    PutLe(anmf, frame.width - 1, 3);
+    PutLe(anmf, frame.height - 1, 3);
+    PutLe(anmf, 100, 3);  // milliseconds
+    anmf.push_back(0);    // blended, not disposed
+    PutChunk(anmf, "VP8L", frame.data);
+    PutChunk(chunks, "ANMF", anmf);
+  }
+  return WebpFile(chunks);
 }
 
 SourcePicture Load(const test::Bytes& bytes, LoadRequest request = {}) {
@@ -173,6 +207,60 @@ TEST(SourcePicture, StillWebpCornerComesFromTheStoredCornerOfItsOrientation) {
       }
     }
   }
+}
+
+// Of an animated WebP the first frame is converted, on a canvas that is
+// transparent (black once flattened) where the frame does not reach; the
+// second frame, covering the canvas, is never seen. At its size and reduced.
+TEST(SourcePicture, AnimatedWebpShowsItsFirstFrameOnAClearCanvas) {
+  std::vector<std::uint32_t> pixels;
+  for (int i = 0; i < 40 * 30; ++i)
+    pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
+  const auto frame = [](const test::TestPicture& picture) {
+    return LosslessFrame(test::EncodeTestPicture(picture, ".webp[lossless]"));
+  };
+  const test::Bytes small = AnimatedWebp(
+      100, 60,
+      {{frame(test::RgbPicture(40, 30, pixels)), 20, 10, 40, 30},
+       {frame(test::RgbPicture(100, 60, std::vector<std::uint32_t>(100 * 60, 0x808080))), 0, 0, 100,
+        60}});
+  const SourcePicture picture = Load(small);
+  ASSERT_EQ(picture.width, 100);
+  ASSERT_EQ(picture.sampleWidth, 100);
+  ASSERT_EQ(picture.sampleHeight, 60);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const bool inFrame = x >= 20 && x < 60 && y >= 10 && y < 40;
+      const PixelWord expected = x >= 100 || y >= 60 ? kWhite
+                                 : inFrame           ? pixels[(y - 10) * 40 + (x - 20)]
+                                                     : 0u;
+      ASSERT_EQ(picture.corner[y * kPictureWidth + x], expected) << x << "," << y;
+      if (x < 100 && y < 60) {
+        ASSERT_EQ(picture.samples[(y * 100 + x) * 3 + 1], GreenOf(expected) * 257) << x << "," << y;
+      }
+    }
+  }
+
+  // 4000 x 2400, its first frame red in the middle half.
+  const test::Bytes large = AnimatedWebp(
+      4000, 2400,
+      {{frame(test::RgbPicture(2000, 1200, std::vector<std::uint32_t>(2000 * 1200, 0xFF0000))),
+        1000, 600, 2000, 1200},
+       {frame(test::RgbPicture(4000, 2400, std::vector<std::uint32_t>(4000 * 2400, 0x00FF00))), 0,
+        0, 4000, 2400}});
+  const SourcePicture reduced = Load(large, {.corner = false, .whole = true});
+  ASSERT_EQ(reduced.width, 4000);
+  ASSERT_LT(reduced.sampleWidth, 4000);
+  const auto sample = [&](double across, double down) {
+    const int x = static_cast<int>(across * reduced.sampleWidth);
+    const int y = static_cast<int>(down * reduced.sampleHeight);
+    const std::uint16_t* s = reduced.samples.data() + (y * reduced.sampleWidth + x) * 3;
+    return MakePixel(s[0] >> 8, s[1] >> 8, s[2] >> 8);
+  };
+  EXPECT_EQ(sample(0.5, 0.5), 0xFF0000u);
+  EXPECT_EQ(sample(0.3, 0.3), 0xFF0000u);
+  EXPECT_EQ(sample(0.2, 0.5), 0x000000u);
+  EXPECT_EQ(sample(0.5, 0.8), 0x000000u);
 }
 
 TEST(SourcePicture, AlphaIsFlattenedOntoBlack) {
