@@ -28,9 +28,9 @@ bool LooksLikeJpeg(std::string_view start) {
 
 // The limits a JPEG header alone shows; a plain progressive one framed by
 // scaling is read here, without libvips; any other is checked for damage
-// here, as libvips cannot tell damage from stray bytes (kGoOn, with a
-// harmless warning in `warning`).
-enum class JpegStep { kGoOn, kLoaded, kFailed };
+// here, as libvips cannot tell damage from stray bytes (kChecked, with a
+// harmless warning in `warning`); kGoOn when libjpeg cannot read the header.
+enum class JpegStep { kGoOn, kChecked, kLoaded, kFailed };
 
 JpegStep LoadJpeg(const ByteSource& source, const LoadRequest& request, SourcePicture& picture,
                   std::string& error, std::string& warning) {
@@ -60,7 +60,7 @@ JpegStep LoadJpeg(const ByteSource& source, const LoadRequest& request, SourcePi
     error = "Cannot read picture: " + reason;
     return JpegStep::kFailed;
   }
-  return JpegStep::kGoOn;
+  return JpegStep::kChecked;
 }
 
 bool Load(const ByteSource& source, const LoadRequest& request, SourcePicture& picture,
@@ -73,18 +73,22 @@ bool Load(const ByteSource& source, const LoadRequest& request, SourcePicture& p
   }
   const std::string_view start(reinterpret_cast<const char*>(head), count);
   std::string warning;
+  bool checked = false;
   if (LooksLikeJpeg(start)) {
     switch (LoadJpeg(source, request, picture, error, warning)) {
       case JpegStep::kLoaded:
         return true;
       case JpegStep::kFailed:
         return false;
+      case JpegStep::kChecked:
+        checked = true;
+        break;
       case JpegStep::kGoOn:
         break;
     }
   }
   if (!LooksLikeBmp(start)) {
-    switch (LoadWithVips(source, request, picture, error)) {
+    switch (LoadWithVips(source, request, checked, picture, error)) {
       case VipsLoad::kLoaded:
         if (!warning.empty()) picture.warning = warning;
         return true;

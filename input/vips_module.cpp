@@ -64,17 +64,17 @@ const Module& OpenModule() {
 
 }  // namespace
 
-VipsLoad LoadWithVips(const ByteSource& source, const LoadRequest& request,
+VipsLoad LoadWithVips(const ByteSource& source, const LoadRequest& request, bool checked,
                       SourcePicture& picture, std::string& error) {
 #ifdef DUOFRAME_VIPS_LINKED
-  return DecodeWithVips(source, request, picture, error);
+  return DecodeWithVips(source, request, checked, picture, error);
 #else
   const Module& module = OpenModule();
   if (module.decode == nullptr) {
     error = "Cannot read picture: " + module.failure;
     return VipsLoad::kFailed;
   }
-  return module.decode(source, request, picture, error);
+  return module.decode(source, request, checked, picture, error);
 #endif
 }
 

@@ -197,10 +197,11 @@ VImage ToRgb16(VImage image) {
 
 // Pulls the pixels of `image` (3-band ushort) a strip at a time, top to
 // bottom, into `reducer`; a very wide picture a part of a strip at a time.
-void Stream(const VImage& image, BoxReducer& reducer) {
+// With `rows`, only the rows above it.
+void Stream(const VImage& image, BoxReducer& reducer, int rows = -1) {
   constexpr int kStripColumns = 1 << 16;
   const int width = image.width();
-  const int height = image.height();
+  const int height = rows >= 0 ? std::min(rows, image.height()) : image.height();
   // About a quarter of a million pixels a strip: a narrow picture in tall
   // strips, so that the pipeline is not asked once per few pixels.
   const int kStripRows = std::clamp((1 << 18) / std::max(width, 1), 16, 4096);
@@ -286,10 +287,10 @@ void ReadWebp(const WebpFile& file, const VImage& header, const LoadPlan& plan,
 }
 
 // Reads the picture as `plan` says into `picture`; `stored*` is its size as
-// stored, before `orientation`.
+// stored, before `orientation`; `dataChecked` as for DecodeWithVips.
 void Read(const ByteSource& source, const VImage& header, const LoadPlan& plan,
           const Orientation& orientation, int storedWidth, int storedHeight,
-          const LoadRequest& request, SourcePicture& picture) {
+          const LoadRequest& request, bool dataChecked, SourcePicture& picture) {
   const int boxAcross = orientation.Swaps() ? plan.boxDown : plan.boxAcross;
   const int boxDown = orientation.Swaps() ? plan.boxAcross : plan.boxDown;
   const Rectangle corner =
@@ -316,9 +317,12 @@ void Read(const ByteSource& source, const VImage& header, const LoadPlan& plan,
       FillCorner(reducer.Kept(), orientation, storedWidth, storedHeight, picture.corner);
   }
   if (request.corner && (!sameDecode || !request.whole)) {
-    // The whole picture read through, for its damage, keeping the corner.
+    // The whole picture read through, for its damage, keeping the corner;
+    // data already checked, only as far down as the corner goes (a
+    // progressive JPEG still reads all of its scans first).
     BoxReducer reducer(storedWidth, storedHeight, 1, 1, corner, false);
-    Stream(ToRgb16(Load(source, VImage::option())), reducer);
+    Stream(ToRgb16(Load(source, VImage::option())), reducer,
+           dataChecked ? corner.top + corner.height : -1);
     FillCorner(reducer.Kept(), orientation, storedWidth, storedHeight, picture.corner);
   }
   if (request.whole) {
@@ -348,7 +352,7 @@ std::string FirstErrorLine(const std::string& text) {
   return {};
 }
 
-VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
+VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool checked,
                         SourcePicture& picture, std::string& error) {
   std::lock_guard lock(loadMutex);
   StartVips();
@@ -414,7 +418,7 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
     if (isWebp) {
       ReadWebp(webp, header, plan, orientation, request, result);
     } else {
-      Read(source, header, plan, orientation, storedWidth, storedHeight, request, result);
+      Read(source, header, plan, orientation, storedWidth, storedHeight, request, checked, result);
     }
     for (const std::string& warning : TakeWarnings()) {
       if (WarningMeansDamage(warning)) {
@@ -446,7 +450,7 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request,
 }  // namespace duoframe
 
 extern "C" __attribute__((visibility("default"))) duoframe::VipsLoad duoframe_decode_with_vips(
-    const duoframe::ByteSource& source, const duoframe::LoadRequest& request,
+    const duoframe::ByteSource& source, const duoframe::LoadRequest& request, bool checked,
     duoframe::SourcePicture& picture, std::string& error) {
-  return duoframe::DecodeWithVips(source, request, picture, error);
+  return duoframe::DecodeWithVips(source, request, checked, picture, error);
 }
