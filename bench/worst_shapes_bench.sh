@@ -5,10 +5,18 @@
 #    14,142 x 14,142 (the missing rows are white);
 #  - a 24-bit BMP of 14,142 x 14,142 with every pixel present (600 MB);
 #  - a PNG of 1 x 1,000,000 and one of 1 x 200,000,000 (all rows present);
-#  - a 521-byte progressive JPEG header claiming 14,142 x 14,142.
+#  - a 521-byte progressive JPEG header claiming 14,142 x 14,142, and a
+#    whole progressive JPEG photo of 8,000 x 8,000 (4:2:0, quality 85);
+#  - lossy WebP of noise, the hardest data to decode, at WebP's longest side:
+#    1 x 16,383 and 16,383 x 1, and 14,142 x 14,142 (122 MB) as a still and
+#    as the first frame of an animation (the second frame the same again);
+#  - a lossless WebP of 8,000 x 8,000, about the most lossless WebP's decode
+#    budget allows.
 # Targets: every case under 2 s and 300 MB. Usage:
 #   bench/worst_shapes_bench.sh [BUILD_FOLDER] [--full]   (default build/release)
-# Without --full the 600 MB BMP and the 200-megapixel PNG are left out.
+# Without --full the 600 MB BMP, the 200-megapixel PNG and the 14,142 x
+# 14,142 WebP files (a minute or more to encode) are left out. The pictures
+# are made with the vips command (libvips-tools).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -67,10 +75,55 @@ data[sof + 5:sof + 9] = (14142).to_bytes(2, "big") * 2
 open(sys.argv[2], "wb").write(bytes(data[:500]) + b"\xff\xd9")
 PY
 
+# Noise as PPM, each 64-row band the same, made into WebP and JPEG by vips.
+python3 - "$work" "$full" <<'PY'
+import os, struct, sys
+work, full = sys.argv[1], sys.argv[2] == "--full"
+def ppm(path, width, height):
+    with open(path, "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (width, height))
+        band = os.urandom(width * 3 * min(height, 64))
+        for top in range(0, height, 64):
+            f.write(band[:width * 3 * min(64, height - top)])
+for w, h in [(1, 16383), (16383, 1), (8000, 8000), (1000, 1000)] + ([(14142, 14142)] if full else []):
+    ppm(f"{work}/noise-{w}x{h}.ppm", w, h)
+PY
+for shape in 1x16383 16383x1; do
+  vips copy "$work/noise-$shape.ppm" "$work/webp-lossy-$shape.webp[Q=75]"
+done
+vips copy "$work/noise-8000x8000.ppm" "$work/webp-lossless-8000x8000.webp[lossless,effort=0]"
+# A photo-like 8,000 x 8,000: noise of 1,000 x 1,000 enlarged smoothly.
+vips resize "$work/noise-1000x1000.ppm" "$work/photo.v" 8 --kernel cubic
+vips copy "$work/photo.v" "$work/jpeg-progressive-8000x8000.jpg[Q=85,interlace]"
+if [ "$full" = --full ]; then
+  vips copy "$work/noise-14142x14142.ppm" "$work/webp-lossy-14142x14142.webp[Q=75,effort=0]"
+  # The still's frame as the first of two frames of an animation.
+  python3 - "$work/webp-lossy-14142x14142.webp" "$work/webp-animated-14142x14142.webp" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at, frame = 12, None
+while at + 8 <= len(data):
+    kind, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+    if kind in (b"VP8 ", b"VP8L"):
+        frame = data[at:at + 8 + size + size % 2]
+        break
+    at += 8 + size + size % 2
+def chunk(kind, payload):
+    return kind + struct.pack("<I", len(payload)) + payload + b"\0" * (len(payload) % 2)
+u24 = lambda v: struct.pack("<I", v)[:3]
+body = chunk(b"VP8X", bytes([0x12, 0, 0, 0]) + u24(14141) + u24(14141))
+body += chunk(b"ANIM", b"\xff\xff\xff\xff\0\0")
+for _ in range(2):
+    body += chunk(b"ANMF", u24(0) + u24(0) + u24(14141) + u24(14141) + u24(100) + b"\0" + frame)
+open(sys.argv[2], "wb").write(b"RIFF" + struct.pack("<I", len(body) + 4) + b"WEBP" + body)
+PY
+fi
+rm -f "$work"/*.ppm "$work"/*.v
+
 # On a shared machine the processor time (user + system) shows the cost
 # better than the wall time.
 printf "%-36s %-9s %7s %7s %7s %s\n" "input" "framing" "wall s" "cpu s" "peak MB" "result"
-for input in "$work"/*.bmp "$work"/*.png "$work"/*.jpg; do
+for input in "$work"/*.bmp "$work"/*.png "$work"/*.jpg "$work"/*.webp; do
   for frame in top-left fit fill stretch; do
     set +e
     /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$convert" -q --frame "$frame" -o "$work/out.prg" \
