@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "engine_steps.h"
 
@@ -62,65 +64,78 @@ void BM_InterlaceThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_InterlaceThreads)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// What a palette and the picture adjustments add to a conversion, side by
-// side with the standard palette: range(1) 0 = standard palette, no
-// adjustments; 1 = Colodore; 2 = a new palette every conversion (Colodore and
-// Pepto in turn, so that its tables are remade each time); 3 = all four
-// adjustments; 4 = Colodore and the adjustments.
+// What a palette and each picture adjustment add to a conversion, side by
+// side with the standard palette and no adjustments (variant 0). An adjusted
+// picture converts at its own pace, so each adjustment is also measured as
+// the same picture adjusted beforehand and converted with none ("before"
+// 1): the same result, without the adjusting.
+struct ColorVariant {
+  const char* palette;  // nullptr: standard; "new": Colodore and Pepto in turn,
+                        // so that the palette's tables are remade every time
+  duoframe::ColorAdjustments adjustments;
+};
+constexpr ColorVariant kColorVariants[] = {
+    {nullptr, {}},
+    {"colodore", {}},
+    {"new", {}},
+    {nullptr, {.brightness = 20}},
+    {nullptr, {.contrast = 15}},
+    {nullptr, {.saturation = 25}},
+    {nullptr, {.gamma = 1.2}},
+    {nullptr, {20, 15, 25, 1.2}},
+    {"new", {20, 15, 25, 1.2}},
+};
+constexpr int kColorVariantCount = static_cast<int>(std::size(kColorVariants));
+
+void ColorVariantArguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "variant", "before"});
+  for (const auto mode :
+       {duoframe::ConversionMode::kNearestColor, duoframe::ConversionMode::kFloydSteinberg,
+        duoframe::ConversionMode::kInterlace}) {
+    for (int v = 0; v < kColorVariantCount; ++v) {
+      b->Args({static_cast<int>(mode), v, 0});
+      if (!kColorVariants[v].adjustments.IsNeutral()) b->Args({static_cast<int>(mode), v, 1});
+    }
+  }
+}
+
 void BM_ConvertColors(benchmark::State& state) {
-  const auto picture = PhotoLike();
+  auto picture = PhotoLike();
   auto engine = std::make_unique<duoframe::Engine>();
   auto preview = std::make_unique<duoframe::Picture>();
   duoframe::ConvertSettings settings{static_cast<duoframe::ConversionMode>(state.range(0)), 10, -5,
                                      0, duoframe::kDefaultFlickerWeight};
   const auto colodore = *duoframe::FindBuiltInPalette("colodore");
   const auto pepto = *duoframe::FindBuiltInPalette("pepto");
-  const int variant = static_cast<int>(state.range(1));
-  if (variant == 1 || variant == 4) settings.palette = colodore;
-  if (variant >= 3) settings.adjustments = {20, 15, 25, 1.2};
+  const ColorVariant& variant = kColorVariants[state.range(1)];
+  const bool newPalette = variant.palette && std::string_view(variant.palette) == "new";
+  if (variant.palette && !newPalette) settings.palette = *duoframe::FindBuiltInPalette(variant.palette);
+  if (state.range(2) == 1) {
+    duoframe::AdjustColors(*picture, variant.adjustments, *picture);
+  } else {
+    settings.adjustments = variant.adjustments;
+  }
   bool turn = false;
   for (auto _ : state) {
-    if (variant == 2) settings.palette = (turn = !turn) ? colodore : pepto;
+    if (newPalette) settings.palette = (turn = !turn) ? colodore : pepto;
     engine->Convert(*picture, settings, *preview);
     benchmark::DoNotOptimize(engine->IfliImage.data());
   }
 }
-BENCHMARK(BM_ConvertColors)
-    ->ArgsProduct({{static_cast<int>(duoframe::ConversionMode::kNearestColor),
-                    static_cast<int>(duoframe::ConversionMode::kFloydSteinberg)},
-                   {0, 1, 2, 3, 4}})
-    ->Unit(benchmark::kMicrosecond);
-// The interlace mode, standard palette against a new palette every
-// conversion with the adjustments (range(0) 0 and 1).
-void BM_InterlaceColors(benchmark::State& state) {
-  const auto picture = PhotoLike();
-  auto engine = std::make_unique<duoframe::Engine>();
-  auto preview = std::make_unique<duoframe::Picture>();
-  duoframe::ConvertSettings settings{duoframe::ConversionMode::kInterlace, 10, -5, 0,
-                                     duoframe::kDefaultFlickerWeight};
-  const auto colodore = *duoframe::FindBuiltInPalette("colodore");
-  const auto pepto = *duoframe::FindBuiltInPalette("pepto");
-  if (state.range(0) == 1) settings.adjustments = {20, 15, 25, 1.2};
-  bool turn = false;
-  for (auto _ : state) {
-    if (state.range(0) == 1) settings.palette = (turn = !turn) ? colodore : pepto;
-    engine->Convert(*picture, settings, *preview);
-    benchmark::DoNotOptimize(engine->IfliImage.data());
-  }
-}
-BENCHMARK(BM_InterlaceColors)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertColors)->Apply(ColorVariantArguments)->Unit(benchmark::kMicrosecond);
 
-// The adjustments alone.
+// The adjustments alone, as the desktop program shows the source (variants
+// 0 and 3..7 above).
 void BM_AdjustColors(benchmark::State& state) {
   const auto picture = PhotoLike();
   auto result = std::make_unique<duoframe::Picture>();
-  const duoframe::ColorAdjustments adjustments{20, 15, static_cast<int>(state.range(0)), 1.2};
+  const duoframe::ColorAdjustments adjustments = kColorVariants[state.range(0)].adjustments;
   for (auto _ : state) {
     duoframe::AdjustColors(*picture, adjustments, *result);
     benchmark::DoNotOptimize(result->data());
   }
 }
-BENCHMARK(BM_AdjustColors)->Arg(0)->Arg(25)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AdjustColors)->DenseRange(3, 7)->Unit(benchmark::kMicrosecond);
 
 // The group encoder alone, over the groups of a dithered conversion.
 void BM_EncodePixelGroup(benchmark::State& state) {
