@@ -29,7 +29,9 @@ bool LooksLikeJpeg(std::string_view start) {
 // The limits a JPEG header alone shows; a plain progressive one framed by
 // scaling is read here, without libvips; any other is checked for damage
 // here, as libvips cannot tell damage from stray bytes (kChecked, with a
-// harmless warning in `warning`); kGoOn when libjpeg cannot read the header.
+// harmless warning in `warning`), unless the libvips reader reads it whole
+// from its first scans, which judges the data itself. kGoOn when libjpeg
+// cannot read the header, or the libvips reader is to judge the data.
 enum class JpegStep { kGoOn, kChecked, kLoaded, kFailed };
 
 JpegStep LoadJpeg(const ByteSource& source, const LoadRequest& request, SourcePicture& picture,
@@ -55,6 +57,7 @@ JpegStep LoadJpeg(const ByteSource& source, const LoadRequest& request, SourcePi
                                                       : PictureKind::kJpeg);
   if (PlainJpegApplies(facts, plan, request))
     return LoadPlainJpeg(source, facts, picture, error) ? JpegStep::kLoaded : JpegStep::kFailed;
+  if (plan.firstScans && request.whole) return JpegStep::kGoOn;
   std::string reason;
   if (!CheckJpegData(source, reason, warning)) {
     error = "Cannot read picture: " + reason;

@@ -142,8 +142,8 @@ VSource OpenSource(const ByteSource& source) {
 }
 
 // libvips fails a JPEG on any libjpeg warning, stray bytes between two
-// segments included, and does not say which; a JPEG file reaches this reader
-// only once libjpeg has found it undamaged (CheckJpegData), so it is read
+// segments included, and does not say which; libjpeg judges a JPEG file's
+// data before libvips' pixels are used (DecodeWithVips), so it is read
 // without failing on warnings. Every other loader fails on its errors and
 // only warns about what it gets past, judged here.
 VipsFailOn FailOn(const std::string& loader) {
@@ -411,14 +411,29 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request, bo
     result.height = orientation.Swaps() ? storedWidth : storedHeight;
     PictureKind kind = PictureKind::kOther;
     JpegFacts facts;
-    if (loader.find("Jpeg") != std::string::npos)
-      kind = ReadJpegFacts(source, facts) && facts.firstScansSuit ? PictureKind::kProgressiveJpeg
-                                                                  : PictureKind::kJpeg;
+    bool jpeg = false;  // libjpeg reads the header
+    if (loader.find("Jpeg") != std::string::npos) {
+      jpeg = ReadJpegFacts(source, facts);
+      kind = jpeg && facts.firstScansSuit ? PictureKind::kProgressiveJpeg : PictureKind::kJpeg;
+    }
     const LoadPlan plan = PlanLoad(result.width, result.height, kind);
+    // libjpeg judges a JPEG's data before libvips' pixels are used: the
+    // first-scans reader reads all of it when the whole is read (before the
+    // corner), CheckJpegData otherwise, unless the caller has.
+    const bool readByFirstScans = plan.firstScans && request.whole;
+    if (jpeg && !checked && !readByFirstScans) {
+      std::string reason;
+      if (!CheckJpegData(source, reason, result.warning)) {
+        error = "Cannot read picture: " + reason;
+        return VipsLoad::kFailed;
+      }
+      checked = true;
+    }
     if (isWebp) {
       ReadWebp(webp, header, plan, orientation, request, result);
     } else {
-      Read(source, header, plan, orientation, storedWidth, storedHeight, request, checked, result);
+      Read(source, header, plan, orientation, storedWidth, storedHeight, request,
+           checked || readByFirstScans, result);
     }
     for (const std::string& warning : TakeWarnings()) {
       if (WarningMeansDamage(warning)) {
