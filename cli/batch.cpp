@@ -162,14 +162,20 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
   };
   std::string error;
   const bool readsIfli = job.input != kStandardStream && IfliFileFormatOf(job.input).has_value();
+  const Picture* source = &workspace.result.preview;  // what the picture file shows
   if (readsIfli) {
     if (!ReadIfliFile(job.input, workspace.read, error)) return error;
     RenderC64Frames(workspace.read, settings.palette, workspace.c64FrameA, workspace.c64FrameB);
     BlendFrames(workspace.c64FrameA, workspace.c64FrameB, workspace.result.preview);
-    workspace.source = workspace.result.preview;
   } else {
-    if (!LoadInput(job.input, framing, workspace.original, workspace.source, error)) return error;
-    workspace.converter.Convert(workspace.source, settings, workspace.result);
+    source = LoadInput(job.input, framing, workspace.original, workspace.source, error);
+    if (source == nullptr) return error;
+    // The preview is made only to be written.
+    if (job.preview.empty()) {
+      workspace.converter.ConvertImage(*source, settings, workspace.result);
+    } else {
+      workspace.converter.Convert(*source, settings, workspace.result);
+    }
   }
   const IfliImageBytes& image = readsIfli ? workspace.read : workspace.result.image;
   if (kept != nullptr) {
@@ -183,7 +189,7 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
     done(job.preview);
   }
   if (!job.picture.empty()) {
-    if (!WritePictureFile(target(job.picture), workspace.source, error)) return error;
+    if (!WritePictureFile(target(job.picture), *source, error)) return error;
     done(job.picture);
   }
   if (job.c64Preview.empty() && job.c64FrameA.empty()) return {};

@@ -27,7 +27,7 @@ struct Workspace {
   Converter converter;
   ConversionResult result;  // the image, and the preview (also of an IFLI picture read)
   SourcePicture original;  // the input as read, before framing
-  Picture source;          // framed
+  Picture source;          // framed, where the framing scales
   Picture c64FrameA;  // what a PAL C64 shows, and its blend
   Picture c64FrameB;
   Picture c64Blend;

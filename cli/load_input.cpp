@@ -34,8 +34,8 @@ std::string OpenFailureReason(const std::string& path) {
 
 }  // namespace
 
-bool LoadInput(const std::string& input, const FramingSettings& framing, SourcePicture& original,
-               Picture& picture, std::string& error) {
+const Picture* LoadInput(const std::string& input, const FramingSettings& framing,
+                         SourcePicture& original, Picture& scratch, std::string& error) {
   const LoadRequest request = RequestFor(framing);
   const bool loaded =
       input == kStandardStream
@@ -45,18 +45,15 @@ bool LoadInput(const std::string& input, const FramingSettings& framing, SourceP
     // The desktop program shows an empty input as an empty white picture; a
     // converter that made one would hide a lost file.
     error = "file is empty";
-    return false;
+    return nullptr;
   }
-  if (loaded) {
-    FramePicture(original, framing, picture);
-    return true;
-  }
-  if (input == kStandardStream) return false;
+  if (loaded) return &FramedPicture(original, framing, scratch);
+  if (input == kStandardStream) return nullptr;
   if (error == "Cannot open file " + input) {
     if (const std::string reason = OpenFailureReason(input); !reason.empty())
       error += ": " + reason;
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace duoframe::cli

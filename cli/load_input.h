@@ -12,11 +12,12 @@
 namespace duoframe::cli {
 
 // Loads `input` as the desktop program's reader does into `original` (only
-// what `framing` needs) and frames it into `picture`; on failure `error` is
-// the reader's message, and where the file cannot be opened it goes on with
-// the reason ("Cannot open file pic.bmp: No such file or directory"). An
-// input without any bytes fails with "file is empty".
-bool LoadInput(const std::string& input, const FramingSettings& framing, SourcePicture& original,
-               Picture& picture, std::string& error);
+// what `framing` needs) and returns it framed (FramedPicture: the corner of
+// `original` itself, or `scratch`); on failure null, and `error` is the
+// reader's message, and where the file cannot be opened it goes on with the
+// reason ("Cannot open file pic.bmp: No such file or directory"). An input
+// without any bytes fails with "file is empty".
+const Picture* LoadInput(const std::string& input, const FramingSettings& framing,
+                         SourcePicture& original, Picture& scratch, std::string& error);
 
 }  // namespace duoframe::cli

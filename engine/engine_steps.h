@@ -3,6 +3,7 @@
 // the pipeline and for tests (front ends use duoframe/engine.h's Converter).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -47,20 +48,27 @@ struct Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // An engine lives on the heap, in zeroed memory from the system (calloc):
+  // the working buffers below start at zero without being written, so those
+  // a conversion does not use (the preview frames when no preview is asked
+  // for) are never touched and cost no memory.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory);
+
   // Working buffers; zero at start, kept until the next conversion.
-  std::array<std::array<std::uint8_t, kPixelCount>, 3> SourcePlanes{};  // red, green, blue
-  std::array<std::uint8_t, kPixelCount> IndexMap{};
-  std::array<std::uint8_t, kFramePixelCount> FrameMapA{};
-  std::array<std::uint8_t, kFramePixelCount> FrameMapB{};
-  std::array<std::uint8_t, kCellCount> CellColorMap{};
-  IfliImageBytes IfliImage{};
-  Picture PreviewFrameA{};
-  Picture PreviewFrameB{};
+  std::array<std::array<std::uint8_t, kPixelCount>, 3> SourcePlanes;  // red, green, blue
+  std::array<std::uint8_t, kPixelCount> IndexMap;
+  std::array<std::uint8_t, kFramePixelCount> FrameMapA;
+  std::array<std::uint8_t, kFramePixelCount> FrameMapB;
+  std::array<std::uint8_t, kCellCount> CellColorMap;
+  IfliImageBytes IfliImage;
+  Picture PreviewFrameA;
+  Picture PreviewFrameB;
 
   // Rows being dithered, red, green and blue as 16-bit lanes of eight bytes
   // a pixel: the rows in flight and the one below them.
   static constexpr int kMaxRowsInFlight = 8;
-  std::array<std::uint64_t, (kMaxRowsInFlight + 1) * kPictureWidth> DiffusionRows{};
+  std::array<std::uint64_t, (kMaxRowsInFlight + 1) * kPictureWidth> DiffusionRows;
 
   // The nearest-colour tables of the palette last used (made with the
   // engine for the standard palette, remade when another palette comes).
@@ -79,6 +87,11 @@ struct Engine {
   // `preview` and the image are as before).
   bool Convert(const Picture& source, const ConvertSettings& settings, Picture& preview,
                ProgressSink* sink = nullptr);
+  // The same for a caller that keeps only the image: the modes that quantise
+  // row by row leave `preview` and the preview frames as they were (the
+  // interlace mode renders them on the way all the same).
+  bool ConvertImage(const Picture& source, const ConvertSettings& settings, Picture& preview,
+                    ProgressSink* sink = nullptr);
 
   // Single steps, for the pipeline and for tests.
   void CopySource(const Picture& source);
@@ -96,6 +109,10 @@ struct Engine {
   void BuildIfliImage();
   // Fills the two frame images and blends them into `preview`.
   void RenderPreview(Picture& preview);
+
+ private:
+  bool Run(const Picture& source, const ConvertSettings& settings, Picture& preview,
+           bool renderPreview, ProgressSink* sink);
 };
 
 // Tells `sink`, if any, that `stage` reached `done` of `total`.

@@ -3,6 +3,9 @@
 
 #include "engine_steps.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "interlace_planner.h"
 #include "nearest_color.h"
 
@@ -16,6 +19,16 @@ Engine::Engine(int interlaceThreads)
     : Nearest(std::make_unique<detail::NearestTables>(detail::kStandardNearest)),
       Planner(new InterlacePlanner(interlaceThreads)) {}
 Engine::~Engine() = default;
+
+void* Engine::operator new(std::size_t size) {
+  void* memory = std::calloc(1, size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+void Engine::operator delete(void* memory) {
+  std::free(memory);
+}
 
 void Engine::CopySource(const Picture& source) {
   for (int i = 0; i < kPixelCount; ++i) {
@@ -47,6 +60,16 @@ void Engine::ClearWorkBuffers() {
 
 bool Engine::Convert(const Picture& source, const ConvertSettings& settings, Picture& preview,
                      ProgressSink* sink) {
+  return Run(source, settings, preview, true, sink);
+}
+
+bool Engine::ConvertImage(const Picture& source, const ConvertSettings& settings,
+                          Picture& preview, ProgressSink* sink) {
+  return Run(source, settings, preview, false, sink);
+}
+
+bool Engine::Run(const Picture& source, const ConvertSettings& settings, Picture& preview,
+                 bool renderPreview, ProgressSink* sink) {
   if (settings.adjustments.IsNeutral()) {
     CopySource(source);
   } else {
@@ -76,7 +99,7 @@ bool Engine::Convert(const Picture& source, const ConvertSettings& settings, Pic
   Report(sink, ConversionStage::kFinished, 0, 0);
   SplitFrames();
   BuildIfliImage();
-  RenderPreview(preview);
+  if (renderPreview) RenderPreview(preview);
   return true;
 }
 
@@ -87,6 +110,13 @@ Converter::~Converter() = default;
 bool Converter::Convert(const Picture& source, const ConvertSettings& settings,
                         ConversionResult& result, ProgressSink* sink) {
   if (!engine_->Convert(source, settings, result.preview, sink)) return false;
+  result.image = engine_->IfliImage;
+  return true;
+}
+
+bool Converter::ConvertImage(const Picture& source, const ConvertSettings& settings,
+                             ConversionResult& result, ProgressSink* sink) {
+  if (!engine_->ConvertImage(source, settings, result.preview, sink)) return false;
   result.image = engine_->IfliImage;
   return true;
 }

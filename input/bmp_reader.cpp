@@ -50,7 +50,6 @@
 #include "bmp_picture.h"
 #include "box_reducer.h"
 #include "byte_source.h"
-#include "corner_picture.h"
 #include "load_policy.h"
 #include "rle_pixels.h"
 #include "uncompressed_pixels.h"
@@ -123,42 +122,56 @@ bool LoadBmpFile(const std::string& path, Picture& picture, std::string& error) 
 
 bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
                     SourcePicture& picture, std::string& error) {
+  // The corner takes the decoded pixel words as they are; the reducer gets
+  // only the whole picture. Nothing reaches `picture` before the end.
+  std::unique_ptr<Picture> corner;
   std::unique_ptr<BoxReducer> reducer;
-  SourcePicture result;
-  const auto window = [&](std::int64_t width, std::int64_t height, bmp::Window& into,
+  int width = 0, height = 0;
+  const auto window = [&](std::int64_t fullWidth, std::int64_t fullHeight, bmp::Window& into,
                           std::string& reason) {
-    if (width * height > request.maxPixels) {
-      reason = PixelLimitMessage(width, height, request.maxPixels);
+    if (fullWidth * fullHeight > request.maxPixels) {
+      reason = PixelLimitMessage(fullWidth, fullHeight, request.maxPixels);
       return false;
     }
-    result.width = static_cast<int>(width);
-    result.height = static_cast<int>(height);
-    const LoadPlan plan = PlanLoad(result.width, result.height, PictureKind::kBmp);
-    const Rectangle corner{0, 0, request.corner ? std::min(result.width, kPictureWidth) : 0,
-                           request.corner ? std::min(result.height, kPictureHeight) : 0};
-    reducer = std::make_unique<BoxReducer>(result.width, result.height, plan.boxAcross,
-                                           plan.boxDown, corner, request.whole);
+    width = static_cast<int>(fullWidth);
+    height = static_cast<int>(fullHeight);
+    if (request.corner) {
+      corner = std::make_unique_for_overwrite<Picture>();
+      corner->fill(kWhite);
+    }
+    if (request.whole) {
+      const LoadPlan plan = PlanLoad(width, height, PictureKind::kBmp);
+      reducer = std::make_unique<BoxReducer>(width, height, plan.boxAcross, plan.boxDown,
+                                             Rectangle{}, true);
+    }
+    const int cornerWidth = std::min(width, kPictureWidth);
+    const int cornerHeight = std::min(height, kPictureHeight);
     // Only the corner's pixels are read when the whole picture is not asked for.
-    into = {request.whole ? result.width : kPictureWidth,
-            request.whole ? result.height : kPictureHeight,
-            [&](int x, int y, const PixelWord* pixels, int count) {
-              reducer->Put(x, y, pixels, count);
+    into = {request.whole ? width : kPictureWidth, request.whole ? height : kPictureHeight,
+            [&, cornerWidth, cornerHeight](int x, int y, const PixelWord* pixels, int count) {
+              if (corner && y < cornerHeight && x < cornerWidth) {
+                std::copy_n(pixels, std::min(count, cornerWidth - x),
+                            corner->data() + static_cast<std::size_t>(y) * kPictureWidth + x);
+              }
+              if (reducer) reducer->Put(x, y, pixels, count);
             }};
     return true;
   };
   if (!Decode(source, window, error)) return false;
+  picture.width = width;
+  picture.height = height;
+  if (corner) picture.corner = *corner;
+  picture.sampleWidth = 0;
+  picture.sampleHeight = 0;
+  picture.samples.clear();
   if (reducer) {
     reducer->Finish();
-    if (request.corner) FillCorner(reducer->Kept(), {}, result.width, result.height, result.corner);
-    if (request.whole) {
-      result.sampleWidth = reducer->ReducedWidth();
-      result.sampleHeight = reducer->ReducedHeight();
-      result.samples = std::move(reducer->Reduced());
-    }
-  } else if (request.corner) {
-    result.corner.fill(kWhite);
+    picture.sampleWidth = reducer->ReducedWidth();
+    picture.sampleHeight = reducer->ReducedHeight();
+    picture.samples = std::move(reducer->Reduced());
   }
-  picture = std::move(result);
+  picture.emptyFile = false;
+  picture.warning.clear();
   return true;
 }
 

@@ -55,6 +55,13 @@ LoadRequest RequestFor(const FramingSettings& settings) {
   return request;
 }
 
+const Picture& FramedPicture(const SourcePicture& source, const FramingSettings& settings,
+                             Picture& scratch) {
+  if (settings.framing == Framing::kTopLeft) return source.corner;
+  FramePicture(source, settings, scratch);
+  return scratch;
+}
+
 void FramePicture(const SourcePicture& source, const FramingSettings& settings, Picture& picture) {
   if (settings.framing == Framing::kTopLeft) {
     picture = source.corner;

@@ -1,7 +1,11 @@
 // Replacing a file: the bytes go to a new temporary file beside the target,
 // which is flushed to the disk and renamed over the target only when
 // complete, so the target is at every moment either the old file or the new
-// one. The temporary files of saves in progress are known, so that a signal
+// one, also after a crash. The folder is not flushed after the rename: that
+// would be a second commit of the file system's journal, as long as the first
+// and the whole save's main cost; the rename reaches the disk with the file
+// system's next commit (ext4: within five seconds), and until then a crash
+// leaves the old file, complete. The temporary files of saves in progress are known, so that a signal
 // that ends the program removes them first.
 
 #include <fcntl.h>
@@ -23,14 +27,16 @@ constexpr std::size_t kMaxTempStemLength = 200;  // a temporary name stays below
 constexpr int kTempNameAttempts = 100;
 
 // The temporary files being written, for the signal handler: fixed slots, so
-// that it reads them without locks or allocation.
+// that it reads them without locks or allocation. Constant-initialised (all
+// zero), so that they take no time at start and their pages no memory until a
+// save uses them.
 constexpr std::size_t kSlots = 64;
 constexpr std::size_t kSlotLength = 4096;
 struct Slot {
   std::atomic<bool> used{false};
-  char name[kSlotLength];
+  char name[kSlotLength]{};
 };
-std::array<Slot, kSlots> slots;
+constinit std::array<Slot, kSlots> slots;
 
 // Claims a slot for `name`; -1 when all are taken or the name is too long
 // (the save goes on, only without the clean-up).
@@ -84,16 +90,6 @@ int CreateTemporary(const std::string& targetName, std::string& tempName, int& f
   return EEXIST;
 }
 
-// Makes the rename durable; a folder that cannot be synced changes nothing
-// about the save, which is complete by then.
-void SyncFolder(const std::string& targetName) {
-  const std::string folder = FolderOf(targetName);
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 }  // namespace
 
 bool ReplaceFile(const std::string& path, const Target& target,
@@ -141,7 +137,6 @@ bool ReplaceFile(const std::string& path, const Target& target,
     return false;
   }
   Forget(slot);
-  SyncFolder(target.name);
   return true;
 }
 

@@ -67,6 +67,26 @@ TEST(Convert, InterlaceConversionStopsWhenAsked) {
   EXPECT_EQ(result->preview, expected->preview);
 }
 
+TEST(Convert, ImageOnlyGivesTheSameImageAndLeavesThePreviewInTheRowModes) {
+  const auto photo = PhotoLike();
+  for (ConversionMode mode : {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg,
+                              ConversionMode::kInterlace}) {
+    Converter converter;
+    auto full = std::make_unique<ConversionResult>();
+    ASSERT_TRUE(converter.Convert(*photo, {mode}, *full));
+    auto imageOnly = std::make_unique<ConversionResult>();
+    imageOnly->preview.fill(0x123456);
+    ASSERT_TRUE(converter.ConvertImage(*photo, {mode}, *imageOnly));
+    EXPECT_EQ(imageOnly->image, full->image);
+    if (mode == ConversionMode::kInterlace) {
+      EXPECT_EQ(imageOnly->preview, full->preview);
+    } else {
+      EXPECT_TRUE(std::all_of(imageOnly->preview.begin(), imageOnly->preview.end(),
+                              [](PixelWord p) { return p == 0x123456; }));
+    }
+  }
+}
+
 TEST(Convert, WhitePictureKeepsTheBlankedBorderBlack) {
   for (ConversionMode mode : {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg}) {
     auto engine = std::make_unique<Engine>();

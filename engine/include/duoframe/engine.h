@@ -75,6 +75,10 @@ class Converter {
   // False when `sink` stopped it (`result` then holds no conversion).
   bool Convert(const Picture& source, const ConvertSettings& settings, ConversionResult& result,
                ProgressSink* sink = nullptr);
+  // The same for a caller that keeps only `result.image`: Floyd-Steinberg and
+  // nearest colour leave `result.preview` as it was (interlace fills it).
+  bool ConvertImage(const Picture& source, const ConvertSettings& settings,
+                    ConversionResult& result, ProgressSink* sink = nullptr);
 
  private:
   std::unique_ptr<Engine> engine_;

@@ -42,4 +42,9 @@ LoadRequest RequestFor(const FramingSettings& settings);
 // Frames `source` (loaded with at least RequestFor(settings)) into `picture`.
 void FramePicture(const SourcePicture& source, const FramingSettings& settings, Picture& picture);
 
+// The same without a copy where there is nothing to frame: `source.corner`
+// itself for kTopLeft, otherwise `scratch`, framed.
+const Picture& FramedPicture(const SourcePicture& source, const FramingSettings& settings,
+                             Picture& scratch);
+
 }  // namespace duoframe
