@@ -113,23 +113,6 @@ std::string Duration(double seconds) {
   return text;
 }
 
-IfliFileFormat FileFormatOf(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::kRaw:
-      return IfliFileFormat::kRaw;
-    case OutputFormat::kGunpaint:
-      return IfliFileFormat::kGunpaint;
-    case OutputFormat::kFunpaint:
-      return IfliFileFormat::kFunpaint;
-    case OutputFormat::kPixelPerfect:
-      return IfliFileFormat::kPixelPerfect;
-    case OutputFormat::kExecutable:
-    case OutputFormat::kDiskImage:
-      break;
-  }
-  return IfliFileFormat::kExecutable;
-}
-
 }  // namespace
 
 std::string ProgressLine(std::size_t done, std::size_t total, std::size_t failures,
@@ -181,7 +164,7 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
   if (kept != nullptr) {
     *kept = image;
   } else {
-    if (!WriteIfliFile(target(job.output), FileFormatOf(format), image, error)) return error;
+    if (!WriteIfliFile(target(job.output), IfliFileFormatFor(format), image, error)) return error;
     done(job.output);
   }
   if (!job.preview.empty()) {

@@ -117,13 +117,14 @@ int Run(int argc, char** argv) {
     batch.listWritten = toStandardOutput ? stderr : stdout;
   }
   std::vector<duoframe::IfliImageBytes> diskImages;
-  if (options.format == OutputFormat::kDiskImage) {
+  if (options.format == duoframe::OutputFormat::kDiskImage) {
     diskImages.resize(plan.jobs.size());
     batch.keptImages = &diskImages;
   }
   const int failures = RunConversions(plan.jobs, batch, stderr);
   if (failures != 0) return kExitFailed;
-  if (options.format == OutputFormat::kDiskImage) return WriteDisk(plan, diskImages, batch.listWritten);
+  if (options.format == duoframe::OutputFormat::kDiskImage)
+    return WriteDisk(plan, diskImages, batch.listWritten);
   return kExitConverted;
 }
 

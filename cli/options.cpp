@@ -58,17 +58,6 @@ constexpr OptionSpec kOptions[] = {
     {0, "gamma", Key::kGamma, true},
 };
 
-struct FormatName {
-  std::string_view name;
-  OutputFormat format;
-};
-constexpr FormatName kFormats[] = {{"prg", OutputFormat::kExecutable},
-                                   {"raw", OutputFormat::kRaw},
-                                   {"gun", OutputFormat::kGunpaint},
-                                   {"fp2", OutputFormat::kFunpaint},
-                                   {"pp", OutputFormat::kPixelPerfect},
-                                   {"d64", OutputFormat::kDiskImage}};
-
 struct FramingName {
   std::string_view name;
   Framing framing;
@@ -153,8 +142,8 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
     case Key::kC64Frames:
       return nonEmpty(o.c64FramesPrefix);
     case Key::kFormat:
-      for (const auto& [name, format] : kFormats) {
-        if (value == name) {
+      for (const auto& [format, word] : kOutputFormatWords) {
+        if (value == word) {
           o.format = format;
           return {};
         }

@@ -8,10 +8,9 @@
 
 #include "duoframe/engine.h"
 #include "duoframe/framing.h"
+#include "duoframe/output_formats.h"
 
 namespace duoframe::cli {
-
-enum class OutputFormat { kExecutable, kRaw, kGunpaint, kFunpaint, kPixelPerfect, kDiskImage };
 
 // Upper bound of --jobs: every worker holds its own engine (about 7 MB with
 // the interlace mode's working memory), so an unbounded count could exhaust

@@ -88,24 +88,6 @@ std::string Place(const std::string& given, const char* folderExtension,
   return {};
 }
 
-const char* OutputExtension(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::kRaw:
-      return ".ifli";
-    case OutputFormat::kGunpaint:
-      return ".gun";
-    case OutputFormat::kFunpaint:
-      return ".fp2";
-    case OutputFormat::kPixelPerfect:
-      return ".pp";
-    case OutputFormat::kDiskImage:
-      return ".d64";
-    case OutputFormat::kExecutable:
-      break;
-  }
-  return ".prg";
-}
-
 // The one disk of -f d64: where it goes, its name and the programs' names.
 std::string PlanDisk(const CliOptions& options, ConversionPlan& plan) {
   const auto& inputs = options.inputs;
@@ -148,7 +130,7 @@ bool HasBmpExtension(const std::string& path) {
 ConversionPlan PlanConversions(const CliOptions& options) {
   ConversionPlan plan;
   const auto& inputs = options.inputs;
-  const char* outputExtension = OutputExtension(options.format);
+  const std::string outputExtension(ExtensionOf(options.format));
 
   const bool readsStandardInput =
       std::find(inputs.begin(), inputs.end(), kStandardStream) != inputs.end();
@@ -169,8 +151,8 @@ ConversionPlan PlanConversions(const CliOptions& options) {
     for (const auto& input : inputs)
       outputs.push_back(fs::path(input).replace_extension(outputExtension).string());
   } else {
-    plan.error = Place(options.outputPath, outputExtension, inputs, outputs, plan.foldersToMake,
-                       "--output", false);
+    plan.error = Place(options.outputPath, outputExtension.c_str(), inputs, outputs,
+                       plan.foldersToMake, "--output", false);
   }
   if (plan.error.empty() && !options.previewPath.empty())
     plan.error =

@@ -626,9 +626,10 @@ QString TForm1::ChooseSavePath(const char* proposedSuffix, const char* suffix) {
   }
 }
 
-void TForm1::SaveAs(SaveKind kind, const char* proposedSuffix, const char* suffix) {
+void TForm1::SaveAs(OutputFormat kind, const std::string& proposedSuffix,
+                    const std::string& suffix) {
   if (!Document->HasPicture() || !Document->HasConversion()) return;
-  const QString path = ChooseSavePath(proposedSuffix, suffix);
+  const QString path = ChooseSavePath(proposedSuffix.c_str(), suffix.c_str());
   if (path.isEmpty()) return;
   if (DocumentError error = Document->Save(path, kind)) {
     ShowError(ErrorText(error->toStdString()));
@@ -638,18 +639,18 @@ void TForm1::SaveAs(SaveKind kind, const char* proposedSuffix, const char* suffi
 }
 
 void TForm1::SaveIFLIRawData1Click(QObject*) {
-  SaveAs(SaveKind::kRaw, ".ifli", "");
+  SaveAs(OutputFormat::kRaw, std::string(ExtensionOf(OutputFormat::kRaw)), "");
 }
 
 // The suffix goes on every time; the dialog keeps the name without it.
 void TForm1::SaveC64Executable1Click(QObject*) {
-  SaveAs(SaveKind::kExecutable, "", ".prg");
+  SaveAs(OutputFormat::kExecutable, "", std::string(ExtensionOf(OutputFormat::kExecutable)));
 }
 
 // The name is taken as chosen, like the raw data's.
-void TForm1::ExportClick(SaveKind kind, const char* extension) {
+void TForm1::ExportClick(OutputFormat kind) {
   try {
-    SaveAs(kind, extension, "");
+    SaveAs(kind, std::string(ExtensionOf(kind)), "");
   } catch (const std::exception& error) {
     ShowError(ErrorText(error.what()));
   }

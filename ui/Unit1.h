@@ -136,7 +136,7 @@ class TForm1 : public QMainWindow {
   // File > Export As (export_menu.cpp): the conversion in the editors' forms
   // or on a disk, chosen and written as the saves are.
   QMenu* Export1;
-  void ExportClick(SaveKind kind, const char* extension);
+  void ExportClick(OutputFormat kind);
   // Starts the emulator for Run in Emulator; replaceable so that tests see
   // what would start.
   std::function<DocumentError(const QString& emulator, QString& program)> StartEmulator;
@@ -204,7 +204,7 @@ class TForm1 : public QMainWindow {
   // the path to write, empty when cancelled.
   QString ChooseSavePath(const char* proposedSuffix, const char* suffix);
   // Chooses the file as above and writes the conversion there as `kind`.
-  void SaveAs(SaveKind kind, const char* proposedSuffix, const char* suffix);
+  void SaveAs(OutputFormat kind, const std::string& proposedSuffix, const std::string& suffix);
   // Enables the commands that need a conversion; names the loaded picture
   // and, until the next conversion, the one the preview and saves belong to,
   // in the title and the status bar.

@@ -26,24 +26,6 @@ QString FromLocal(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The IFLI file form each save kind writes; the disk holds the program.
-IfliFileFormat FileFormatOf(SaveKind kind) {
-  switch (kind) {
-    case SaveKind::kRaw:
-      return IfliFileFormat::kRaw;
-    case SaveKind::kGunpaint:
-      return IfliFileFormat::kGunpaint;
-    case SaveKind::kFunpaint:
-      return IfliFileFormat::kFunpaint;
-    case SaveKind::kPixelPerfect:
-      return IfliFileFormat::kPixelPerfect;
-    case SaveKind::kExecutable:
-    case SaveKind::kDiskImage:
-      break;
-  }
-  return IfliFileFormat::kExecutable;
-}
-
 }  // namespace
 
 bool IsIfliPictureFile(const QString& path) {
@@ -154,11 +136,11 @@ const IfliImageBytes& ConversionDocument::IfliImage() const {
   return *ifli_;
 }
 
-DocumentError ConversionDocument::Save(const QString& path, SaveKind kind) const {
+DocumentError ConversionDocument::Save(const QString& path, OutputFormat kind) const {
   if (ImageConverted == 0) return QStringLiteral("There is no conversion to save yet");
   std::string error;
   bool saved = false;
-  if (kind == SaveKind::kDiskImage) {
+  if (kind == OutputFormat::kDiskImage) {
     const QFileInfo picture(convertedPath_);
     const std::vector<DiskFile> files = {
         {DiskName(picture.completeBaseName().toStdString()),
@@ -167,7 +149,7 @@ DocumentError ConversionDocument::Save(const QString& path, SaveKind kind) const
                            DiskName(picture.absoluteDir().dirName().toStdString(), "DUOFRAME"),
                            files, error);
   } else {
-    saved = WriteIfliFile(LocalPath(path), FileFormatOf(kind), *ifli_, error);
+    saved = WriteIfliFile(LocalPath(path), IfliFileFormatFor(kind), *ifli_, error);
   }
   if (!saved) return FromLocal(error);
   return std::nullopt;

@@ -7,7 +7,7 @@
 //   ConversionDocument document;
 //   if (auto error = document.Load(path)) show(*error);   // a picture, or an IFLI file
 //   document.Convert(settings);   // the result arrives with ConversionChanged
-//   if (auto error = document.Save(target, SaveKind::kExecutable)) show(*error);
+//   if (auto error = document.Save(target, OutputFormat::kExecutable)) show(*error);
 //
 // Every conversion, whatever its mode, runs on the worker thread of a
 // ConversionRunner. Nearest colour and Floyd-Steinberg take about a
@@ -24,6 +24,7 @@
 
 #include "duoframe/engine.h"
 #include "duoframe/framing.h"
+#include "duoframe/output_formats.h"
 #include "duoframe/picture.h"
 #include "duoframe/source_picture.h"
 
@@ -34,15 +35,6 @@ struct RunnerResult;
 
 // An error, as the message shown to the user; nothing when all went well.
 using DocumentError = std::optional<QString>;
-
-enum class SaveKind {
-  kRaw,           // the IFLI image's 33,792 bytes
-  kExecutable,    // load address, viewer and IFLI image: a C64 program
-  kGunpaint,      // the files of the C64 IFLI editors
-  kFunpaint,
-  kPixelPerfect,
-  kDiskImage,     // a D64 disk holding the C64 program
-};
 
 // True for the files Load takes as an IFLI picture (.ifli, .prg, .gun, .fp2,
 // .pp, told by the name) instead of a picture to convert.
@@ -69,7 +61,7 @@ class ConversionDocument : public QObject {
   // Writes the latest conversion to `path` exactly as given; on an error the
   // file is left as it was. A disk holds one program, named after the
   // converted picture, on a disk named after that picture's folder.
-  [[nodiscard]] DocumentError Save(const QString& path, SaveKind kind) const;
+  [[nodiscard]] DocumentError Save(const QString& path, OutputFormat kind) const;
 
   bool HasPicture() const { return ImageLoaded != 0; }
   bool HasConversion() const { return ImageConverted != 0; }

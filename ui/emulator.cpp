@@ -30,7 +30,7 @@ DocumentError RunInEmulator(const QString& emulator, const ConversionDocument& d
   }
   const QString path = file.fileName();
   file.close();
-  if (DocumentError error = document.Save(path, SaveKind::kExecutable)) {
+  if (DocumentError error = document.Save(path, OutputFormat::kExecutable)) {
     QFile::remove(path);
     return error;
   }

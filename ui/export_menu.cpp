@@ -9,17 +9,16 @@ namespace duoframe {
 namespace {
 
 struct ExportItem {
-  SaveKind kind;
+  OutputFormat kind;
   const char* caption;
   const char* objectName;
-  const char* extension;
 };
 
 constexpr ExportItem kItems[] = {
-    {SaveKind::kGunpaint, "&Gunpaint (.gun)...", "ExportGunpaint1", ".gun"},
-    {SaveKind::kFunpaint, "&Funpaint II (.fp2)...", "ExportFunpaint1", ".fp2"},
-    {SaveKind::kPixelPerfect, "&Pixel Perfect (.pp)...", "ExportPixelPerfect1", ".pp"},
-    {SaveKind::kDiskImage, "&D64 Disk Image (.d64)...", "ExportDiskImage1", ".d64"},
+    {OutputFormat::kGunpaint, "&Gunpaint (.gun)...", "ExportGunpaint1"},
+    {OutputFormat::kFunpaint, "&Funpaint II (.fp2)...", "ExportFunpaint1"},
+    {OutputFormat::kPixelPerfect, "&Pixel Perfect (.pp)...", "ExportPixelPerfect1"},
+    {OutputFormat::kDiskImage, "&D64 Disk Image (.d64)...", "ExportDiskImage1"},
 };
 
 }  // namespace
@@ -33,7 +32,7 @@ QMenu* BuildExportMenu(TForm1& form) {
     QAction* action = menu->addAction(QString::fromUtf8(item.caption));
     action->setObjectName(QString::fromLatin1(item.objectName));
     QObject::connect(action, &QAction::triggered, &form,
-                     [&form, item] { form.ExportClick(item.kind, item.extension); });
+                     [&form, item] { form.ExportClick(item.kind); });
   }
   return menu;
 }
