@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,7 +120,9 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& wo
     ::close(master);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  result.peakKilobytes = usage.ru_maxrss;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   auto text = [](const std::string& path) {
     const auto bytes = ReadBytes(path);

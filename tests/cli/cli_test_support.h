@@ -33,6 +33,7 @@ struct RunResult {
   int exitCode = -1;
   std::string out;
   std::string err;
+  long peakKilobytes = 0;  // the process's largest resident memory
 };
 
 // Runs the built converter with `args` in the folder `workingFolder`. With

@@ -774,6 +774,32 @@ TEST_F(ConvertTest, ParallelFailuresKeepTheirReasons) {
   for (const std::string& line : lines) EXPECT_EQ(line + "\n", line.substr(0, line.find(':')) + reason);
 }
 
+// Two conversions at once (-j 2) take less memory than twice the largest one
+// alone: large BMP files read in parallel, tall PNG files through libvips.
+TEST_F(ConvertTest, ParallelConversionsStayUnderTwiceTheMemoryOfOne) {
+  const test::Bytes png = test::EncodeTestPicture(
+      test::RgbPicture(2, 1'000'000, std::vector<std::uint32_t>(2'000'000, 0x336699)), ".png");
+  std::vector<std::string> args = {"-q", "-j", "2", "-o", "out/"};
+  long largest = 0;
+  for (int i = 0; i < 2; ++i) {
+    const std::string bmp = "wide" + std::to_string(i) + ".bmp";
+    const std::string tall = "tall" + std::to_string(i) + ".png";
+    Input(bmp, 4000, 3000);
+    WriteBytes(At(tall), png);
+    for (const std::string& name : {bmp, tall}) {
+      const RunResult alone = Run({"-q", "-o", "alone.prg", name});
+      ASSERT_EQ(alone.exitCode, 0) << alone.err;
+      largest = std::max(largest, alone.peakKilobytes);
+      args.push_back(name);
+    }
+  }
+  fs::create_directories(At("out"));
+  const RunResult r = Run(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_GT(largest, 0);
+  EXPECT_LT(r.peakKilobytes, 2 * largest) << "one alone: " << largest << " KB";
+}
+
 // Interrupted at any moment, a batch leaves finished files and no partly
 // written or temporary ones.
 TEST_F(ConvertTest, InterruptedSavesLeaveNoTemporaryFiles) {
