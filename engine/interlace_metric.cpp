@@ -16,7 +16,7 @@ namespace {
 // error; chosen on photos for the least grain (structural similarity of the
 // lightness, difference without blur) at a small loss of closeness after the
 // blur.
-constexpr double kSigma[kBlurCount] = {0.75, 0.8, 1.0};
+constexpr double kSigma[kBlurCount] = {0.74, 0.8, 1.0};
 constexpr double kChromaWeight = 0.6;
 
 Kernel MakeKernel(Blur blur) {

@@ -28,7 +28,7 @@ enum class ConversionMode { kNearestColor, kFloydSteinberg, kInterlace };
 // The flicker weight, 0..100: 0 = no penalty (the closest picture with the
 // least grain); the default keeps flicker on photos at about a third of
 // Floyd-Steinberg's for a small loss of closeness, 100 at about a quarter.
-inline constexpr int kDefaultFlickerWeight = 35;
+inline constexpr int kDefaultFlickerWeight = 32;
 inline constexpr int kMaxFlickerWeight = 100;
 // Threads of an interlace conversion: the same bytes with any number.
 inline constexpr int kDefaultInterlaceThreads = 2;
