@@ -1,12 +1,10 @@
 // Replacing a file: the bytes go to a new temporary file beside the target,
 // which is flushed to the disk and renamed over the target only when
 // complete, so the target is at every moment either the old file or the new
-// one, also after a crash. The folder is not flushed after the rename: that
-// would be a second commit of the file system's journal, as long as the first
-// and the whole save's main cost; the rename reaches the disk with the file
-// system's next commit (ext4: within five seconds), and until then a crash
-// leaves the old file, complete. The temporary files of saves in progress are known, so that a signal
-// that ends the program removes them first.
+// one, also after a crash; the folder is flushed after the rename, so that a
+// save reported as done is on the disk under its name. The temporary files
+// of saves in progress are known, so that a signal that ends the program
+// removes them first.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -90,6 +88,16 @@ int CreateTemporary(const std::string& targetName, std::string& tempName, int& f
   return EEXIST;
 }
 
+// Makes the rename durable; a folder that cannot be synced changes nothing
+// about the save, which is complete by then.
+void SyncFolder(const std::string& targetName) {
+  const std::string folder = FolderOf(targetName);
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 }  // namespace
 
 bool ReplaceFile(const std::string& path, const Target& target,
@@ -137,6 +145,7 @@ bool ReplaceFile(const std::string& path, const Target& target,
     return false;
   }
   Forget(slot);
+  SyncFolder(target.name);
   return true;
 }
 
