@@ -78,10 +78,15 @@ std::array<std::int16_t, 256> LinearCurve(const ColorAdjustments& a) {
   return linear;
 }
 
-// Luminance in fixed point: Rec. 709 weights summing to 65536, green's the
-// rest, so that y = g + (kRed (r - g) + kBlue (b - g) + 32768) / 65536
-// (rounded down), with every product of 16 bits by 16 bits.
-constexpr std::int16_t kRed = 13933, kBlue = 4732;  // green 46871
+// Luminance in fixed point: the luminance weights (duoframe/color.h) in
+// 65536ths, green's the rest, so that
+// y = g + (kRed (r - g) + kBlue (b - g) + 32768) / 65536 (rounded down), with
+// every product of 16 bits by 16 bits.
+constexpr std::int16_t InSixtyFourKths(float weight) {
+  return static_cast<std::int16_t>(weight * 65536 + 0.5f);
+}
+constexpr std::int16_t kRed = InSixtyFourKths(kLuminanceRed);    // 13933
+constexpr std::int16_t kBlue = InSixtyFourKths(kLuminanceBlue);  // 4732
 
 // A row of channels in linear light, each moved away from or toward the
 // pixel's luminance by factor / 256 (rounded down) and clipped; in place.

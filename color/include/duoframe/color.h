@@ -29,9 +29,14 @@ const std::array<float, 256>& SrgbDecodeTable();
 // The 8-bit sRGB value nearest to linear light `v` (clamped to 0..1).
 std::uint8_t SrgbEncode8(double v);
 
-// Relative luminance Y, 0..100, of a linear-light colour (Rec. 709 weights).
+// The Rec. 709 weights of red, green and blue in relative luminance.
+inline constexpr float kLuminanceRed = 0.2126f;
+inline constexpr float kLuminanceGreen = 0.7152f;
+inline constexpr float kLuminanceBlue = 0.0722f;
+
+// Relative luminance Y, 0..100, of a linear-light colour.
 inline float Luminance(float red, float green, float blue) {
-  return 100.0f * (0.2126f * red + 0.7152f * green + 0.0722f * blue);
+  return 100.0f * (kLuminanceRed * red + kLuminanceGreen * green + kLuminanceBlue * blue);
 }
 
 // sRGB's primaries: linear RGB to CIE XYZ (rows X, Y, Z), and the D65 white.
