@@ -106,20 +106,21 @@ inline void StorePixel(std::uint64_t* row, int x, __m128i v) {
 
 // One row's diffusion, a pixel at a time. Between steps it keeps the term
 // for the pixel to its right and the partly summed values of the two pixels
-// below the current one, which are stored once their last term is in.
+// below the current one, which are stored once their last term is in. The
+// picture's last row diffuses into a scratch row that is never read back.
 struct RowDiffusion {
   std::uint64_t* row = nullptr;
-  std::uint64_t* below = nullptr;  // null on the picture's last row
+  std::uint64_t* below = nullptr;
   std::uint8_t* indices = nullptr;
   __m128i offsets = _mm_setzero_si128();
   __m128i toRight = _mm_setzero_si128();    // 7q of the pixel to the left
   __m128i belowLeft = _mm_setzero_si128();  // below the previous pixel
   __m128i belowHere = _mm_setzero_si128();  // below this pixel
 
-  void Start() {
-    if (below != nullptr) belowHere = LoadPixel(below, 0);
-  }
+  void Start() { belowHere = LoadPixel(below, 0); }
 
+  // kInside: 0 < x < kPictureWidth - 1, so both lower neighbours exist.
+  template <bool kInside>
   void Step(int x, const PaletteVectors& palette) {
     const __m128i p = Clamp(_mm_add_epi16(LoadPixel(row, x), toRight));
     const std::uint8_t index = detail::NearestIndex(
@@ -134,16 +135,40 @@ struct RowDiffusion {
         _mm_add_epi16(error, _mm_and_si128(_mm_srai_epi16(error, 15), _mm_set1_epi16(15))), 4);
     const __m128i q2 = _mm_add_epi16(q, q);
     toRight = _mm_sub_epi16(_mm_slli_epi16(q, 3), q);  // 7q
-    if (below == nullptr) return;
-    if (x > 0) StorePixel(below, x - 1, Clamp(_mm_add_epi16(belowLeft, _mm_add_epi16(q2, q))));
+    if (kInside || x > 0) {
+      StorePixel(below, x - 1, Clamp(_mm_add_epi16(belowLeft, _mm_add_epi16(q2, q))));
+    }
     belowLeft = Clamp(_mm_add_epi16(belowHere, _mm_add_epi16(_mm_add_epi16(q2, q2), q)));  // 5q
-    if (x + 1 < kPictureWidth) belowHere = Clamp(_mm_add_epi16(LoadPixel(below, x + 1), q));
+    if (kInside || x + 1 < kPictureWidth) {
+      belowHere = Clamp(_mm_add_epi16(LoadPixel(below, x + 1), q));
+    }
   }
 
-  void Finish() {
-    if (below != nullptr) StorePixel(below, kPictureWidth - 1, belowLeft);
-  }
+  void Finish() { StorePixel(below, kPictureWidth - 1, belowLeft); }
 };
+
+// The rows' steps at time t where some row starts, ends or has not begun.
+void StepAtEdges(RowDiffusion* rows, int count, int t, const PaletteVectors& palette) {
+  for (int k = 0; k < count; ++k) {
+    const int x = t - 2 * k;
+    if (x < 0 || x >= kPictureWidth) continue;
+    if (x == 0) rows[k].Start();
+    if (x > 0 && x + 1 < kPictureWidth) {
+      rows[k].Step<true>(x, palette);
+    } else {
+      rows[k].Step<false>(x, palette);
+    }
+    if (x == kPictureWidth - 1) rows[k].Finish();
+  }
+}
+
+// The rows' steps while every row is inside its row (no start or end).
+template <int kCount>
+void StepInside(RowDiffusion* rows, int fromT, int toT, const PaletteVectors& palette) {
+  for (int t = fromT; t < toT; ++t) {
+    for (int k = 0; k < kCount; ++k) rows[k].Step<true>(t - 2 * k, palette);
+  }
+}
 
 // Dithers rows firstRow .. firstRow + count - 1 (count 1..kMaxRowsInFlight).
 // Pixel (x, y + 1) is complete once row y has passed x + 1, so each row runs
@@ -164,23 +189,28 @@ void DiffuseRows(Engine& engine, const detail::NearestTables& nearest, int first
   const auto lane = [](int v) { return static_cast<short>(std::clamp(v, -512, 512)); };
   const __m128i offsets =
       _mm_setr_epi16(lane(offsetRed), lane(offsetGreen), lane(offsetBlue), 0, 0, 0, 0, 0);
+  // Below the picture's last row: the scratch row after those held.
+  std::uint64_t* const scratch = wide.data() + held * kPictureWidth;
+  if (held == count) std::fill_n(scratch, kPictureWidth, 0);
   RowDiffusion rows[Engine::kMaxRowsInFlight];
   for (int k = 0; k < count; ++k) {
     rows[k].row = &wide[k * kPictureWidth];
-    rows[k].below = k + 1 < held ? &wide[(k + 1) * kPictureWidth] : nullptr;
+    rows[k].below = k + 1 < held ? &wide[(k + 1) * kPictureWidth] : scratch;
     rows[k].indices = &engine.IndexMap[(firstRow + k) * kPictureWidth];
     rows[k].offsets = offsets;
   }
   const PaletteVectors palette(nearest);
-  for (int t = 0; t < kPictureWidth + 2 * (count - 1); ++t) {
-    for (int k = 0; k < count; ++k) {
-      const int x = t - 2 * k;
-      if (x < 0 || x >= kPictureWidth) continue;
-      if (x == 0) rows[k].Start();
-      rows[k].Step(x, palette);
-      if (x == kPictureWidth - 1) rows[k].Finish();
-    }
+  // Every row is inside its row from t = 2 * (count - 1) + 1 (the last row's
+  // second pixel) up to t = kPictureWidth - 2 (the first row's last but one).
+  const int insideFrom = 2 * (count - 1) + 1;
+  const int insideTo = kPictureWidth - 1;
+  int t = 0;
+  for (; t < insideFrom; ++t) StepAtEdges(rows, count, t, palette);
+  if (count == Engine::kMaxRowsInFlight) {
+    StepInside<Engine::kMaxRowsInFlight>(rows, t, insideTo, palette);
+    t = insideTo;
   }
+  for (; t < kPictureWidth + 2 * (count - 1); ++t) StepAtEdges(rows, count, t, palette);
   for (int k = 0; k < held; ++k) {
     const int at = (firstRow + k) * kPictureWidth;
     Narrow(&wide[k * kPictureWidth], &planes[0][at], &planes[1][at], &planes[2][at]);

@@ -1,5 +1,9 @@
 #include "pixel_row.h"
 
+#include <endian.h>
+
+#include <cstring>
+
 namespace duoframe::bmp {
 
 std::uint8_t WidenChannel(const Channel& channel, std::uint32_t pixel) {
@@ -37,12 +41,22 @@ void DecodePixelRow(const Layout& layout, const std::uint8_t* bytes, int count, 
         out[x] = FromMasks(layout, p[0] | static_cast<std::uint32_t>(p[1]) << 8);
       }
       break;
-    case 24:
-      for (int x = 0; x < count; ++x) {
+    case 24: {
+      // Blue, green, red is the pixel word's own byte order, little-endian:
+      // all but the last pixel are read as four bytes with the next one's
+      // first byte masked off.
+      int x = 0;
+      for (; x + 1 < count; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, bytes + 3 * x, sizeof word);
+        out[x] = le32toh(word) & 0x00FFFFFFu;
+      }
+      for (; x < count; ++x) {
         const std::uint8_t* p = bytes + 3 * x;
         out[x] = MakePixel(p[2], p[1], p[0]);
       }
       break;
+    }
     case 32:
       for (int x = 0; x < count; ++x) {
         const std::uint8_t* p = bytes + 4 * x;

@@ -166,6 +166,23 @@ TEST(SourcePicture, BmpCornerIsExactlyTheBmpReaders) {
   EXPECT_EQ(picture.sampleWidth, 400);  // no reduction below twice the framed size
 }
 
+// Rows wider than the reader's run of pixels, in a file whose rows are
+// still short enough to be read several at a time.
+TEST(SourcePicture, WideBmpRowsAreReadWhole) {
+  test::BmpFormat format{.width = 9000, .height = 3, .bits = 8, .palette = {}};
+  for (int i = 0; i < 256; ++i) format.palette.push_back(static_cast<std::uint32_t>(i) * 0x010101u);
+  std::vector<std::uint32_t> values;
+  for (int i = 0; i < 9000 * 3; ++i) values.push_back(static_cast<std::uint32_t>(i * 7) & 0xFF);
+  const SourcePicture picture = Load(test::BmpFor(format, values), {.corner = false});
+  ASSERT_EQ(picture.sampleWidth, 9000);
+  ASSERT_EQ(picture.sampleHeight, 3);
+  for (int y = 0; y < 3; ++y) {
+    for (int x : {0, 8191, 8192, 8999}) {
+      EXPECT_EQ(picture.samples[(y * 9000 + x) * 3], values[y * 9000 + x] * 257) << x << "," << y;
+    }
+  }
+}
+
 TEST(SourcePicture, ExifOrientationIsApplied) {
   for (int orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE(orientation);

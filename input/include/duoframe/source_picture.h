@@ -42,8 +42,10 @@ struct SourcePicture {
   int width = 0;  // the picture's own size, upright
   int height = 0;
   // The top-left 320x200, white where the picture does not reach; for a BMP
-  // file exactly what LoadBmpFile gives. Filled when the load asks for it.
-  Picture corner{};
+  // file exactly what LoadBmpFile gives. Filled when the load asks for it,
+  // and not cleared before: a SourcePicture declared without an initializer
+  // costs no work for a corner that is never asked for.
+  Picture corner;
   // The whole picture, sampleWidth x sampleHeight (its own size or reduced by
   // a whole factor), 16-bit sRGB, red, green, blue per pixel, row 0 at the
   // top. Filled when the load asks for it.
