@@ -7,6 +7,7 @@
 // removes them first.
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -54,14 +55,47 @@ void Forget(int slot) {
   if (slot >= 0) slots[static_cast<std::size_t>(slot)].used.store(false);
 }
 
+// A temporary file is named and created with the ending signals blocked on
+// its thread, counted in `creating`; once a signal handler has set `ending`,
+// no new one is begun. The handler waits for those begun on other threads,
+// so that none is created after it has looked at the slots.
+std::atomic<bool> ending{false};
+std::atomic<int> creating{0};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // Removes every temporary file in progress, then ends the program as the
 // signal would have.
 void RemoveTemporariesAndDie(int signal) {
+  ending.store(true);
+  while (creating.load() != 0) {
+    // another thread is between naming its temporary file and creating it
+  }
   for (Slot& slot : slots)
     if (slot.used.load()) unlink(slot.name);
   ::signal(signal, SIG_DFL);
   raise(signal);
 }
+
+// A save that fails because a signal is ending the program (its temporary
+// file removed under it) waits here for the end instead of reporting it.
+void WaitIfEnding() {
+  if (!ending.load()) return;
+  for (;;) pause();
+}
+
+// Blocks the ending signals on this thread while it lives.
+struct EndingSignalsBlocked {
+  sigset_t previous;
+  EndingSignalsBlocked() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal : kEndingSignals) sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  }
+  ~EndingSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+  EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+  EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+};
 
 // Creates a new, empty file ".<name>.XXXXXX" beside `targetName`, with mode
 // 0666 so that the umask (and a default ACL of the folder) apply as for any
@@ -76,11 +110,25 @@ int CreateTemporary(const std::string& targetName, std::string& tempName, int& f
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     tempName = stem;
     for (int i = 0; i < 6; ++i) tempName += kLetters[pick(random)];
-    // Known before it exists, so that no moment has it on disk unknown.
-    slot = Remember(tempName);
-    fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int err = 0;
+    bool begun = false;
+    {
+      const EndingSignalsBlocked blocked;
+      creating.fetch_add(1);
+      begun = !ending.load();
+      if (begun) {
+        // Known before it exists, so that no moment has it on disk unknown.
+        slot = Remember(tempName);
+        fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        err = errno;
+      }
+      creating.fetch_sub(1);
+    }
+    if (!begun) {
+      WaitIfEnding();
+      return EINTR;
+    }
     if (fd >= 0) return 0;
-    const int err = errno;
     Forget(slot);
     slot = -1;
     if (err != EEXIST) return err;
@@ -132,6 +180,7 @@ bool ReplaceFile(const std::string& path, const Target& target,
   if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
+    WaitIfEnding();
     unlink(tempName.c_str());
     Forget(slot);
     error = Message(kCannotWrite, path, err);
@@ -139,6 +188,7 @@ bool ReplaceFile(const std::string& path, const Target& target,
   }
   if (rename(tempName.c_str(), target.name.c_str()) != 0) {
     err = errno;
+    WaitIfEnding();
     unlink(tempName.c_str());
     Forget(slot);
     error = Message(kCannotReplace, path, err);
@@ -154,7 +204,7 @@ bool ReplaceFile(const std::string& path, const Target& target,
 namespace duoframe {
 
 void RemoveTemporaryFilesOnSignals() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : save::kEndingSignals) {
     struct sigaction action {};
     sigaction(signal, nullptr, &action);
     if (action.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
