@@ -2,6 +2,7 @@
 // Runs the planned conversions, one after another or on several worker
 // threads, each worker with its own engine.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,20 +11,23 @@
 #include "duoframe/framing.h"
 #include "duoframe/picture.h"
 #include "duoframe/source_picture.h"
+#include "duoframe/working_memory.h"
 #include "options.h"
 #include "output_plan.h"
 
 namespace duoframe::cli {
 
 // What one worker converts with; allocate it on the heap (about 1.3 MB, and
-// the converter about 8 MB more, mostly for the interlace mode). The pictures
-// are not cleared: each is written in full before it is read, so that those
-// a conversion does not need (the C64's frames, an IFLI picture read) are
-// never touched and cost no memory.
+// the converter about 8 MB more, mostly for the interlace mode), where it
+// lives in working memory (working_memory.h). The pictures are not cleared:
+// each is written in full before it is read, so that those a conversion does
+// not need (the C64's frames, an IFLI picture read) are never touched.
 struct Workspace {
   // An interlace conversion runs on `interlaceThreads` threads (1 or 2).
   explicit Workspace(int interlaceThreads = kDefaultInterlaceThreads)
       : converter(interlaceThreads) {}
+  static void* operator new(std::size_t size) { return AllocateWorkingMemory(size); }
+  static void operator delete(void* memory, std::size_t size) { FreeWorkingMemory(memory, size); }
   Converter converter;
   ConversionResult result;  // the image, and the preview (also of an IFLI picture read)
   SourcePicture original;  // the input as read, before framing

@@ -36,7 +36,8 @@ std::string OpenFailureReason(const std::string& path) {
 
 const Picture* LoadInput(const std::string& input, const FramingSettings& framing,
                          SourcePicture& original, Picture& scratch, std::string& error) {
-  const LoadRequest request = RequestFor(framing);
+  LoadRequest request = RequestFor(framing);
+  request.keepOnFailure = false;  // `original` is the workspace's
   const bool loaded =
       input == kStandardStream
           ? LoadSourcePictureStream(STDIN_FILENO, "standard input", request, original, error)

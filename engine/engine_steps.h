@@ -48,12 +48,12 @@ struct Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // An engine lives on the heap, in zeroed memory from the system (calloc):
-  // the working buffers below start at zero without being written, so those
-  // a conversion does not use (the preview frames when no preview is asked
-  // for) are never touched and cost no memory.
+  // An engine lives on the heap, in working memory (working_memory.h): the
+  // buffers below start at zero without being written, so those a
+  // conversion does not use (the preview frames when no preview is asked
+  // for) are never touched.
   static void* operator new(std::size_t size);
-  static void operator delete(void* memory);
+  static void operator delete(void* memory, std::size_t size);
 
   // Working buffers; zero at start, kept until the next conversion.
   std::array<std::array<std::uint8_t, kPixelCount>, 3> SourcePlanes;  // red, green, blue

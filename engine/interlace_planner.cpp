@@ -4,28 +4,28 @@
 #include "interlace_planner.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <type_traits>
+
+#include "duoframe/working_memory.h"
 
 namespace duoframe {
 
 namespace {
 
-// The planes as zeroed memory from the system, not written here: an engine
-// that never converts in interlace mode (every run of the converter in the
-// other modes) never faults its 6 MB in. The planes are an aggregate of
-// number arrays, so calloc's zero bytes are their value-initialised state.
+// The planes in working memory, zero and not written here: an engine that
+// never converts in interlace mode (every run of the converter in the other
+// modes) never faults its 6 MB in. The planes are an aggregate of number
+// arrays, so zero bytes are their value-initialised state.
 InterlacePlanes& NewPlanes() {
   static_assert(std::is_aggregate_v<InterlacePlanes> &&
                 std::is_trivially_destructible_v<InterlacePlanes>);
-  void* memory = std::calloc(1, sizeof(InterlacePlanes));
-  if (memory == nullptr) throw std::bad_alloc();
+  void* memory = AllocateWorkingMemory(sizeof(InterlacePlanes));
   return *std::launder(static_cast<InterlacePlanes*>(memory));
 }
 
 void FreePlanes(InterlacePlanes* memory) {
-  std::free(memory);
+  FreeWorkingMemory(memory, sizeof(InterlacePlanes));
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 
 #include "engine_steps.h"
 
-#include <cstdlib>
-#include <new>
-
+#include "duoframe/working_memory.h"
 #include "interlace_planner.h"
 #include "nearest_color.h"
 
@@ -21,13 +19,11 @@ Engine::Engine(int interlaceThreads)
 Engine::~Engine() = default;
 
 void* Engine::operator new(std::size_t size) {
-  void* memory = std::calloc(1, size);
-  if (memory == nullptr) throw std::bad_alloc();
-  return memory;
+  return AllocateWorkingMemory(size);
 }
 
-void Engine::operator delete(void* memory) {
-  std::free(memory);
+void Engine::operator delete(void* memory, std::size_t size) {
+  FreeWorkingMemory(memory, size);
 }
 
 void Engine::CopySource(const Picture& source) {

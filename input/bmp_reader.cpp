@@ -123,8 +123,10 @@ bool LoadBmpFile(const std::string& path, Picture& picture, std::string& error) 
 bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
                     SourcePicture& picture, std::string& error) {
   // The corner takes the decoded pixel words as they are; the reducer gets
-  // only the whole picture. Nothing reaches `picture` before the end.
-  std::unique_ptr<Picture> corner;
+  // only the whole picture. Nothing reaches `picture` before the end, but
+  // its corner where the request allows.
+  std::unique_ptr<Picture> ownCorner;
+  Picture* corner = nullptr;
   std::unique_ptr<BoxReducer> reducer;
   int width = 0, height = 0;
   const auto window = [&](std::int64_t fullWidth, std::int64_t fullHeight, bmp::Window& into,
@@ -136,7 +138,12 @@ bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
     width = static_cast<int>(fullWidth);
     height = static_cast<int>(fullHeight);
     if (request.corner) {
-      corner = std::make_unique_for_overwrite<Picture>();
+      if (request.keepOnFailure) {
+        ownCorner = std::make_unique_for_overwrite<Picture>();
+        corner = ownCorner.get();
+      } else {
+        corner = &picture.corner;
+      }
       corner->fill(kWhite);
     }
     if (request.whole) {
@@ -160,7 +167,7 @@ bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
   if (!Decode(source, window, error)) return false;
   picture.width = width;
   picture.height = height;
-  if (corner) picture.corner = *corner;
+  if (ownCorner) picture.corner = *ownCorner;
   picture.sampleWidth = 0;
   picture.sampleHeight = 0;
   picture.samples.clear();

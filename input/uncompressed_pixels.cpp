@@ -1,6 +1,7 @@
 #include "uncompressed_pixels.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "pixel_row.h"
 
@@ -19,13 +20,28 @@ bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, cons
   const std::uint64_t lastStored = dataSize / stride;
   // A row is read in runs of whole bytes, so a very wide row never needs
   // its own buffer; the 320-pixel window's rows are one run. Where the
-  // window's rows are one run and whole stored rows fit in the buffer,
-  // neighbouring rows are read together.
+  // window's rows are one run and whole stored rows fit in 4 KB, neighbouring
+  // rows are read together. A window up to 1024 pixels wide is read with
+  // small buffers on the stack, so that a small picture touches few fresh
+  // pages; a wider one with buffers of a run's size on the heap.
   constexpr int kRun = 8192;
-  std::uint8_t bytes[kRun * 4];
-  PixelWord pixels[kRun];
+  constexpr int kSmallRun = 1024;
+  constexpr std::uint64_t kBandBytes = 4 * kSmallRun;
+  const int run = std::min(kRun, width);
   const int rowsPerRead =
-      width <= kRun && stride <= sizeof bytes ? static_cast<int>(sizeof bytes / stride) : 0;
+      width <= kRun && stride <= kBandBytes ? static_cast<int>(kBandBytes / stride) : 0;
+  std::uint8_t smallBytes[kBandBytes];
+  PixelWord smallPixels[kSmallRun];
+  std::unique_ptr<std::uint8_t[]> largeBytes;
+  std::unique_ptr<PixelWord[]> largePixels;
+  std::uint8_t* bytes = smallBytes;
+  PixelWord* pixels = smallPixels;
+  if (run > kSmallRun) {
+    largeBytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(run) * 4);
+    largePixels = std::make_unique_for_overwrite<PixelWord[]>(static_cast<std::size_t>(run));
+    bytes = largeBytes.get();
+    pixels = largePixels.get();
+  }
 
   for (int y = 0; y < height; ++y) {
     const std::uint64_t storedRow = layout.topDown
@@ -62,19 +78,19 @@ bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, cons
       continue;
     }
     for (int x = 0; x < width; x += kRun) {
-      const int run = std::min(kRun, width - x);
-      const std::size_t needed = (static_cast<std::size_t>(run) * bits + 7) / 8;
+      const int wanted = std::min(kRun, width - x);
+      const std::size_t needed = (static_cast<std::size_t>(wanted) * bits + 7) / 8;
       std::size_t count = 0;
       if (!ReadAt(source, layout.dataOffset + storedRow * stride + static_cast<std::uint64_t>(x) * bits / 8,
                   {bytes, needed}, count)) {
         return false;
       }
       // Only whole pixels are decoded; a row cut short keeps the rest white.
-      const int available = static_cast<int>(std::min<std::uint64_t>(count * 8 / bits, run));
+      const int available = static_cast<int>(std::min<std::uint64_t>(count * 8 / bits, wanted));
       if (available == 0) break;
       DecodePixelRow(layout, bytes, available, pixels);
       window.put(x, y, pixels, available);
-      if (available < run) break;
+      if (available < wanted) break;
     }
   }
   return true;

@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -467,5 +468,14 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request, bo
 extern "C" __attribute__((visibility("default"))) duoframe::VipsLoad duoframe_decode_with_vips(
     const duoframe::ByteSource& source, const duoframe::LoadRequest& request, bool checked,
     duoframe::SourcePicture& picture, std::string& error) {
-  return duoframe::DecodeWithVips(source, request, checked, picture, error);
+  // No exception leaves the module: the program may have a C++ runtime of
+  // its own, linked in.
+  try {
+    return duoframe::DecodeWithVips(source, request, checked, picture, error);
+  } catch (const std::bad_alloc&) {
+    error = "Cannot read picture: not enough memory";
+  } catch (...) {
+    error = "Cannot read picture: the decoder failed";
+  }
+  return duoframe::VipsLoad::kFailed;
 }

@@ -20,7 +20,8 @@
 // that the decoder only warned, over the pixel limit) fails with "Cannot read
 // picture: <reason>"; a stream over the size limit with "Cannot read <name>:
 // more than the limit of 512 MB". The same file gives the same result with
-// every request. On failure the output is untouched. libvips starts with the
+// every request. On failure the output is untouched (unless the request says
+// it need not be). libvips starts with the
 // first file that needs it.
 
 #include <cstdint>
@@ -63,6 +64,10 @@ struct LoadRequest {
   bool corner = true;  // for the top-left framing
   bool whole = true;   // for the scaled framings
   std::int64_t maxPixels = kMaxSourcePixels;
+  // False when the output is scratch whose content need not survive a failed
+  // load: a BMP's corner is then read straight into it rather than into a
+  // buffer of its own and copied.
+  bool keepOnFailure = true;
 };
 
 bool LoadSourcePicture(const std::string& path, const LoadRequest& request, SourcePicture& picture,
