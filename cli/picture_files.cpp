@@ -1,12 +1,44 @@
 #include "picture_files.h"
 
+#include <dlfcn.h>
 #include <png.h>
+
+#include <mutex>
 
 #include "duoframe/atomic_save.h"
 #include "output_plan.h"
 
 namespace duoframe::cli {
 namespace {
+
+#define DUOFRAME_TEXT(x) DUOFRAME_TEXT_OF(x)
+#define DUOFRAME_TEXT_OF(x) #x
+
+// libpng (and zlib with it) is opened when the first PNG file is written, not
+// at every start: most conversions write none, and loading the two costs
+// about as much as reading the BMP they convert.
+struct PngLibrary {
+  decltype(&png_image_write_to_memory) writeToMemory = nullptr;
+  decltype(&png_image_free) free = nullptr;
+};
+
+const PngLibrary& OpenPngLibrary() {
+  static PngLibrary library;
+  static std::once_flag opened;
+  std::call_once(opened, [] {
+    void* handle = ::dlopen("libpng" DUOFRAME_TEXT(PNG_LIBPNG_VER_DLLNUM) ".so." DUOFRAME_TEXT(
+                                PNG_LIBPNG_VER_SONUM),
+                            RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return;
+    auto* writeToMemory = reinterpret_cast<decltype(&png_image_write_to_memory)>(
+        ::dlsym(handle, "png_image_write_to_memory"));
+    auto* free = reinterpret_cast<decltype(&png_image_free)>(::dlsym(handle, "png_image_free"));
+    if (writeToMemory == nullptr || free == nullptr) return;
+    library.writeToMemory = writeToMemory;
+    library.free = free;
+  });
+  return library;
+}
 
 void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int byteCount) {
   for (int i = 0; i < byteCount; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -23,6 +55,8 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture) {
     rgb.push_back(BlueOf(w));
   }
 
+  const PngLibrary& library = OpenPngLibrary();
+  if (library.writeToMemory == nullptr) return {};
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kPictureWidth;
@@ -30,9 +64,9 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture) {
   image.format = PNG_FORMAT_RGB;
   std::vector<std::uint8_t> png(PNG_IMAGE_PNG_SIZE_MAX(image));
   png_alloc_size_t size = png.size();
-  const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(),
-                                            kPictureWidth * 3, nullptr) != 0;
-  png_image_free(&image);
+  const bool ok = library.writeToMemory(&image, png.data(), &size, 0, rgb.data(),
+                                        kPictureWidth * 3, nullptr) != 0;
+  library.free(&image);
   if (!ok) return {};
   png.resize(size);
   return png;
