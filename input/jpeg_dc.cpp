@@ -232,7 +232,53 @@ bool Check(Decompressor& d, std::vector<JSAMPLE>& row) {
   return !d.errors.failed;
 }
 
+// Decodes every scan (a multi-scan file is read whole when decompression
+// starts) and keeps the stored rectangle `rect` at full size, RGB, each 8-bit
+// sample widened to 16 bits; the rows below it are not made.
+bool DecodeRectangle(Decompressor& d, Rectangle rect, std::vector<JSAMPLE>& row,
+                     std::vector<std::uint16_t>& kept) {
+  jpeg_decompress_struct& info = d.info;
+  if (setjmp(d.errors.jump) != 0) return false;
+  info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_start_decompress(&info);
+  if (d.errors.failed) return false;
+  const int bands = info.output_components;
+  row.resize(static_cast<std::size_t>(info.output_width) * bands);
+  kept.resize(static_cast<std::size_t>(rect.width) * rect.height * 3);
+  JSAMPROW rows[1] = {row.data()};
+  std::uint16_t* out = kept.data();
+  while (static_cast<int>(info.output_scanline) < rect.top + rect.height) {
+    const int y = static_cast<int>(info.output_scanline);
+    jpeg_read_scanlines(&info, rows, 1);
+    if (d.errors.failed) return false;
+    if (y < rect.top) continue;
+    for (int x = rect.left; x < rect.left + rect.width; ++x) {
+      for (int c = 0; c < 3; ++c) *out++ = static_cast<std::uint16_t>(row[x * bands + c % bands] * 257);
+    }
+  }
+  jpeg_abort_decompress(&info);
+  return !d.errors.failed;
+}
+
 }  // namespace
+
+bool ReadProgressiveJpegRectangle(const ByteSource& source, Rectangle rect,
+                                  std::vector<std::uint16_t>& kept, std::string& error,
+                                  std::string& warning) {
+  auto d = std::make_unique<Decompressor>();
+  JpegFacts facts;
+  std::vector<JSAMPLE> row;
+  std::vector<std::uint16_t> result;
+  if (!ReadHeader(*d, source, facts) || !facts.firstScansSuit || rect.width <= 0 ||
+      rect.height <= 0 || rect.left < 0 || rect.top < 0 || rect.left + rect.width > facts.width ||
+      rect.top + rect.height > facts.height || !DecodeRectangle(*d, rect, row, result)) {
+    error = d->errors.message[0] != 0 ? d->errors.message : "the JPEG data is damaged";
+    return false;
+  }
+  warning = d->errors.warning;
+  kept = std::move(result);
+  return true;
+}
 
 int ExifOrientation(std::span<const std::uint8_t> block) {
   if (block.size() < 6 + 8 || std::memcmp(block.data(), "Exif\0\0", 6) != 0) return 0;

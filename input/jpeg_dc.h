@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "box_reducer.h"
 #include "byte_source.h"
 
 namespace duoframe {
@@ -40,6 +41,15 @@ bool ReadJpegFacts(const ByteSource& source, JpegFacts& facts);
 // warning goes to `warning`. Decoders that do not tell one warning from
 // another read a JPEG file only after this.
 bool CheckJpegData(const ByteSource& source, std::string& error, std::string& warning);
+
+// Decodes a progressive grey or YCbCr JPEG once, judging its data as
+// CheckJpegData does, and keeps the stored rectangle `rect` (inside the
+// picture) at full size: 16-bit RGB, each 8-bit sample times 257, row after
+// row, as the libvips reader gives it. For such a file this replaces the
+// check and a second decode of every scan. False with a one-line reason.
+bool ReadProgressiveJpegRectangle(const ByteSource& source, Rectangle rect,
+                                  std::vector<std::uint16_t>& kept, std::string& error,
+                                  std::string& warning);
 
 struct DcPicture {
   int width = 0;

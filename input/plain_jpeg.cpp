@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "corner_picture.h"
 #include "orientation.h"
 
 namespace duoframe {
@@ -29,6 +30,32 @@ bool LoadPlainJpeg(const ByteSource& source, const JpegFacts& facts, SourcePictu
       [](std::uint8_t v) { return static_cast<std::uint16_t>(v * 257); }, result.sampleWidth,
       result.sampleHeight);
   picture = std::move(result);
+  return true;
+}
+
+bool PlainJpegCornerApplies(const JpegFacts& facts, const LoadRequest& request) {
+  return facts.firstScansSuit && facts.plain && request.corner && !request.whole;
+}
+
+bool LoadPlainJpegCorner(const ByteSource& source, const JpegFacts& facts, SourcePicture& picture,
+                         std::string& error) {
+  Orientation orientation;
+  orientation.code = facts.orientation;
+  const Rectangle stored = StoredCorner(orientation, facts.width, facts.height);
+  std::vector<std::uint16_t> kept;
+  std::string reason, warning;
+  if (!ReadProgressiveJpegRectangle(source, stored, kept, reason, warning)) {
+    error = "Cannot read picture: " + reason;
+    return false;
+  }
+  picture.width = orientation.Swaps() ? facts.height : facts.width;
+  picture.height = orientation.Swaps() ? facts.width : facts.height;
+  FillCorner(kept, orientation, facts.width, facts.height, picture.corner);
+  picture.sampleWidth = 0;
+  picture.sampleHeight = 0;
+  picture.samples.clear();
+  picture.emptyFile = false;
+  picture.warning = warning;
   return true;
 }
 

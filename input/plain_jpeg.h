@@ -1,11 +1,13 @@
 #pragma once
-// Large progressive JPEG photos without libvips.
+// Progressive JPEG photos without libvips.
 //
-// Framed by scaling, such a photo is read at an eighth of its size from its
-// first scans (jpeg_dc.h). When the file holds nothing else libvips would act
-// on (no ICC profile, a plain EXIF orientation at most), this gives exactly
-// the samples the libvips reader gives, without loading libvips and its
-// hundred libraries, which would cost more than the decoding.
+// Framed by scaling, a large one is read at an eighth of its size from its
+// first scans (jpeg_dc.h). Framed at its top-left, any one is decoded once
+// for the corner, where a check of its data and a libvips decode would read
+// every scan twice. When the file holds nothing else libvips would act on
+// (no ICC profile, a plain EXIF orientation at most), this gives exactly the
+// samples and the corner the libvips reader gives, without loading libvips
+// and its hundred libraries.
 
 #include <string>
 
@@ -24,5 +26,13 @@ bool PlainJpegApplies(const JpegFacts& facts, const LoadPlan& plan, const LoadRe
 // <reason>" and `picture` is untouched.
 bool LoadPlainJpeg(const ByteSource& source, const JpegFacts& facts, SourcePicture& picture,
                    std::string& error);
+
+// Whether the corner path reads the file: a plain progressive grey or colour
+// JPEG with only the corner asked for.
+bool PlainJpegCornerApplies(const JpegFacts& facts, const LoadRequest& request);
+
+// Reads the file's corner into `picture` as LoadPlainJpeg reads its samples.
+bool LoadPlainJpegCorner(const ByteSource& source, const JpegFacts& facts, SourcePicture& picture,
+                         std::string& error);
 
 }  // namespace duoframe

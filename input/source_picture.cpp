@@ -57,6 +57,8 @@ JpegStep LoadJpeg(const ByteSource& source, const LoadRequest& request, SourcePi
                                                       : PictureKind::kJpeg);
   if (PlainJpegApplies(facts, plan, request))
     return LoadPlainJpeg(source, facts, picture, error) ? JpegStep::kLoaded : JpegStep::kFailed;
+  if (PlainJpegCornerApplies(facts, request))
+    return LoadPlainJpegCorner(source, facts, picture, error) ? JpegStep::kLoaded : JpegStep::kFailed;
   if (plan.firstScans && request.whole) return JpegStep::kGoOn;
   std::string reason;
   if (!CheckJpegData(source, reason, warning)) {

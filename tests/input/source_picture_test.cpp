@@ -403,6 +403,36 @@ TEST(SourcePicture, PlainProgressiveJpegsGiveTheSameSamplesWithoutLibvips) {
   }
 }
 
+TEST(SourcePicture, ProgressiveJpegCornersAreTheLibvipsReadersOwn) {
+  // Asked for the corner alone (the top-left framing), a plain progressive
+  // JPEG is decoded once without libvips; with the whole picture too,
+  // through libvips. Colour at 4:2:0, grey, turned, and smaller than the
+  // corner.
+  struct Shape {
+    int width, height, bands, orientation;
+  };
+  for (const Shape shape : {Shape{700, 450, 3, 1}, Shape{700, 450, 3, 6}, Shape{700, 450, 3, 3},
+                            Shape{700, 450, 1, 1}, Shape{250, 150, 3, 1}}) {
+    SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) + " bands " +
+                 std::to_string(shape.bands) + " orientation " + std::to_string(shape.orientation));
+    test::TestPicture picture;
+    picture.width = shape.width;
+    picture.height = shape.height;
+    picture.bands = shape.bands;
+    picture.orientation = shape.orientation;
+    for (int y = 0; y < shape.height; ++y)
+      for (int x = 0; x < shape.width; ++x)
+        for (int b = 0; b < shape.bands; ++b)
+          picture.samples8.push_back(static_cast<std::uint8_t>((x * (b + 3) + y * y / 7) % 256));
+    const test::Bytes jpeg = test::EncodeTestPicture(picture, ".jpg[Q=90,interlace]");
+    const SourcePicture once = Load(jpeg, {.corner = true, .whole = false});
+    const SourcePicture withVips = Load(jpeg, {.corner = true, .whole = true});
+    EXPECT_EQ(once.width, withVips.width);
+    EXPECT_EQ(once.height, withVips.height);
+    EXPECT_TRUE(once.corner == withVips.corner);
+  }
+}
+
 struct BadFile {
   const char* name;
   test::Bytes bytes;
