@@ -1,0 +1,170 @@
+#!/usr/bin/python3
+"""The served page in headless Chromium, driven through its test contract:
+body data-state, the one picture file input, the labelled mode radio buttons
+and the <a download> links. Downloads are compared byte for byte with
+duoframe-convert's files for the same picture and settings.
+
+usage: web_test.py SITE_FOLDER DUOFRAME_CONVERT
+Ends with a line "N passed, N failed"; exit status 1 when any failed.
+"""
+import base64
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SITE, CONVERT = None, None
+
+
+def png_bytes(width, height, pixel, alpha=False):
+    """An 8-bit RGB(A) PNG with no colour profile or gamma chunk, which the
+    browser and libvips decode alike; pixel(x, y) gives (r, g, b[, a])."""
+    rows = b"".join(b"\0" + bytes(v for x in range(width) for v in pixel(x, y))
+                    for y in range(height))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9))
+            + chunk(b"IEND", b""))
+
+
+def photo_like(x, y):
+    # Smooth gradients with some detail, so that every mode has work to do.
+    return ((x * 255 // 411) ^ (y & 16), (y * 255 // 287), ((x + y) * 3) % 256)
+
+
+def with_holes(x, y):
+    r, g, b = photo_like(x, y)
+    return (r, g, b, 0 if (x // 16 + y // 16) % 3 == 0 else 255)
+
+
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="duoframe-web-")
+        cls.files = {
+            "photo.png": png_bytes(412, 288, photo_like),
+            "holes.png": png_bytes(200, 150, with_holes, alpha=True),
+        }
+        cls.files["cut.png"] = cls.files["photo.png"][:-900]
+        for name, data in cls.files.items():
+            with open(os.path.join(cls.folder, name), "wb") as f:
+                f.write(data)
+        cls.server = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "tools", "serve.py"), SITE, "0"],
+                                      stdout=subprocess.PIPE, text=True)
+        cls.url = cls.server.stdout.readline().split(" at ")[1].strip()
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1280,900"):
+            options.add_argument(flag)
+        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.driver.set_script_timeout(60)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.terminate()
+        cls.server.wait()
+
+    def setUp(self):
+        self.driver.get(self.url)
+        self.wait_state("empty")
+
+    def state(self):
+        return self.driver.execute_script("return document.body.dataset.state")
+
+    def wait_state(self, *states):
+        WebDriverWait(self.driver, 60, 0.05).until(lambda d: self.state() in states)
+        return self.state()
+
+    def open(self, name):
+        path = name if os.path.isabs(name) else os.path.join(self.folder, name)
+        self.driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(path)
+        return self.wait_state("ready", "error")
+
+    def choose_mode(self, word):
+        label = self.driver.find_element(By.XPATH, f"//label[contains(., '{word}')][input[@type='radio']]")
+        label.click()
+        return self.wait_state("ready", "error")
+
+    def download(self, ending):
+        link = self.driver.find_element(By.CSS_SELECTOR, f"a[download$='{ending}']")
+        data = self.driver.execute_async_script(
+            "const done = arguments[1];"
+            "fetch(arguments[0]).then(r => r.arrayBuffer()).then(b => {"
+            "  let s = ''; for (const v of new Uint8Array(b)) s += String.fromCharCode(v); done(btoa(s)); });",
+            link.get_attribute("href"))
+        return link.get_attribute("download"), base64.b64decode(data)
+
+    def converted(self, picture, *options):
+        out = os.path.join(self.folder, "cli.out")
+        subprocess.run([CONVERT, picture, *options, "-o", out], check=True)
+        with open(out, "rb") as f:
+            return f.read()
+
+    def test_each_mode_gives_the_command_lines_bytes(self):
+        sample = os.path.join(HERE, "..", "..", "samples", "sample.bmp")
+        for picture in (os.path.join(self.folder, "photo.png"), os.path.realpath(sample)):
+            with self.subTest(picture=os.path.basename(picture)):
+                self.assertEqual(self.open(picture), "ready")
+                stem = os.path.splitext(os.path.basename(picture))[0]
+                for word, dither in (("Floyd", "fs"), ("Nearest", "none"), ("Interlace", "interlace")):
+                    if word != "Floyd":
+                        self.assertEqual(self.choose_mode(word), "ready")
+                    for ending, form in ((".prg", "prg"), (".gun", "gun")):
+                        name, data = self.download(ending)
+                        self.assertEqual(name, stem + ending)
+                        self.assertEqual(data, self.converted(picture, "--frame", "fill", "-d", dither, "-f", form),
+                                         f"{word} {ending}")
+                self.driver.get(self.url)
+                self.wait_state("empty")
+
+    def test_alpha_is_flattened_onto_black_as_on_the_command_line(self):
+        self.assertEqual(self.open("holes.png"), "ready")
+        self.assertEqual(self.download(".ifli")[1],
+                         self.converted(os.path.join(self.folder, "holes.png"), "--frame", "fill", "-f", "raw"))
+
+    def test_a_damaged_picture_shows_an_error_and_offers_no_download(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        self.assertEqual(self.open("cut.png"), "error")
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "a[download]"), [])
+        self.assertIn("damaged", self.driver.find_element(By.CSS_SELECTOR, "[role=alert]").text)
+
+    def test_the_page_stays_responsive_during_an_interlace_conversion(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        # The longest wait between timer ticks on the page while the worker
+        # converts, against the time the conversion took.
+        gap, took = self.driver.execute_async_script("""
+            const done = arguments[0];
+            let last = performance.now(), longest = 0;
+            const started = last;
+            const tick = setInterval(() => { const now = performance.now(); longest = Math.max(longest, now - last); last = now; }, 5);
+            [...document.querySelectorAll('label')].find(l => l.textContent.includes('Interlace')).click();
+            const poll = setInterval(() => {
+              if (document.body.dataset.state !== 'converting') {
+                clearInterval(tick); clearInterval(poll); done([longest, performance.now() - started]);
+              }
+            }, 5);""")
+        self.assertEqual(self.state(), "ready")
+        self.assertLess(gap, took / 3, f"longest pause {gap:.0f} ms of {took:.0f} ms")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    SITE, CONVERT = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    result = unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(Page))
+    failed = len(result.failures) + len(result.errors)
+    print(f"{result.testsRun - failed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)
