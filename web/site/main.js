@@ -190,9 +190,13 @@ function showResult(result) {
   canvas.toBlob((blob) => {
     if (lastResult === result && document.body.dataset.state === 'ready') addDownload(previewName, 'Preview picture', blob);
   }, 'image/png');
-  const since = chosenAt ? `, ${Math.round(performance.now() - chosenAt)} ms after the picture was chosen` : '';
+  // Both times are kept on the status line's data for benchmarks.
+  const sinceChosen = chosenAt ? Math.round(performance.now() - chosenAt) : 0;
   chosenAt = 0;
+  const since = sinceChosen ? `, ${sinceChosen} ms after the picture was chosen` : '';
   $('status').textContent = `Converted in ${result.engineMs.toFixed(1)} ms${since}.`;
+  $('status').dataset.convertMs = result.engineMs.toFixed(2);
+  if (sinceChosen) $('status').dataset.sinceChosenMs = String(sinceChosen);
   setState('ready');
 }
 

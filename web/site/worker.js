@@ -86,6 +86,17 @@ async function open(m, file) {
   return { width: m._df_source_info(0), height: m._df_source_info(1), empty: !!m._df_source_info(2) };
 }
 
+// One conversion of a grey picture in each row-by-row mode while the page
+// waits for a picture, so that the browser has compiled the engine's hot
+// code fully by the first real conversion.
+function warmUp(m) {
+  const grey = new Uint8Array(320 * 200 * 4).fill(128);
+  putBytes(m, grey);
+  if (!m._df_load_rgba(320, 200) || !m._df_frame(0, 0, 50, 50, 0, 0, 0, 1)) return;
+  for (let run = 0; run < 3; ++run)
+    for (const mode of [0, 1]) m._df_convert(mode, 0, 0, 0, 32, 0, 0, 0, 0, 1);
+}
+
 function convert(m, s) {
   const a = s.adjust;
   if (!m._df_frame(s.framing, s.aspect, s.cropX, s.cropY, a.brightness, a.contrast, a.saturation, a.gamma))
@@ -100,6 +111,7 @@ function convert(m, s) {
     throw new Error(message);
   }
   const engineMs = performance.now() - started;
+  if (!m._df_render_c64_view()) throw new Error(errorOf(m));
   const files = {};
   for (const form of FORMS) {
     if (form.key === 'd64') putBytes(m, new TextEncoder().encode(s.name));
@@ -129,6 +141,7 @@ self.onmessage = async (event) => {
         self.postMessage({ type: 'progress', id: currentId, fraction });
       }
     };
+    warmUp(m);
     self.postMessage({ type: 'ready' });
     return;
   }

@@ -59,6 +59,7 @@ struct Session {
   std::unique_ptr<Picture> pictures[kPictureKinds];
   std::unique_ptr<ConversionResult> result = std::make_unique<ConversionResult>();
   bool converted = false;
+  Palette palette = kStandardPalette;  // the last conversion's
   std::vector<std::uint8_t> output;
   std::string error;
 
@@ -183,8 +184,8 @@ EMSCRIPTEN_KEEPALIVE int df_frame(int framing, int aspect, double cropX, double 
 // Converts the framed picture. `mode`: ConversionMode's number; `palette`:
 // 0..3 the built-ins in their order, 4 the last palette file read. Returns 0
 // also when the caller's stop flag ended an interlace conversion (df_error
-// then says "stopped"). On success df_picture(2..5) hold the preview, the
-// two frames as a PAL C64 shows them and their blend.
+// then says "stopped"). On success df_picture(2) holds the preview, and
+// df_render_c64_view() makes the rest.
 EMSCRIPTEN_KEEPALIVE int df_convert(int mode, int red, int green, int blue, int flicker,
                                     int palette, int brightness, int contrast, int saturation,
                                     double gamma) {
@@ -209,9 +210,18 @@ EMSCRIPTEN_KEEPALIVE int df_convert(int mode, int red, int green, int blue, int 
   if (!session.converter.Convert(session[kFramed], settings, *session.result, &sink))
     return Fail(session, "stopped");
   session[kPreview] = session.result->preview;
-  RenderC64Frames(session.result->image, settings.palette, session[kFrameA], session[kFrameB]);
-  BlendFrames(session[kFrameA], session[kFrameB], session[kC64View]);
+  session.palette = settings.palette;
   session.converted = true;
+  return 1;
+}
+
+// The two frames a PAL C64 shows for the last conversion (df_picture(3) and
+// (4)) and their blend (5).
+EMSCRIPTEN_KEEPALIVE int df_render_c64_view() {
+  Session& session = TheSession();
+  if (!session.converted) return Fail(session, "Nothing converted");
+  RenderC64Frames(session.result->image, session.palette, session[kFrameA], session[kFrameB]);
+  BlendFrames(session[kFrameA], session[kFrameB], session[kC64View]);
   return 1;
 }
 
