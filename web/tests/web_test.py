@@ -57,6 +57,7 @@ class Page(unittest.TestCase):
             "holes.png": png_bytes(200, 150, with_holes, alpha=True),
         }
         cls.files["cut.png"] = cls.files["photo.png"][:-900]
+        cls.files["bad.vpl"] = b"# two colours and a word\n00 00 00\nFF FF FF\nblue\n"
         for name, data in cls.files.items():
             with open(os.path.join(cls.folder, name), "wb") as f:
                 f.write(data)
@@ -139,6 +140,13 @@ class Page(unittest.TestCase):
         self.assertEqual(self.open("cut.png"), "error")
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "a[download]"), [])
         self.assertIn("damaged", self.driver.find_element(By.CSS_SELECTOR, "[role=alert]").text)
+
+    def test_a_bad_palette_file_is_refused_naming_its_line(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        self.driver.find_element(By.ID, "palette-file").send_keys(os.path.join(self.folder, "bad.vpl"))
+        self.assertEqual(self.wait_state("ready", "error"), "error")
+        self.assertIn("bad.vpl:4", self.driver.find_element(By.CSS_SELECTOR, "[role=alert]").text)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "a[download]"), [])
 
     def test_the_page_stays_responsive_during_an_interlace_conversion(self):
         self.assertEqual(self.open("photo.png"), "ready")
