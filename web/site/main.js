@@ -260,9 +260,15 @@ function resetControls() {
   showValues();
 }
 
-$('picture-file').addEventListener('change', () => openPicture($('picture-file').files[0]));
+// The inputs are emptied once read, so that choosing the same file again
+// (after changing it on disk) opens it again.
+$('picture-file').addEventListener('change', () => {
+  openPicture($('picture-file').files[0]);
+  $('picture-file').value = '';
+});
 $('palette-file').addEventListener('change', () => {
   const file = $('palette-file').files[0];
+  $('palette-file').value = '';
   if (!file) return;
   setState('converting');
   send({ kind: 'palette', file });

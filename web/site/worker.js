@@ -86,13 +86,15 @@ async function open(m, file) {
   return { width: m._df_source_info(0), height: m._df_source_info(1), empty: !!m._df_source_info(2) };
 }
 
-// One conversion of a grey picture in each row-by-row mode while the page
-// waits for a picture, so that the browser has compiled the engine's hot
-// code fully by the first real conversion.
+// A small picture framed and converted in each row-by-row mode while the
+// page waits for a picture, so that the browser has compiled the hot code of
+// the framing and the engine fully by the first real conversion.
 function warmUp(m) {
-  const grey = new Uint8Array(320 * 200 * 4).fill(128);
-  putBytes(m, grey);
-  if (!m._df_load_rgba(320, 200) || !m._df_frame(0, 0, 50, 50, 0, 0, 0, 1)) return;
+  const pixels = new Uint8Array(640 * 400 * 4);
+  for (let i = 0; i < pixels.length; ++i) pixels[i] = (i * 37) & 255;
+  putBytes(m, pixels);
+  if (!m._df_load_rgba(640, 400)) return;
+  for (const framing of [2, 1]) m._df_frame(framing, 0, 50, 50, 0, 0, 0, 1);
   for (let run = 0; run < 3; ++run)
     for (const mode of [0, 1]) m._df_convert(mode, 0, 0, 0, 32, 0, 0, 0, 0, 1);
 }

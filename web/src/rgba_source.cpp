@@ -34,13 +34,27 @@ bool SourceFromRgba(const std::uint8_t* rgba, int width, int height, SourcePictu
     return false;
   }
   const LoadPlan plan = PlanLoad(width, height, PictureKind::kOther);
-  BoxReducer reducer(width, height, plan.boxAcross, plan.boxDown, {}, true);
+  const bool whole = plan.boxAcross == 1 && plan.boxDown == 1;  // kept as it is
+  BoxReducer reducer(width, height, plan.boxAcross, plan.boxDown, {}, !whole);
+  std::vector<std::uint16_t> samples;
+  if (whole) samples.resize(static_cast<std::size_t>(width) * height * 3);
   std::vector<PixelWord> row(static_cast<std::size_t>(width));
   picture.corner.fill(0x00FFFFFF);
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
   for (int y = 0; y < height; ++y) {
     FlattenRow(rgba + y * stride, width, row.data());
-    reducer.Put(0, y, row.data(), width);
+    if (whole) {
+      // 8 to 16 bits as the reader widens them; a block of one pixel is its
+      // own average.
+      std::uint16_t* out = samples.data() + static_cast<std::size_t>(y) * width * 3;
+      for (const PixelWord p : row) {
+        *out++ = static_cast<std::uint16_t>(RedOf(p) * 257);
+        *out++ = static_cast<std::uint16_t>(GreenOf(p) * 257);
+        *out++ = static_cast<std::uint16_t>(BlueOf(p) * 257);
+      }
+    } else {
+      reducer.Put(0, y, row.data(), width);
+    }
     if (y < kPictureHeight)
       std::copy_n(row.begin(), std::min(width, kPictureWidth),
                   picture.corner.begin() + y * kPictureWidth);
@@ -48,9 +62,9 @@ bool SourceFromRgba(const std::uint8_t* rgba, int width, int height, SourcePictu
   reducer.Finish();
   picture.width = width;
   picture.height = height;
-  picture.sampleWidth = reducer.ReducedWidth();
-  picture.sampleHeight = reducer.ReducedHeight();
-  picture.samples = std::move(reducer.Reduced());
+  picture.sampleWidth = whole ? width : reducer.ReducedWidth();
+  picture.sampleHeight = whole ? height : reducer.ReducedHeight();
+  picture.samples = whole ? std::move(samples) : std::move(reducer.Reduced());
   picture.emptyFile = false;
   picture.warning.clear();
   return true;

@@ -26,11 +26,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SITE, CONVERT = None, None
 
 
-def png_bytes(width, height, pixel, alpha=False):
+def png_bytes(width, height, pixel=None, alpha=False, row=None):
     """An 8-bit RGB(A) PNG with no colour profile or gamma chunk, which the
-    browser and libvips decode alike; pixel(x, y) gives (r, g, b[, a])."""
-    rows = b"".join(b"\0" + bytes(v for x in range(width) for v in pixel(x, y))
-                    for y in range(height))
+    browser and libvips decode alike; pixel(x, y) gives (r, g, b[, a]), or
+    row(y) a whole row's bytes."""
+    row = row or (lambda y: bytes(v for x in range(width) for v in pixel(x, y)))
+    rows = b"".join(b"\0" + row(y) for y in range(height))
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     header = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
@@ -41,6 +42,13 @@ def png_bytes(width, height, pixel, alpha=False):
 def photo_like(x, y):
     # Smooth gradients with some detail, so that every mode has work to do.
     return ((x * 255 // 411) ^ (y & 16), (y * 255 // 287), ((x + y) * 3) % 256)
+
+
+def large_rows(width):
+    # A photo-sized picture that the reader reduces in blocks before framing;
+    # its rows are a few patterns shifted, so that it is quick to make.
+    patterns = [bytes(v for x in range(width + 64) for v in photo_like(x % 412, y * 9)) for y in range(32)]
+    return lambda y: patterns[y % 32][3 * (y // 32):3 * (y // 32 + width)]
 
 
 def with_holes(x, y):
@@ -55,6 +63,7 @@ class Page(unittest.TestCase):
         cls.files = {
             "photo.png": png_bytes(412, 288, photo_like),
             "holes.png": png_bytes(200, 150, with_holes, alpha=True),
+            "large.png": png_bytes(1800, 1200, row=large_rows(1800)),
         }
         cls.files["cut.png"] = cls.files["photo.png"][:-900]
         cls.files["bad.vpl"] = b"# two colours and a word\n00 00 00\nFF FF FF\nblue\n"
@@ -90,6 +99,9 @@ class Page(unittest.TestCase):
 
     def open(self, name):
         path = name if os.path.isabs(name) else os.path.join(self.folder, name)
+        # The file input's change may come after send_keys returns: a state
+        # the page never sets marks the time before it.
+        self.driver.execute_script("document.body.dataset.state = 'choosing'")
         self.driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(path)
         return self.wait_state("ready", "error")
 
@@ -130,10 +142,21 @@ class Page(unittest.TestCase):
                 self.driver.get(self.url)
                 self.wait_state("empty")
 
-    def test_alpha_is_flattened_onto_black_as_on_the_command_line(self):
-        self.assertEqual(self.open("holes.png"), "ready")
-        self.assertEqual(self.download(".ifli")[1],
-                         self.converted(os.path.join(self.folder, "holes.png"), "--frame", "fill", "-f", "raw"))
+    def test_framings_give_the_command_lines_bytes(self):
+        # A large picture reduced before it is framed, and alpha onto black.
+        cases = (("large.png", "fill", "2", "0"), ("large.png", "fit", "1", "1"),
+                 ("holes.png", "top-left", "0", "2"), ("holes.png", "stretch", "3", "0"))
+        aspects = ("pal", "ntsc", "square")
+        for name, frame, framing, aspect in cases:
+            with self.subTest(picture=name, frame=frame):
+                self.driver.execute_script(
+                    "document.getElementById('framing').value = arguments[0];"
+                    "document.querySelector(`input[name=aspect][value='${arguments[1]}']`).checked = true;",
+                    framing, aspect)
+                self.assertEqual(self.open(name), "ready")
+                self.assertEqual(self.download(".ifli")[1], self.converted(
+                    os.path.join(self.folder, name), "--frame", frame, "--aspect", aspects[int(aspect)],
+                    "-f", "raw"))
 
     def test_a_damaged_picture_shows_an_error_and_offers_no_download(self):
         self.assertEqual(self.open("photo.png"), "ready")
@@ -143,6 +166,7 @@ class Page(unittest.TestCase):
 
     def test_a_bad_palette_file_is_refused_naming_its_line(self):
         self.assertEqual(self.open("photo.png"), "ready")
+        self.driver.execute_script("document.body.dataset.state = 'choosing'")
         self.driver.find_element(By.ID, "palette-file").send_keys(os.path.join(self.folder, "bad.vpl"))
         self.assertEqual(self.wait_state("ready", "error"), "error")
         self.assertIn("bad.vpl:4", self.driver.find_element(By.CSS_SELECTOR, "[role=alert]").text)
@@ -174,5 +198,5 @@ if __name__ == "__main__":
     SITE, CONVERT = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     result = unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(Page))
     failed = len(result.failures) + len(result.errors)
-    print(f"{result.testsRun - failed} passed, {failed} failed")
+    print(f"{max(0, result.testsRun - failed)} passed, {failed} failed")
     sys.exit(1 if failed else 0)
