@@ -8,9 +8,9 @@
 // (the downloads belong to the settings shown) or 'error'.
 
 const $ = (id) => document.getElementById(id);
-const worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
 const stopFlag = self.crossOriginIsolated ? new Int32Array(new SharedArrayBuffer(4)) : null;
-worker.postMessage({ type: 'init', stopFlag });
+let worker = null;
+startWorker();
 
 const DEFAULTS = { framing: '2', cropX: 50, cropY: 50, aspect: '0', mode: '1', flicker: 32,
                    red: 0, green: 0, blue: 0, palette: '0', brightness: 0, contrast: 0,
@@ -96,7 +96,21 @@ function openPicture(file) {
   send({ kind: 'convert' });
 }
 
-worker.onmessage = (event) => {
+// A worker whose module has failed for good (out of memory) is replaced by
+// a new one; the picture must be opened again.
+function startWorker() {
+  if (worker) worker.terminate();
+  worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+  worker.onmessage = answered;
+  worker.onerror = (event) => {
+    event.preventDefault();
+    answered({ data: { type: 'error', id: inFlight?.id, fatal: true,
+                       message: 'The converter stopped (' + (event.message || 'no reason given') + ')' } });
+  };
+  worker.postMessage({ type: 'init', stopFlag });
+}
+
+function answered(event) {
   const message = event.data;
   if (message.type === 'ready') return;
   if (message.type === 'progress') {
@@ -132,13 +146,18 @@ worker.onmessage = (event) => {
       } else if (inFlight.kind === 'palette') {
         queue = queue.filter((r) => r.kind !== 'convert');  // keep the message in sight
       }
+      if (message.fatal) {
+        hasPicture = false;
+        queue = [];
+        startWorker();
+      }
       showError(message.message);
       break;
   }
   $('progress').hidden = true;
   inFlight = null;
   pump();
-};
+}
 
 // --- Showing results -------------------------------------------------------
 

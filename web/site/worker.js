@@ -171,6 +171,10 @@ self.onmessage = async (event) => {
       }
     }
   } catch (e) {
-    self.postMessage({ type: 'error', id: message.id, message: e.message || String(e) });
+    // The module cannot go on after an abort or a C++ exception (memory
+    // exhausted): neither unwinds its state.
+    const fatal = e instanceof WebAssembly.RuntimeError || typeof e === 'number';
+    const text = fatal ? 'Not enough memory for this picture in the browser' : e.message || String(e);
+    self.postMessage({ type: 'error', id: message.id, message: text, fatal });
   }
 };
