@@ -10,7 +10,7 @@
 //               {type: 'progress', id, fraction} | {type: 'stopped', id}
 //               {type: 'error', id, message}
 import DuoframeModule from './duoframe.js';
-import { checkPng } from './png_check.js';
+import { checkPicture, formatName } from './damage_check.js';
 
 const modulePromise = DuoframeModule();
 let stopFlag = null;
@@ -52,12 +52,13 @@ function rgbaOf(m, kind) {
 
 // The browser's decode: upright (EXIF orientation), colours in sRGB, drawn
 // over black, which flattens any alpha as the command line does.
-async function decodeInBrowser(blob) {
+async function decodeInBrowser(blob, format) {
   let bitmap;
   try {
     bitmap = await createImageBitmap(blob, { imageOrientation: 'from-image', premultiplyAlpha: 'none' });
   } catch (e) {
-    throw new Error('Cannot read picture: not a picture format this browser can decode, or a damaged file');
+    throw new Error(format ? `Cannot read picture: a damaged ${format} file, or one this browser cannot decode`
+                           : 'Cannot read picture: not a picture format this browser can decode');
   }
   const { width, height } = bitmap;
   if (width * height > 200e6) throw new Error(`Cannot read picture: ${width}x${height} pixels, more than the limit of 200 megapixels`);
@@ -77,9 +78,9 @@ async function open(m, file) {
     putBytes(m, bytes);
     if (!m._df_load_bmp()) throw new Error(errorOf(m));
   } else {
-    const damage = await checkPng(bytes);
+    const damage = await checkPicture(bytes);
     if (damage) throw new Error('Cannot read picture: ' + damage);
-    const image = await decodeInBrowser(new Blob([bytes]));
+    const image = await decodeInBrowser(new Blob([bytes]), formatName(bytes));
     putBytes(m, new Uint8Array(image.data.buffer));
     if (!m._df_load_rgba(image.width, image.height)) throw new Error(errorOf(m));
   }

@@ -66,6 +66,12 @@ class Page(unittest.TestCase):
             "large.png": png_bytes(1800, 1200, row=large_rows(1800)),
         }
         cls.files["cut.png"] = cls.files["photo.png"][:-900]
+        # A JPEG's headers and the start of its scan, cut short.
+        cls.files["cut.jpg"] = (b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
+                                b"\xff\xc0\x00\x11\x08\x00\x10\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01"
+                                b"\xff\xda\x00\x0c\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00\xd2\xcf\x20")
+        cls.files["notes.txt"] = b"not a picture\n"
+        cls.files["cut.bmp"] = b"BM\x36\x00\x00\x00\x00\x00"
         cls.files["bad.vpl"] = b"# two colours and a word\n00 00 00\nFF FF FF\nblue\n"
         for name, data in cls.files.items():
             with open(os.path.join(cls.folder, name), "wb") as f:
@@ -159,10 +165,13 @@ class Page(unittest.TestCase):
                     "-f", "raw"))
 
     def test_a_damaged_picture_shows_an_error_and_offers_no_download(self):
-        self.assertEqual(self.open("photo.png"), "ready")
-        self.assertEqual(self.open("cut.png"), "error")
-        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "a[download]"), [])
-        self.assertIn("damaged", self.driver.find_element(By.CSS_SELECTOR, "[role=alert]").text)
+        for name, words in (("cut.png", "damaged PNG"), ("cut.jpg", "damaged JPEG"),
+                            ("notes.txt", "not a picture format"), ("cut.bmp", "Stream read error")):
+            with self.subTest(picture=name):
+                self.assertEqual(self.open("photo.png"), "ready")
+                self.assertEqual(self.open(name), "error")
+                self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "a[download]"), [])
+                self.assertIn(words, self.driver.find_element(By.CSS_SELECTOR, "[role=alert]").text)
 
     def test_a_bad_palette_file_is_refused_naming_its_line(self):
         self.assertEqual(self.open("photo.png"), "ready")

@@ -1,8 +1,9 @@
-// A PNG file's damage, found before the browser decodes it: browsers show
-// what they could decode of a damaged PNG (a cut-short file, a bad
-// checksum), where the command line refuses it. Returns the reason in words,
-// or null for a sound PNG and for anything that is not a PNG (the browser
-// judges those).
+// Damage the browser would let through, found before it decodes a file:
+// browsers show what they could decode of a damaged PNG (a cut-short file, a
+// bad checksum) or a JPEG cut short, where the command line refuses them.
+// checkPicture returns the reason in words, or null when it finds none (the
+// browser judges the rest); formatName names a file's format by its first
+// bytes.
 
 const SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 const CHANNELS = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 };  // by colour type
@@ -51,7 +52,7 @@ async function inflatedSize(parts) {
   }
 }
 
-export async function checkPng(bytes) {
+async function checkPng(bytes) {
   if (bytes.length < 8 || SIGNATURE.some((b, i) => bytes[i] !== b)) return null;
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const data = [];
@@ -93,5 +94,40 @@ export async function checkPng(bytes) {
   const { width, height, depth, colourType, interlaced } = header;
   if (size < expectedDataSize(width, height, depth, colourType, interlaced))
     return 'damaged PNG file: not enough image data';
+  return null;
+}
+
+// A JPEG's main picture must end: an end-of-image marker after its first
+// scan (an EXIF thumbnail before it has its own).
+function checkJpeg(bytes) {
+  let position = 2;
+  while (position + 4 <= bytes.length && bytes[position] === 0xff) {
+    const marker = bytes[position + 1];
+    if (marker === 0xff) { ++position; continue; }
+    if (marker === 0xda) {
+      for (let i = position + 2; i + 1 < bytes.length; ++i)
+        if (bytes[i] === 0xff && bytes[i + 1] === 0xd9) return null;
+      return 'damaged JPEG file: cut short';
+    }
+    position += 2 + ((bytes[position + 2] << 8) | bytes[position + 3]);
+  }
+  return position >= bytes.length ? 'damaged JPEG file: cut short' : null;
+}
+
+const FORMATS = [
+  ['PNG', [0x89, 0x50, 0x4e, 0x47]], ['JPEG', [0xff, 0xd8, 0xff]], ['GIF', [0x47, 0x49, 0x46, 0x38]],
+  ['WebP', [0x52, 0x49, 0x46, 0x46]], ['BMP', [0x42, 0x4d]],
+];
+
+export function formatName(bytes) {
+  for (const [name, start] of FORMATS) if (start.every((b, i) => bytes[i] === b)) return name;
+  if (String.fromCharCode(...bytes.subarray(4, 8)) === 'ftyp') return 'HEIF/AVIF';
+  return null;
+}
+
+export async function checkPicture(bytes) {
+  const format = formatName(bytes);
+  if (format === 'PNG') return checkPng(bytes);
+  if (format === 'JPEG') return checkJpeg(bytes);
   return null;
 }
