@@ -1,5 +1,7 @@
 #pragma once
 // Saving a file all-or-nothing.
+//
+//   if (!SaveFileAtomically(path, {ByteSpan(header), ByteSpan(body)}, error)) ...
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,6 +1,10 @@
 #pragma once
 // How a source picture becomes the 320x200 picture the engine converts.
 //
+//   SourcePicture source;  // loaded with at least RequestFor(settings)
+//   Picture picture;
+//   FramePicture(source, {Framing::kFit, PixelAspect::kPal}, picture);
+//
 // - kTopLeft: the picture's own top-left 320x200, white where it does not
 //   reach.
 // - kFit: the whole picture scaled to fit inside the screen, centred, the rest

@@ -1,6 +1,9 @@
 #pragma once
 // The BMP picture reader: the program's only door to outside data.
 //
+//   Picture picture;
+//   if (!LoadBmpFile("picture.bmp", picture, error)) ...
+//
 // A successful load yields the 320x200 picture anchored at the top-left of
 // the file's picture: cropped where the file is larger, white where it does
 // not reach, rows counted from the top whatever the file's row order.
