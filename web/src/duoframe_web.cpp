@@ -28,7 +28,7 @@
 #include "duoframe/ifli_files.h"
 #include "duoframe/output_formats.h"
 #include "duoframe/palette_file.h"
-#include "rgba_source.h"
+#include "duoframe/source_picture.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ EMSCRIPTEN_KEEPALIVE int df_load_rgba(int width, int height) {
     return Fail(session, "Cannot read picture: its pixels do not match its size");
   SourcePicture source;
   std::string error;
-  if (!SourceFromRgba(session.buffer.data(), width, height, source, error))
+  if (!SourcePictureFromRgba(session.buffer, width, height, LoadRequest{}, source, error))
     return Fail(session, error);
   session.source = std::move(source);
   session.loaded = true;

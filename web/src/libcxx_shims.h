@@ -1,17 +1,10 @@
 #pragma once
-// What Emscripten's C++ library (LLVM 14) lacks of C++20 and the core uses:
-// std::bit_cast (Clang's builtin does the same) and
-// std::make_unique_for_overwrite.
+// What Emscripten's C++ library (LLVM 14) lacks of C++20 and the BMP reader
+// uses: std::make_unique_for_overwrite.
 #include <memory>
 #include <type_traits>
 #include <version>
 namespace std {
-#if !defined(__cpp_lib_bit_cast)
-template <class To, class From>
-constexpr To bit_cast(const From& from) noexcept {
-  return __builtin_bit_cast(To, from);
-}
-#endif
 #if !defined(__cpp_lib_smart_ptr_for_overwrite)
 template <class T>
   requires(!is_array_v<T>)
