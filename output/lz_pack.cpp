@@ -12,14 +12,28 @@ namespace duoframe {
 namespace {
 
 constexpr int kEndOfBlock = 257;     // the offset code that ends a block
-constexpr int kChainDepth = 48;      // candidates tried per position
+constexpr int kChainDepth = 64;      // candidates tried per position
 constexpr int kLongMatch = 192;      // a match this long is taken at once
 constexpr std::uint32_t kInfinite = std::numeric_limits<std::uint32_t>::max() / 2;
 
 int GammaBits(std::uint32_t n) { return 2 * (std::bit_width(n) - 1) + 1; }
 
-int NewMatchBits(std::uint32_t offset, std::uint32_t length) {
-  return 1 + GammaBits(((offset - 1) >> 8) + 1) + 8 + GammaBits(length - 1);
+enum { kAfterMatch = 0, kAfterLiteral = 1 };
+
+// The offsets of the last 32 matches with a new offset are kept, the latest
+// first (number 0); a match at one of them leaves the list as it is.
+constexpr int kRecent = 32;
+constexpr int kRecentBits = 5;
+
+// The bits that say what comes next, by state:
+//   after a match:     0 new offset, 10 literals, 11 rrrrr recent offset r
+//   after literals:    0 recent offset 0, 10 new offset, 11 rrrrr recent offset r
+constexpr int kNewOffsetBits[2] = {1, 2};
+constexpr int kLiteralBits = 2;  // after a match
+int RecentBits(int state, int r) { return state == kAfterLiteral && r == 0 ? 1 : 2 + kRecentBits; }
+
+std::uint32_t NewMatchBits(std::uint32_t offset, std::uint32_t length) {
+  return static_cast<std::uint32_t>(GammaBits(((offset - 1) >> 8) + 1) + 8 + GammaBits(length - 1));
 }
 
 class BitWriter {
@@ -80,18 +94,19 @@ struct Step {
   std::uint32_t length = 0;
   std::uint16_t offset = 0;
   bool fromLiteral = false;  // the state before was "after literal bytes"
-  bool repeat = false;       // a match at the last offset
+  int repeat = -1;           // a match at recent offset 0..31, or a new one
 };
 
 struct Parse {
   // Two states per position: after a match (or a block start), after literals.
   std::vector<std::uint32_t> cost[2];
-  std::vector<std::uint16_t> lastOffset[2];
+  // The recent offsets of each state: a list shared between states, each
+  // node an offset and the node of the ones before it (-1: none).
+  std::vector<std::int32_t> recent[2];
+  std::vector<std::pair<std::uint16_t, std::int32_t>> nodes;
   std::vector<std::uint32_t> run;  // literal run length (literal state)
   std::vector<Step> step[2];
 };
-
-enum { kAfterMatch = 0, kAfterLiteral = 1 };
 
 }  // namespace
 
@@ -115,25 +130,25 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
   Parse p;
   for (int state = 0; state < 2; ++state) {
     p.cost[state].assign(n + 1, kInfinite);
-    p.lastOffset[state].assign(n + 1, 0);
+    p.recent[state].assign(n + 1, -1);
     p.step[state].assign(n + 1, Step{});
   }
   p.run.assign(n + 1, 0);
   p.cost[kAfterMatch][0] = 0;
   auto relaxMatch = [&](std::uint32_t from, int fromState, std::uint32_t length,
-                        std::uint16_t offset, bool repeat, std::uint32_t bits) {
-    const std::uint32_t cost = p.cost[fromState][from] + bits;
+                        std::uint16_t offset, int repeat, std::uint32_t bits) {
+    const int kindBits = repeat < 0 ? kNewOffsetBits[fromState] : RecentBits(fromState, repeat);
+    const std::uint32_t cost = p.cost[fromState][from] + bits + static_cast<std::uint32_t>(kindBits);
     std::uint32_t& target = p.cost[kAfterMatch][from + length];
     if (cost < target) {
       target = cost;
-      p.lastOffset[kAfterMatch][from + length] = offset;
       p.step[kAfterMatch][from + length] = {length, offset, fromState == kAfterLiteral, repeat};
     }
   };
 
   std::vector<std::int32_t> head(0x10000, -1);
   std::vector<std::int32_t> chain(n, -1);
-  const int endOfBlockBits = 1 + GammaBits(kEndOfBlock) + 16;
+  const int endOfBlockBits = GammaBits(kEndOfBlock) + 16;  // and the bits of a new offset
   std::size_t nextBlock = 1;
   // At a block start: how the block before ended (the step into the state
   // after a match there, and whether it ended after literals instead).
@@ -178,7 +193,7 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
       const std::int64_t farthest = static_cast<std::int64_t>(i) - (std::int64_t{2} << k) + 1;
       while (!w.empty() && static_cast<std::int64_t>(w.starts[w.front]) < farthest) ++w.front;
       if (w.empty()) continue;
-      const std::int64_t cost = startValue(w.starts[w.front]) + 8 * static_cast<std::int64_t>(i) + 1 + 2 * k + 1;
+      const std::int64_t cost = startValue(w.starts[w.front]) + 8 * static_cast<std::int64_t>(i) + kLiteralBits + 2 * k + 1;
       if (cost < best) {
         best = cost;
         bestStart = w.starts[w.front];
@@ -187,22 +202,39 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
     if (best < kInfinite) {
       p.cost[kAfterLiteral][i] = static_cast<std::uint32_t>(best);
       p.run[i] = i - bestStart;
-      p.lastOffset[kAfterLiteral][i] = p.lastOffset[kAfterMatch][bestStart];
+      p.recent[kAfterLiteral][i] = p.recent[kAfterMatch][bestStart];
     }
   };
   for (std::uint32_t i = 0; i < n; ++i) {
-    if (i > 0) literalsTo(i);
+    if (i > 0) {
+      literalsTo(i);
+      // The recent offsets after the best match that ends here.
+      const Step& st = p.step[kAfterMatch][i];
+      if (p.cost[kAfterMatch][i] < kInfinite && st.length > 0) {
+        const std::int32_t before = p.recent[st.fromLiteral ? kAfterLiteral : kAfterMatch][i - st.length];
+        if (st.repeat != 0) {
+          p.nodes.emplace_back(st.offset, before);
+          p.recent[kAfterMatch][i] = static_cast<std::int32_t>(p.nodes.size() - 1);
+        } else {
+          p.recent[kAfterMatch][i] = before;
+        }
+      }
+    }
     if (nextBlock < s.blockStarts.size() && s.blockStarts[nextBlock] == i) {
       for (auto& w : windows) w.clear();
       runsFrom = i;
       // Block end code and the next block's address; the new block starts
       // in the state after a match.
-      const int from = p.cost[kAfterLiteral][i] < p.cost[kAfterMatch][i] ? kAfterLiteral : kAfterMatch;
+      const int from = p.cost[kAfterLiteral][i] + kNewOffsetBits[kAfterLiteral] <
+                               p.cost[kAfterMatch][i] + kNewOffsetBits[kAfterMatch]
+                           ? kAfterLiteral
+                           : kAfterMatch;
       blockEndStep[nextBlock] = p.step[kAfterMatch][i];
       blockEndFromLiteral[nextBlock] = from == kAfterLiteral;
       ++nextBlock;
-      p.cost[kAfterMatch][i] = p.cost[from][i] + static_cast<std::uint32_t>(endOfBlockBits);
-      p.lastOffset[kAfterMatch][i] = p.lastOffset[from][i];
+      p.cost[kAfterMatch][i] =
+          p.cost[from][i] + static_cast<std::uint32_t>(endOfBlockBits + kNewOffsetBits[from]);
+      p.recent[kAfterMatch][i] = p.recent[from][i];
       p.cost[kAfterLiteral][i] = kInfinite;
       skipTo = std::max(skipTo, i);
     }
@@ -217,25 +249,31 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
       insert();
       continue;
     }
-    // A match at the last offset, after literals.
-    const std::uint16_t last = p.lastOffset[kAfterLiteral][i];
-    if (last != 0 && p.cost[kAfterLiteral][i] < kInfinite) {
-      const std::int32_t j = positionOf[static_cast<std::uint16_t>(s.address[i] + last)];
-      if (j >= 0 && static_cast<std::uint32_t>(j) < i) {
+    // Matches at the recent offsets, from either state.
+    for (int state = 0; state < 2; ++state) {
+      if (p.cost[state][i] >= kInfinite) continue;
+      int r = 0;
+      for (std::int32_t node = p.recent[state][i]; node >= 0 && r < kRecent; node = p.nodes[node].second, ++r) {
+        const std::uint16_t offset = p.nodes[node].first;
+        const std::int32_t j = positionOf[static_cast<std::uint16_t>(s.address[i] + offset)];
+        if (j < 0 || static_cast<std::uint32_t>(j) >= i || s.data[j] != s.data[i]) continue;
         const std::uint32_t length = matchLength(i, static_cast<std::uint32_t>(j));
         const std::uint32_t top = std::min<std::uint32_t>(length, kLongMatch);
         for (std::uint32_t m = 1; m <= top; ++m) {
-          relaxMatch(i, kAfterLiteral, m, last, true, 1 + static_cast<std::uint32_t>(GammaBits(m)));
+          relaxMatch(i, state, m, offset, r, static_cast<std::uint32_t>(GammaBits(m)));
         }
         if (length > top) {
-          relaxMatch(i, kAfterLiteral, length, last, true, 1 + static_cast<std::uint32_t>(GammaBits(length)));
+          relaxMatch(i, state, length, offset, r, static_cast<std::uint32_t>(GammaBits(length)));
         }
       }
     }
     // Matches with a new offset, nearest candidates first: each relaxes
     // only the lengths the nearer ones did not reach.
     if (pairInBlock) {
-      const int from = p.cost[kAfterLiteral][i] < p.cost[kAfterMatch][i] ? kAfterLiteral : kAfterMatch;
+      const int from = p.cost[kAfterLiteral][i] + kNewOffsetBits[kAfterLiteral] <
+                               p.cost[kAfterMatch][i] + kNewOffsetBits[kAfterMatch]
+                           ? kAfterLiteral
+                           : kAfterMatch;
       std::uint32_t reached = 1;
       std::uint32_t longest = 0;
       int depth = 0;
@@ -245,10 +283,10 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
         const auto offset = static_cast<std::uint16_t>(s.address[j] - s.address[i]);
         const std::uint32_t top = std::min<std::uint32_t>(length, kLongMatch);
         for (std::uint32_t m = reached + 1; m <= top; ++m) {
-          relaxMatch(i, from, m, offset, false, static_cast<std::uint32_t>(NewMatchBits(offset, m)));
+          relaxMatch(i, from, m, offset, -1, NewMatchBits(offset, m));
         }
         if (length > top) {
-          relaxMatch(i, from, length, offset, false, static_cast<std::uint32_t>(NewMatchBits(offset, length)));
+          relaxMatch(i, from, length, offset, -1, NewMatchBits(offset, length));
         }
         reached = length;
         longest = std::max(longest, length);
@@ -262,18 +300,19 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
   literalsTo(n);
   // Walk back from the end, then write the tokens forwards.
   struct Token {
-    enum Kind { kLiterals, kRepeat, kMatch, kBlockEnd } kind;
+    enum Kind { kLiterals, kMatch, kBlockEnd } kind;
     std::uint32_t length;
     std::uint16_t offset;
+    int repeat;
   };
   std::vector<Token> tokens;
-  int state = p.cost[kAfterLiteral][n] < p.cost[kAfterMatch][n] ? kAfterLiteral : kAfterMatch;
+  int state = p.cost[kAfterLiteral][n] + 1 < p.cost[kAfterMatch][n] ? kAfterLiteral : kAfterMatch;
   std::uint32_t i = n;
   std::size_t block = s.blockStarts.size();
   bool blockEnded = false;  // the state after a match at i is the block before's end
   while (i > 0 || state != kAfterMatch) {
     if (!blockEnded && block > 1 && i == s.blockStarts[block - 1] && state == kAfterMatch) {
-      tokens.push_back({Token::kBlockEnd, 0, 0});
+      tokens.push_back({Token::kBlockEnd, 0, 0, -1});
       --block;
       state = blockEndFromLiteral[block] ? kAfterLiteral : kAfterMatch;
       blockEnded = true;
@@ -282,12 +321,12 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
     if (state == kAfterLiteral) {
       const std::uint32_t length = p.run[i];
       i -= length;
-      tokens.push_back({Token::kLiterals, length, 0});
+      tokens.push_back({Token::kLiterals, length, 0, -1});
       state = kAfterMatch;
       blockEnded = false;
     } else {
       const Step& st = blockEnded ? blockEndStep[block] : p.step[kAfterMatch][i];
-      tokens.push_back({st.repeat ? Token::kRepeat : Token::kMatch, st.length, st.offset});
+      tokens.push_back({Token::kMatch, st.length, st.offset, st.repeat});
       i -= st.length;
       state = st.fromLiteral ? kAfterLiteral : kAfterMatch;
       blockEnded = false;
@@ -305,34 +344,45 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
   std::size_t b = 0;
   blockAddress(b);
   std::uint32_t position = 0;
+  bool afterLiterals = false;
+  auto newOffset = [&](std::uint32_t high) {
+    if (afterLiterals) out.Bit(1);
+    out.Bit(0);
+    out.Gamma(high);
+  };
   for (const Token& t : tokens) {
     switch (t.kind) {
       case Token::kLiterals:
+        out.Bit(1);
         out.Bit(0);
         out.Gamma(t.length);
         for (std::uint32_t k = 0; k < t.length; ++k) out.Byte(s.data[position++]);
-        break;
-      case Token::kRepeat:
-        out.Bit(0);
-        out.Gamma(t.length);
-        position += t.length;
-        break;
+        afterLiterals = true;
+        continue;
       case Token::kMatch:
-        out.Bit(1);
-        out.Gamma(static_cast<std::uint32_t>((t.offset - 1) >> 8) + 1);
-        out.Byte(static_cast<std::uint8_t>((t.offset - 1) & 0xFF));
-        out.Gamma(t.length - 1);
+        if (t.repeat == 0 && afterLiterals) {
+          out.Bit(0);
+          out.Gamma(t.length);
+        } else if (t.repeat >= 0) {
+          out.Bit(1);
+          out.Bit(1);
+          for (int b = kRecentBits - 1; b >= 0; --b) out.Bit(t.repeat >> b & 1);
+          out.Gamma(t.length);
+        } else {
+          newOffset(static_cast<std::uint32_t>((t.offset - 1) >> 8) + 1);
+          out.Byte(static_cast<std::uint8_t>((t.offset - 1) & 0xFF));
+          out.Gamma(t.length - 1);
+        }
         position += t.length;
         break;
       case Token::kBlockEnd:
-        out.Bit(1);
-        out.Gamma(kEndOfBlock);
+        newOffset(kEndOfBlock);
         blockAddress(++b);
         break;
     }
+    afterLiterals = false;
   }
-  out.Bit(1);
-  out.Gamma(kEndOfBlock);
+  newOffset(kEndOfBlock);
   out.Byte(0);
   std::vector<std::uint8_t>& bytes = out.Bytes();
   std::reverse(bytes.begin(), bytes.end());
@@ -390,38 +440,63 @@ bool UnpackBlocks(std::span<const std::uint8_t> stream, std::uint16_t streamAddr
     write = (static_cast<std::uint32_t>(high) << 8 | byte()) + 1;
     return true;
   };
-  std::uint32_t offset = 0;
+  std::array<std::uint16_t, kRecent> recent{};  // a ring, the latest at `latest`
+  std::uint32_t latest = 0;
+  std::uint16_t offset = 0;
   bool afterLiterals = false;
+  auto copy = [&](std::uint32_t length) -> bool {
+    for (std::uint32_t k = 0; k < length && !damaged; ++k) {
+      if (!put(memory[(write - 1 + offset) & 0xFFFF])) return false;
+    }
+    return true;
+  };
+  auto recentNumber = [&] {
+    int r = 0;
+    for (int b = 0; b < kRecentBits; ++b) r = r << 1 | bit();
+    return r;
+  };
   bool more = startBlock();
   while (more && !damaged) {
-    if (bit() == 0) {
-      const std::uint32_t length = gamma();
-      if (!afterLiterals) {
-        for (std::uint32_t k = 0; k < length && !damaged; ++k) {
-          if (!put(byte())) return false;
-        }
-        afterLiterals = true;
-        continue;
+    // What follows: -2 literals, -1 a new offset, 0..31 a recent offset.
+    int next = -1;
+    if (afterLiterals) {
+      if (bit() == 0) {
+        next = 0;
+      } else if (bit() == 1) {
+        next = recentNumber();
       }
-      if (offset == 0) damaged = true;
-      for (std::uint32_t k = 0; k < length && !damaged; ++k) {
-        if (!put(memory[(write - 1 + offset) & 0xFFFF])) return false;
-      }
-    } else {
-      const std::uint32_t high = gamma();
-      if (high == kEndOfBlock) {
-        more = startBlock();
-      } else if (high > 256) {
-        damaged = true;
-      } else {
-        offset = ((high - 1) << 8 | byte()) + 1;
-        const std::uint32_t length = gamma() + 1;
-        for (std::uint32_t k = 0; k < length && !damaged; ++k) {
-          if (!put(memory[(write - 1 + offset) & 0xFFFF])) return false;
-        }
-      }
+    } else if (bit() == 1) {
+      next = bit() == 0 ? -2 : recentNumber();
     }
-    afterLiterals = false;
+    afterLiterals = next == -2;
+    if (next == -2) {
+      const std::uint32_t length = gamma();
+      for (std::uint32_t k = 0; k < length && !damaged; ++k) {
+        if (!put(byte())) return false;
+      }
+      continue;
+    }
+    if (next >= 0) {
+      offset = recent[(latest + static_cast<std::uint32_t>(next)) % kRecent];
+      if (offset == 0) damaged = true;
+      if (next != 0) {
+        latest = (latest + kRecent - 1) % kRecent;
+        recent[latest] = offset;
+      }
+      if (!copy(gamma())) return false;
+      continue;
+    }
+    const std::uint32_t high = gamma();
+    if (high == kEndOfBlock) {
+      more = startBlock();
+    } else if (high > 256) {
+      damaged = true;
+    } else {
+      offset = static_cast<std::uint16_t>(((high - 1) << 8 | byte()) + 1);
+      latest = (latest + kRecent - 1) % kRecent;
+      recent[latest] = offset;
+      if (!copy(gamma() + 1)) return false;
+    }
   }
   if (damaged || read != streamAddress) {
     error = "damaged packed data";

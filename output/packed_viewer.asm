@@ -60,9 +60,13 @@ read            = $03           ; packed data: the next byte is read at read - 1
 write           = $05           ; the next byte is written at write - 1
 from            = $07           ; copy source: the next byte comes from from - 1
 count           = $09           ; a gamma number, then a copy's length
-offset          = $0b           ; the last match offset
+offset          = $0b           ; the offset of the current match
 chunk           = $0d           ; bytes in this round of a copy (0: 256)
 last_line       = $0e           ; low byte of the last raster line of a frame
+latest          = $0f           ; where the latest offset is in the ring below
+recent_pick     = $10           ; the number of a recent offset
+recent_low      = $20           ; ring of the 32 recent offsets: low bytes,
+recent_high     = $40           ; high bytes
 
         * = $0801
 
@@ -179,16 +183,19 @@ show_ntsc_jump
 unpack
 next_block
         jsr get_byte            ; the block's top address, high byte first;
-        beq unpacked            ; 0 ends the data
-        sta write+1
+        bne +                   ; 0 ends the data
+        rts
++       sta write+1
         jsr get_byte
         sta write
         inc write               ; write = top + 1
         bne after_match
         inc write+1
-after_match
+after_match                     ; 0 new offset, 10 literals, 11 rrrrr recent r
         jsr get_bit
-        bcs new_offset
+        bcc new_offset
+        jsr get_bit
+        bcs recent_number
         jsr get_gamma           ; literal bytes
         lda read
         sta from
@@ -199,9 +206,41 @@ after_match
         sta read
         lda from+1
         sta read+1
+                                ; 0 recent 0, 10 new offset, 11 rrrrr recent r
         jsr get_bit
-        bcs new_offset
-        jsr get_gamma           ; a match at the last offset
+        bcc recent_zero
+        jsr get_bit
+        bcc new_offset
+recent_number
+        lda #0
+        sta recent_pick
+        ldx #5
+-       jsr get_bit
+        rol recent_pick
+        dex
+        bne -
+        lda recent_pick
+        clc
+        adc latest
+        and #31
+        tax
+        lda recent_low,x
+        sta offset
+        lda recent_high,x
+        sta offset+1
+        lda recent_pick         ; a recent offset other than 0 becomes the latest
+        beq +
+        jsr remember_offset
++       jsr get_gamma
+        jsr copy_match
+        jmp after_match
+recent_zero
+        ldx latest
+        lda recent_low,x
+        sta offset
+        lda recent_high,x
+        sta offset+1
+        jsr get_gamma
         jsr copy_match
         jmp after_match
 new_offset
@@ -212,19 +251,35 @@ new_offset
         sta offset+1
         lda count+1
         sbc #0
-        bne next_block          ; h = 257: end of the block
-        jsr get_byte
+        beq +
+        jmp next_block          ; h = 257: end of the block
++       jsr get_byte
         sta offset
         inc offset              ; offset = (h - 1) * 256 + byte + 1
         bne +
         inc offset+1
-+       jsr get_gamma           ; length - 1
++       jsr remember_offset
+        jsr get_gamma           ; length - 1
         inc count
         bne +
         inc count+1
 +       jsr copy_match
         jmp after_match
 unpacked
+        rts
+
+; Puts `offset` at the front of the ring of recent offsets.
+remember_offset
+        lda latest
+        sec
+        sbc #1
+        and #31
+        sta latest
+        tax
+        lda offset
+        sta recent_low,x
+        lda offset+1
+        sta recent_high,x
         rts
 
 ; Copies `count` bytes from `offset` bytes above the write position.

@@ -376,6 +376,29 @@ bool Step(C64& m) {
       SetFlags(m, m.x);
       cycles = 4;
       break;
+    case 0x95:  // STA zp,X
+      Write(m, static_cast<std::uint8_t>(Fetch(m) + m.x), m.a, start);
+      cycles = 4;
+      break;
+    case 0xB5:  // LDA zp,X
+      m.a = m.ram[static_cast<std::uint8_t>(Fetch(m) + m.x)];
+      SetFlags(m, m.a);
+      cycles = 4;
+      break;
+    case 0xA6:  // LDX zp
+      m.x = m.ram[Fetch(m)];
+      SetFlags(m, m.x);
+      cycles = 3;
+      break;
+    case 0xAA:  // TAX
+      m.x = m.a;
+      SetFlags(m, m.x);
+      cycles = 2;
+      break;
+    case 0xCA:  // DEX
+      SetFlags(m, --m.x);
+      cycles = 2;
+      break;
     case 0xC6: {  // DEC zp
       const std::uint8_t zp = Fetch(m);
       Modify(m, zp, start, [](std::uint8_t v) { return static_cast<std::uint8_t>(v - 1); });
