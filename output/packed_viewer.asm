@@ -180,6 +180,70 @@ show_ntsc_jump
 ; ---------------------------------------------------------------------------
 ; The unpacker (the stream's form is described in lz_pack.h).
 
+; The next bit into the carry: 8 cycles, and a refill every eighth bit.
+next_bit .macro
+        asl bit_buffer
+        bne +
+        jsr refill
++
+        .endm
+
+; An interlaced Elias gamma number into count: 1, then for each 0 bit the
+; bit after it shifted in, until a 1. The common 1 costs 21 cycles.
+gamma   .macro
+        lda #1
+        sta count
+        lsr a
+        sta count+1
+        #next_bit
+        bcs +
+        jsr gamma_more
++
+        .endm
+
+; Copies `count` bytes from `offset` bytes above the write position, then
+; reads the next token. Below 256 bytes in one round, from the top down (a
+; match that overlaps its source repeats it as it should).
+match   .macro
+        lda count+1
+        beq +
+        jsr copy_long
+        jmp after_match
++       sec                     ; write -= count
+        lda write
+        sbc count
+        sta write
+        bcs +
+        dec write+1
++       clc                     ; from = write + offset
+        adc offset
+        sta from
+        lda write+1
+        adc offset+1
+        sta from+1
+        ldy count
+-       dey                     ; 18 cycles a byte
+        lda (from),y
+        sta (write),y
+        tya
+        bne -
+        jmp after_match
+        .endm
+
+; Puts `offset` at the front of the ring of recent offsets.
+remember .macro
+        ldx latest
+        dex
+        txa
+        and #31
+        sta latest
+        tax
+        lda offset
+        sta recent_low,x
+        lda offset+1
+        sta recent_high,x
+        .endm
+
 unpack
 next_block
         jsr get_byte            ; the block's top address, high byte first;
@@ -192,11 +256,12 @@ next_block
         bne after_match
         inc write+1
 after_match                     ; 0 new offset, 10 literals, 11 rrrrr recent r
-        jsr get_bit
-        bcc new_offset
-        jsr get_bit
+        #next_bit
+        bcs +
+        jmp new_offset
++       #next_bit
         bcs recent_number
-        jsr get_gamma           ; literal bytes
+        #gamma                  ; literal bytes
         lda read
         sta from
         lda read+1
@@ -207,18 +272,19 @@ after_match                     ; 0 new offset, 10 literals, 11 rrrrr recent r
         lda from+1
         sta read+1
                                 ; 0 recent 0, 10 new offset, 11 rrrrr recent r
-        jsr get_bit
-        bcc recent_zero
-        jsr get_bit
-        bcc new_offset
+        #next_bit
+        bcs +
+        jmp recent_zero
++       #next_bit
+        bcs recent_number
+        jmp new_offset
 recent_number
         lda #0
         sta recent_pick
-        ldx #5
--       jsr get_bit
+        .rept 5
+        #next_bit
         rol recent_pick
-        dex
-        bne -
+        .endrept
         lda recent_pick
         clc
         adc latest
@@ -230,21 +296,19 @@ recent_number
         sta offset+1
         lda recent_pick         ; a recent offset other than 0 becomes the latest
         beq +
-        jsr remember_offset
-+       jsr get_gamma
-        jsr copy_match
-        jmp after_match
+        #remember
++       #gamma
+        #match
 recent_zero
         ldx latest
         lda recent_low,x
         sta offset
         lda recent_high,x
         sta offset+1
-        jsr get_gamma
-        jsr copy_match
-        jmp after_match
+        #gamma
+        #match
 new_offset
-        jsr get_gamma           ; h: the offset's high byte + 1, or 257
+        #gamma                  ; h: the offset's high byte + 1, or 257
         lda count
         sec
         sbc #1
@@ -258,32 +322,18 @@ new_offset
         inc offset              ; offset = (h - 1) * 256 + byte + 1
         bne +
         inc offset+1
-+       jsr remember_offset
-        jsr get_gamma           ; length - 1
++       #remember
+        #gamma                  ; length - 1
         inc count
         bne +
         inc count+1
-+       jsr copy_match
-        jmp after_match
++       #match
 unpacked
         rts
 
-; Puts `offset` at the front of the ring of recent offsets.
-remember_offset
-        lda latest
-        sec
-        sbc #1
-        and #31
-        sta latest
-        tax
-        lda offset
-        sta recent_low,x
-        lda offset+1
-        sta recent_high,x
-        rts
-
-; Copies `count` bytes from `offset` bytes above the write position.
-copy_match
+; Copies `count` (256 or more) bytes from `offset` bytes above the write
+; position.
+copy_long
         clc
         lda write
         adc offset
@@ -350,29 +400,28 @@ get_byte
         lda (read),y
         rts
 
-; The next bit into the carry.
-get_bit
-        asl bit_buffer
+; A new bit byte, when the last one is used up: its top bit into the
+; carry, and a 1 behind the other seven.
+refill
+        lda read
         bne +
-        jsr get_byte
+        dec read+1
++       dec read
+        ldy #0
+        lda (read),y
         sec
         rol a
         sta bit_buffer
-+       rts
+        rts
 
-; An interlaced Elias gamma number into count.
-get_gamma
-        lda #1
-        sta count
-        lda #0
-        sta count+1
--       jsr get_bit
-        bcs +
-        jsr get_bit
+; The rest of a gamma number after its first 0 bit.
+gamma_more
+-       #next_bit
         rol count
         rol count+1
-        jmp -
-+       rts
+        #next_bit
+        bcc -
+        rts
 
 ; ---------------------------------------------------------------------------
 ; The display loops, one for each step length.

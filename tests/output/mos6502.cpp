@@ -238,6 +238,12 @@ bool Step(C64& m) {
       SetFlags(m, m.a);
       cycles = 2;
       break;
+    case 0x4A:  // LSR A
+      m.carry = (m.a & 1) != 0;
+      m.a = static_cast<std::uint8_t>(m.a >> 1);
+      SetFlags(m, m.a);
+      cycles = 2;
+      break;
     case 0x09:  // ORA #imm
       m.a |= Fetch(m);
       SetFlags(m, m.a);
