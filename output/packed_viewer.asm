@@ -298,7 +298,7 @@ recent_number
         beq +
         #remember
 +       #gamma
-        #match
+        jmp match_copy
 recent_zero
         ldx latest
         lda recent_low,x
@@ -306,7 +306,7 @@ recent_zero
         lda recent_high,x
         sta offset+1
         #gamma
-        #match
+        jmp match_copy
 new_offset
         #gamma                  ; h: the offset's high byte + 1, or 257
         lda count
@@ -327,7 +327,9 @@ new_offset
         inc count
         bne +
         inc count+1
-+       #match
++
+match_copy
+        #match
 unpacked
         rts
 
