@@ -249,23 +249,35 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
       insert();
       continue;
     }
-    // Matches at the recent offsets, from either state.
+    // Matches at the recent offsets, from either state. All but recent 0
+    // after literals cost the same, so each relaxes only the lengths the ones
+    // before did not reach.
+    std::uint32_t repeatReached[2] = {0, 0};
     for (int state = 0; state < 2; ++state) {
       if (p.cost[state][i] >= kInfinite) continue;
+      std::uint32_t& reached = repeatReached[state];
       int r = 0;
       for (std::int32_t node = p.recent[state][i]; node >= 0 && r < kRecent; node = p.nodes[node].second, ++r) {
         const std::uint16_t offset = p.nodes[node].first;
         const std::int32_t j = positionOf[static_cast<std::uint16_t>(s.address[i] + offset)];
         if (j < 0 || static_cast<std::uint32_t>(j) >= i || s.data[j] != s.data[i]) continue;
         const std::uint32_t length = matchLength(i, static_cast<std::uint32_t>(j));
+        if (length <= reached) continue;
         const std::uint32_t top = std::min<std::uint32_t>(length, kLongMatch);
-        for (std::uint32_t m = 1; m <= top; ++m) {
+        for (std::uint32_t m = (state == kAfterLiteral && r == 0) ? 1 : reached + 1; m <= top; ++m) {
           relaxMatch(i, state, m, offset, r, static_cast<std::uint32_t>(GammaBits(m)));
         }
         if (length > top) {
           relaxMatch(i, state, length, offset, r, static_cast<std::uint32_t>(GammaBits(length)));
         }
+        reached = length;
       }
+    }
+    const std::uint32_t longestRepeat = std::max(repeatReached[0], repeatReached[1]);
+    if (longestRepeat >= kLongMatch) {
+      skipTo = i + longestRepeat;
+      insert();
+      continue;
     }
     // Matches with a new offset, nearest candidates first: each relaxes
     // only the lengths the nearer ones did not reach.
@@ -274,7 +286,8 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
                                p.cost[kAfterMatch][i] + kNewOffsetBits[kAfterMatch]
                            ? kAfterLiteral
                            : kAfterMatch;
-      std::uint32_t reached = 1;
+      // A recent offset is cheaper than a new one for the same length.
+      std::uint32_t reached = std::max<std::uint32_t>(1, repeatReached[from]);
       std::uint32_t longest = 0;
       int depth = 0;
       for (std::int32_t j = head[key]; j >= 0 && depth < kChainDepth; j = chain[j], ++depth) {
