@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kEndOfBlock = 257;     // the offset code that ends a block
 constexpr int kChainDepth = 64;      // candidates tried per position
-constexpr int kLongMatch = 192;      // a match this long is taken at once
+constexpr int kLongMatch = 64;       // a match this long is taken at once
 constexpr std::uint32_t kInfinite = std::numeric_limits<std::uint32_t>::max() / 2;
 
 int GammaBits(std::uint32_t n) { return 2 * (std::bit_width(n) - 1) + 1; }
