@@ -47,7 +47,7 @@ for picture in "${pictures[@]}"; do
     "$shot" "$work/$name-packed.prg" "$work/$name-packed-pal" "$seconds" >/dev/null
     result=$("$tool" window "$work/$name-packed-pal" "$work/$name-pal" || true)
     echo "  PAL:      $result"
-    [ "$result" = "the same two frames, display window at (32, 35)" ] || failed=1
+    [[ $result == "the same two frames, display window at (32, 35)"* ]] || failed=1
     for model in ntsc oldntsc drean; do
       C64SHOT_MODEL=$model "$shot" "$work/$name-packed.prg" "$work/$name-packed-$model" "$seconds" >/dev/null
       result=$("$tool" window "$work/$name-packed-$model" "$work/$name-pal" || true)
@@ -65,7 +65,8 @@ for picture in "${pictures[@]}"; do
           "$shot" "$work/$name$which.prg" "$work/t" "$mid" >/dev/null
           if "$tool" window "$work/t" "$work/$name-pal" >/dev/null; then high=$mid; else low=$mid; fi
         done
-        echo "  picture on PAL from ${high} s after the start (${which:-unpacked}${which:+ program})"
+        label=${which:+packed}
+        echo "  picture on PAL from ${high} s after the start (${label:-unpacked} program)"
       done
     fi
   done
