@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kEndOfBlock = 257;     // the offset code that ends a block
 constexpr int kChainDepth = 64;      // candidates tried per position
+// Each match costs the 6502 unpacker about 250 cycles besides its bytes;
+// counting it as 3 bits more in the parse trades 2 % of size for a fifth of
+// the unpacking time (nature photos: 3.85 -> 3.04 s at worst on PAL).
+constexpr int kMatchTime = 3;
 constexpr int kLongMatch = 64;       // a match this long is taken at once
 constexpr std::uint32_t kInfinite = std::numeric_limits<std::uint32_t>::max() / 2;
 
@@ -138,7 +142,7 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
   auto relaxMatch = [&](std::uint32_t from, int fromState, std::uint32_t length,
                         std::uint16_t offset, int repeat, std::uint32_t bits) {
     const int kindBits = repeat < 0 ? kNewOffsetBits[fromState] : RecentBits(fromState, repeat);
-    const std::uint32_t cost = p.cost[fromState][from] + bits + static_cast<std::uint32_t>(kindBits);
+    const std::uint32_t cost = p.cost[fromState][from] + bits + static_cast<std::uint32_t>(kindBits + kMatchTime);
     std::uint32_t& target = p.cost[kAfterMatch][from + length];
     if (cost < target) {
       target = cost;
