@@ -17,7 +17,7 @@ const DEFAULTS = { framing: '2', cropX: 50, cropY: 50, aspect: '0', mode: '1', f
                    saturation: 0, gamma: 1 };
 const DOWNLOADS = [
   ['prg', 'C64 program'], ['raw', 'Raw IFLI data'], ['gun', 'Gunpaint'], ['fp2', 'Funpaint II'],
-  ['pp', 'Pixel Perfect'], ['d64', 'D64 disk'],
+  ['pp', 'Pixel Perfect'], ['d64', 'D64 disk'], ['packed', 'C64 program, packed (any C64)'],
 ];
 
 let pictureName = 'picture';

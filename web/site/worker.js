@@ -25,6 +25,7 @@ const FORMS = [  // OutputFormat numbers of the core, with their file name endin
   { key: 'fp2', format: 3, ending: '.fp2' },
   { key: 'pp', format: 4, ending: '.pp' },
   { key: 'd64', format: 5, ending: '.d64' },
+  { key: 'packed', format: 6, ending: '-packed.prg' },
 ];
 
 function errorOf(m) {

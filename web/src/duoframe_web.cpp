@@ -237,9 +237,13 @@ EMSCRIPTEN_KEEPALIVE const PixelWord* df_picture(int kind) {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_encode(int format) {
   Session& session = TheSession();
   if (!session.converted) return Fail(session, "Nothing converted"), nullptr;
-  if (!InRange(format, 0, static_cast<int>(OutputFormat::kDiskImage)))
+  if (!InRange(format, 0, static_cast<int>(OutputFormat::kPackedExecutable)))
     return Fail(session, "Unknown file form"), nullptr;
   const auto outputFormat = static_cast<OutputFormat>(format);
+  if (outputFormat == OutputFormat::kPackedExecutable) {
+    session.output = ProgramFileFor(outputFormat, session.result->image);
+    return session.output.data();
+  }
   session.output = EncodeIfliFile(IfliFileFormatFor(outputFormat), session.result->image);
   if (outputFormat == OutputFormat::kDiskImage) {
     const std::string name =

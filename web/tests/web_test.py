@@ -140,10 +140,11 @@ class Page(unittest.TestCase):
                 for word, dither in (("Floyd", "fs"), ("Nearest", "none"), ("Interlace", "interlace")):
                     if word != "Floyd":
                         self.assertEqual(self.choose_mode(word), "ready")
-                    for ending, form in ((".prg", "prg"), (".gun", "gun")):
+                    for ending, form in ((".prg", ["-f", "prg"]), (".gun", ["-f", "gun"]),
+                                         ("-packed.prg", ["-f", "prg", "--pack"])):
                         name, data = self.download(ending)
                         self.assertEqual(name, stem + ending)
-                        self.assertEqual(data, self.converted(picture, "--frame", "fill", "-d", dither, "-f", form),
+                        self.assertEqual(data, self.converted(picture, "--frame", "fill", "-d", dither, *form),
                                          f"{word} {ending}")
                 self.driver.get(self.url)
                 self.wait_state("empty")
