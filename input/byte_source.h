@@ -42,10 +42,14 @@ bool OpenFileSource(const std::string& path, OpenFile& file, ByteSource& source)
 ByteSource MemorySource(std::span<const std::uint8_t> bytes);
 
 // An input opened once: a regular file is read where it lies; anything else
-// (standard input, a pipe, a named pipe, a device) is read whole into
-// `bytes`, up to maxBytes, and read from there.
+// (standard input, a pipe, a named pipe, a device) is read whole, up to
+// maxBytes, into `bytes` while it is small and into `spill`, an unnamed
+// temporary file, when it is larger, and read from there. Reading it costs
+// time in proportion to its size, and memory no more than a small picture's
+// file.
 struct OpenedInput {
   OpenFile file;
+  OpenFile spill;
   std::vector<std::uint8_t> bytes;
   ByteSource source;
 };
@@ -60,7 +64,8 @@ OpenResult OpenInput(const std::string& path, std::size_t maxBytes, OpenedInput&
                      std::string& error);
 
 // Reads the stream `fd` (standard input) into `input` the same way; `name` is
-// what messages call it.
+// what messages call it. Standard input redirected from a regular file is
+// read where it lies.
 bool ReadStreamInput(int fd, const std::string& name, std::size_t maxBytes, OpenedInput& input,
                      std::string& error);
 

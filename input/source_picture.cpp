@@ -1,7 +1,8 @@
 // Tells the formats apart by content and sends the one open input to its
 // reader. A file that starts with "BM", or is empty, goes to our BMP reader
-// without starting libvips; so does anything libvips does not recognise,
-// which the BMP reader then refuses with its own messages.
+// without starting libvips; so does anything that starts no picture format
+// the readers know (picture_signatures.h) or that libvips does not
+// recognise, which the BMP reader then refuses with its own messages.
 
 #include "duoframe/source_picture.h"
 
@@ -10,8 +11,10 @@
 #include "bmp_picture.h"
 #include "byte_source.h"
 #include "jpeg_dc.h"
+#include "jpeg_scans.h"
 #include "load_policy.h"
 #include "orientation.h"
+#include "picture_signatures.h"
 #include "plain_jpeg.h"
 #include "vips_picture.h"
 
@@ -42,6 +45,14 @@ JpegStep LoadJpeg(const ByteSource& source, const LoadRequest& request, SourcePi
     error = PixelLimitMessage(facts.width, facts.height, request.maxPixels);
     return JpegStep::kFailed;
   }
+  // Each scan is a pass over the whole picture.
+  const std::uint64_t scanLimit = JpegScanLimit(facts.width, facts.height);
+  if (const std::uint64_t scans = CountJpegScans(source, scanLimit); scans > scanLimit) {
+    error = "Cannot read picture: " + std::to_string(facts.width) + "x" +
+            std::to_string(facts.height) + " JPEG with more than " + std::to_string(scanLimit) +
+            " scans, the limit for its size";
+    return JpegStep::kFailed;
+  }
   if (facts.progressive && facts.coefficientBytes > kMaxJpegCoefficientBytes) {
     error = "Cannot read picture: " + std::to_string(facts.width) + "x" +
             std::to_string(facts.height) + " progressive JPEG needs " +
@@ -70,16 +81,19 @@ JpegStep LoadJpeg(const ByteSource& source, const LoadRequest& request, SourcePi
 
 bool Load(const ByteSource& source, const LoadRequest& request, SourcePicture& picture,
           std::string& error) {
-  std::uint8_t head[3] = {};
+  std::uint8_t head[kSignatureBytes] = {};
   std::size_t count = 0;
   if (!ReadAt(source, 0, head, count)) {
     error = "Stream read error";
     return false;
   }
   const std::string_view start(reinterpret_cast<const char*>(head), count);
+  // A file no reader knows goes to the BMP reader at once, which refuses it
+  // from its first bytes, whatever its size.
+  const bool known = MayStartPicture(start);
   std::string warning;
   bool checked = false;
-  if (LooksLikeJpeg(start)) {
+  if (LooksLikeJpeg(start.substr(0, 3))) {
     switch (LoadJpeg(source, request, picture, error, warning)) {
       case JpegStep::kLoaded:
         return true;
@@ -92,7 +106,7 @@ bool Load(const ByteSource& source, const LoadRequest& request, SourcePicture& p
         break;
     }
   }
-  if (!LooksLikeBmp(start)) {
+  if (known && !LooksLikeBmp(start)) {
     switch (LoadWithVips(source, request, checked, picture, error)) {
       case VipsLoad::kLoaded:
         if (!warning.empty()) picture.warning = warning;

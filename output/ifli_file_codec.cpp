@@ -1,4 +1,6 @@
 // Writing and reading the files of one IFLI picture by their layout tables.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -185,6 +187,18 @@ bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& e
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
   if (std::ferror(file.get())) {
     error = "Cannot read file " + path + ": " + std::generic_category().message(errno);
+    return false;
+  }
+  if (got > kLongestFile) {
+    // Longer than any form: said with the file's own size where it has one.
+    struct stat status {};
+    const bool sized = fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) &&
+                       static_cast<std::uint64_t>(status.st_size) > got;
+    const IfliFileLayout& layout = LayoutOf(*format);
+    error = "not a " + std::string(layout.name) + " file: " +
+            (sized ? Grouped(static_cast<std::size_t>(status.st_size))
+                   : "more than " + Grouped(kLongestFile)) +
+            " bytes, not " + Grouped(layout.fileSize);
     return false;
   }
   bytes.resize(got);
