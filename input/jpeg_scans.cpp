@@ -4,61 +4,6 @@
 #include <memory>
 
 namespace duoframe {
-namespace {
-
-// Reads the source front to back through a buffer.
-class Reader {
- public:
-  explicit Reader(const ByteSource& source) : source_(source) {}
-
-  // The next byte; false at the end of the data or on an I/O error.
-  bool Byte(std::uint8_t& b) {
-    if (next_ == length_ && !Refill()) return false;
-    b = buffer_[next_++];
-    return true;
-  }
-
-  void Skip(std::uint64_t count) {
-    const std::uint64_t buffered = length_ - next_;
-    if (count <= buffered) {
-      next_ += static_cast<std::size_t>(count);
-      return;
-    }
-    position_ += count - buffered;
-    next_ = length_ = 0;
-  }
-
-  // Skips to the next 0xFF byte; false when there is none.
-  bool SkipToFf() {
-    for (;;) {
-      const std::uint8_t* at = std::find(buffer_ + next_, buffer_ + length_, 0xFF);
-      if (at != buffer_ + length_) {
-        next_ = static_cast<std::size_t>(at - buffer_);
-        return true;
-      }
-      next_ = length_;
-      if (!Refill()) return false;
-    }
-  }
-
- private:
-  bool Refill() {
-    std::size_t count = 0;
-    if (!ReadAt(source_, position_, buffer_, count) || count == 0) return false;
-    position_ += count;
-    length_ = count;
-    next_ = 0;
-    return true;
-  }
-
-  const ByteSource& source_;
-  std::uint64_t position_ = 0;
-  std::uint8_t buffer_[64 * 1024];
-  std::size_t length_ = 0;
-  std::size_t next_ = 0;
-};
-
-}  // namespace
 
 std::uint64_t JpegScanLimit(std::int64_t width, std::int64_t height) {
   const std::uint64_t pixels = static_cast<std::uint64_t>(std::max<std::int64_t>(1, width)) *
@@ -67,7 +12,7 @@ std::uint64_t JpegScanLimit(std::int64_t width, std::int64_t height) {
 }
 
 std::uint64_t CountJpegScans(const ByteSource& source, std::uint64_t limit) {
-  auto reader = std::make_unique<Reader>(source);
+  auto reader = std::make_unique<ByteReader>(source);
   std::uint64_t scans = 0;
   std::uint8_t b = 0;
   while (scans <= limit) {

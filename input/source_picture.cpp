@@ -10,6 +10,7 @@
 
 #include "bmp_picture.h"
 #include "byte_source.h"
+#include "decoder_budget.h"
 #include "jpeg_dc.h"
 #include "jpeg_scans.h"
 #include "load_policy.h"
@@ -107,6 +108,11 @@ bool Load(const ByteSource& source, const LoadRequest& request, SourcePicture& p
     }
   }
   if (known && !LooksLikeBmp(start)) {
+    std::string reason;
+    if (!WithinDecoderBudget(source, reason)) {
+      error = "Cannot read picture: " + reason;
+      return false;
+    }
     switch (LoadWithVips(source, request, checked, picture, error)) {
       case VipsLoad::kLoaded:
         if (!warning.empty()) picture.warning = warning;

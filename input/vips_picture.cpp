@@ -27,6 +27,7 @@
 
 #include "box_reducer.h"
 #include "corner_picture.h"
+#include "decoder_budget.h"
 #include "decoder_warnings.h"
 #include "jpeg_dc.h"
 #include "load_policy.h"
@@ -382,6 +383,19 @@ VipsLoad DecodeWithVips(const ByteSource& source, const LoadRequest& request, bo
     if (static_cast<std::int64_t>(storedWidth) * storedHeight > request.maxPixels) {
       error = PixelLimitMessage(storedWidth, storedHeight, request.maxPixels);
       return VipsLoad::kFailed;
+    }
+    if (loader.find("Heif") != std::string::npos) {
+      // libheif decodes the whole picture (every tile of it) at once.
+      const std::uint64_t bytes = static_cast<std::uint64_t>(storedWidth) * storedHeight *
+                                  header.bands() *
+                                  (header.format() == VIPS_FORMAT_USHORT ? 2 : 1);
+      if (bytes > kMaxDecoderBytes) {
+        error = "Cannot read picture: " +
+                DecoderBudgetMessage(std::to_string(storedWidth) + "x" +
+                                         std::to_string(storedHeight) + " HEIF/AVIF picture",
+                                     bytes);
+        return VipsLoad::kFailed;
+      }
     }
     const bool isWebp = loader.find("Webp") != std::string::npos;
     WebpFile webp;
