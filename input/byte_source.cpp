@@ -101,8 +101,11 @@ int CreateUnnamedFile() {
 }
 
 // The longest a stream stays in memory; beyond it, it goes to an unnamed
-// temporary file, so that what the process holds does not grow with it.
-constexpr std::size_t kStreamMemoryBytes = std::size_t{32} << 20;
+// temporary file, so that what the process holds does not grow with it and
+// the decoders read it as they read any file (a JPEG through a pipe costs
+// 1.13 times the same file redirected, in processor time, against 1.64 when
+// it was held in memory).
+constexpr std::size_t kStreamMemoryBytes = std::size_t{1} << 20;
 
 }  // namespace
 

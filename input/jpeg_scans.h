@@ -11,11 +11,11 @@
 namespace duoframe {
 
 // The most scans read in any JPEG file; a progressive encoder writes about
-// ten.
+// ten, libjpeg at most a hundred.
 inline constexpr std::uint64_t kMaxJpegScans = 1000;
-// The most scans times pixels: twenty whole passes over a picture at the
-// pixel limit.
-inline constexpr std::uint64_t kMaxJpegScanPixels = std::uint64_t{4'000'000'000};
+// The most scans times pixels: forty whole passes over a picture at the
+// pixel limit, a hundred and twenty-five over 8,000 x 8,000.
+inline constexpr std::uint64_t kMaxJpegScanPixels = std::uint64_t{8'000'000'000};
 
 // The scans a picture of this size may have.
 std::uint64_t JpegScanLimit(std::int64_t width, std::int64_t height);

@@ -184,7 +184,7 @@ bool ReadThroughPipe(const test::Bytes& bytes, std::size_t maxBytes, OpenedInput
 }
 
 TEST(DecoderBudget, StreamsAreReadWholeInMemoryOrBeyondIt) {
-  test::Bytes large(40 << 20);
+  test::Bytes large(3 << 20);
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7 + i / 4099);
   large[0] = 'B';
   large[1] = 'M';
@@ -192,7 +192,7 @@ TEST(DecoderBudget, StreamsAreReadWholeInMemoryOrBeyondIt) {
     const test::Bytes bytes(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(size));
     OpenedInput input;
     std::string error;
-    ASSERT_TRUE(ReadThroughPipe(bytes, 64 << 20, input, error)) << error;
+    ASSERT_TRUE(ReadThroughPipe(bytes, 4 << 20, input, error)) << error;
     ASSERT_EQ(input.source.size, size);
     test::Bytes back(size);
     std::size_t count = 0;
@@ -202,8 +202,8 @@ TEST(DecoderBudget, StreamsAreReadWholeInMemoryOrBeyondIt) {
   }
   OpenedInput input;
   std::string error;
-  EXPECT_FALSE(ReadThroughPipe(large, 32 << 20, input, error));
-  EXPECT_EQ(error, "Cannot read standard input: more than the limit of 32 MB");
+  EXPECT_FALSE(ReadThroughPipe(large, 2 << 20, input, error));
+  EXPECT_EQ(error, "Cannot read standard input: more than the limit of 2 MB");
 }
 
 }  // namespace
