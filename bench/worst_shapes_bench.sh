@@ -131,10 +131,10 @@ python3 bench/make_hostile_pictures.py "$work" $full
 python3 - "$work" <<'PY2'
 import os, sys
 work = sys.argv[1]
-with open(f"{work}/noise-4000x4000.ppm", "wb") as f:
+with open(f"{work}/noise-5000x5000.ppm", "wb") as f:
     f.write(b"P6 4000 4000 255\n" + os.urandom(4000 * 4000 * 3))
 PY2
-vips copy "$work/noise-4000x4000.ppm" "$work/pipe-15mb.jpeg[Q=92]"
+vips copy "$work/noise-5000x5000.ppm" "$work/pipe-15mb.jpeg[Q=70]"
 vips resize "$work/noise-1000x1000.ppm" "$work/photo2000.v" 2 --kernel cubic
 vips copy "$work/photo2000.v" "$work/photo2000.jpeg[Q=85,interlace]"
 # A progressive JPEG with its shortest scan repeated until it has `count`.
