@@ -26,29 +26,17 @@ std::uint32_t LittleEndian32(const std::uint8_t* p) {
   return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
 }
 
-// PNG: an interlaced picture is decoded whole before its first row comes
-// out; the colour profile (iCCP) is read whole. Both come before the data.
+// PNG: the colour profile (iCCP) is read whole; it comes before the data.
+// (A large interlaced picture is read pass by pass: vips_picture.cpp.)
 bool CheckPng(const ByteSource& source, std::string& reason) {
   std::uint64_t at = 8;
   for (int chunk = 0; chunk < 1000; ++chunk) {
-    std::uint8_t head[8 + 13];
+    std::uint8_t head[8];
     std::size_t got = 0;
     if (!ReadAt(source, at, head, got) || got < 8) return true;
     const std::uint32_t length = BigEndian32(head);
     const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
     if (type == "IDAT" || type == "IEND") return true;
-    if (type == "IHDR" && got == sizeof head && head[8 + 12] == 1) {
-      const std::uint64_t width = BigEndian32(head + 8), height = BigEndian32(head + 12);
-      const int depth = head[8 + 8], colorType = head[8 + 9];
-      // Palette pictures come out as RGBA, everything else as stored.
-      const std::uint64_t channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 0 ? 1 : 4;
-      const std::uint64_t bytes = width * height * channels * (depth == 16 ? 2 : 1);
-      if (bytes > kMaxDecoderBytes) {
-        reason = DecoderBudgetMessage(
-            Size(width, height) + (depth == 16 ? " 16-bit" : "") + " interlaced PNG", bytes);
-        return false;
-      }
-    }
     if (type == "iCCP" && length > kMaxIccBytes) {
       reason = IccMessage(length);
       return false;

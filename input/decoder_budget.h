@@ -3,8 +3,9 @@
 // decodes, and the limits that keep every load within a bounded memory and
 // time whatever the file claims. A load that would exceed them is refused
 // with a one-line reason naming the size and the limit:
-// - a decoder that holds a whole frame (interlaced PNG, GIF, HEIF/AVIF) or
-//   a whole TIFF strip or tile may use at most kMaxDecoderBytes;
+// - a decoder that holds a whole frame (GIF, HEIF/AVIF; an interlaced PNG
+//   picture that cannot be read from its first pass) or a whole TIFF strip
+//   or tile may use at most kMaxDecoderBytes;
 // - an ICC profile (read whole, then parsed) at most kMaxIccBytes;
 // - a TIFF file at most kMaxTiffPages pages (the decoder walks them all
 //   before reading the first) and kMaxTiffStrips strips or tiles in its

@@ -1,6 +1,7 @@
 // Files that claim costly pictures are refused from their headers, before
-// any decoding, with a reason naming the size and the limit; damaged BMP
-// files load with a warning; streams are read whole, in memory or beyond it.
+// any decoding, with a reason naming the size and the limit; a large
+// interlaced PNG is read pass by pass; damaged BMP files load with a
+// warning; streams are read whole, in memory or beyond it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +15,8 @@
 #include "byte_source.h"
 #include "duoframe/source_picture.h"
 #include "picture_writer.h"
+
+#include <zlib.h>
 
 namespace duoframe {
 namespace {
@@ -31,11 +34,64 @@ std::size_t Find(const test::Bytes& bytes, std::initializer_list<std::uint8_t> w
       std::search(bytes.begin(), bytes.end(), what.begin(), what.end()) - bytes.begin());
 }
 
-// An interlaced PNG whose header claims 14000 x 14000.
-test::Bytes HugeInterlacedPng() {
-  test::Bytes png = test::EncodeTestPicture(Grey(64, 48), ".png[interlace]");
-  PutBe32(png, 16, 14000);
-  PutBe32(png, 20, 14000);
+void PutPngChunk(test::Bytes& png, const char* kind, const test::Bytes& data) {
+  const std::size_t at = png.size();
+  png.resize(at + 4);
+  PutBe32(png, at, static_cast<std::uint32_t>(data.size()));
+  png.insert(png.end(), kind, kind + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(kind), 4);
+  if (!data.empty()) crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+  png.resize(png.size() + 4);
+  PutBe32(png, png.size() - 4, static_cast<std::uint32_t>(crc));
+}
+
+test::Bytes PngHeader(std::uint32_t width, std::uint32_t height, bool interlaced) {
+  test::Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  test::Bytes header(13);
+  PutBe32(header, 0, width);
+  PutBe32(header, 4, height);
+  header[8] = 8;   // bits
+  header[9] = 2;   // RGB
+  header[12] = interlaced ? 1 : 0;
+  PutPngChunk(png, "IHDR", header);
+  return png;
+}
+
+// A PNG whose colour profile chunk is said to be 20 MB.
+test::Bytes PngWithLargeProfile() {
+  test::Bytes png = PngHeader(8, 8, false);
+  const std::size_t at = png.size();
+  png.resize(at + 4);
+  PutBe32(png, at, 20 << 20);
+  for (char c : std::string("iCCPsRGB")) png.push_back(static_cast<std::uint8_t>(c));
+  png.resize(png.size() + 64);
+  return png;
+}
+
+// An interlaced RGB PNG of width x height, blue where x + y is even and red
+// elsewhere, the pixel data sent in the seven passes.
+test::Bytes InterlacedCheckerboard(int width, int height) {
+  static constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  test::Bytes raw;
+  raw.reserve(static_cast<std::size_t>(width) * height * 3 + 7 * height);
+  for (const auto& [x0, y0, dx, dy] : kPasses) {
+    if (x0 >= width) continue;
+    for (int y = y0; y < height; y += dy) {
+      raw.push_back(0);
+      for (int x = x0; x < width; x += dx)
+        raw.insert(raw.end(), {static_cast<std::uint8_t>((x + y) % 2 ? 255 : 0), 0,
+                               static_cast<std::uint8_t>((x + y) % 2 ? 0 : 255)});
+    }
+  }
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  test::Bytes data(size);
+  EXPECT_EQ(compress2(data.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 1), Z_OK);
+  data.resize(size);
+  test::Bytes png = PngHeader(width, height, true);
+  PutPngChunk(png, "IDAT", data);
+  PutPngChunk(png, "IEND", {});
   return png;
 }
 
@@ -96,8 +152,7 @@ struct Refusal {
 
 TEST(DecoderBudget, CostlyFilesAreRefusedFromTheirHeadersWithTheSizeAndTheLimit) {
   const std::vector<Refusal> cases = {
-      {"interlaced PNG", HugeInterlacedPng(),
-       "14000x14000 interlaced PNG needs 561 MB to decode, more than the limit of 256 MB"},
+      {"PNG profile", PngWithLargeProfile(), "ICC profile of 20 MB, more than the limit of 16 MB"},
       {"GIF frame outside its screen", GifFrameOutsideItsScreen(),
        "GIF of 14000x14000 pixels (a frame outside its 320x200 screen) needs 748 MB to decode, "
        "more than the limit of 256 MB"},
@@ -124,6 +179,30 @@ TEST(DecoderBudget, CostlyFilesAreRefusedFromTheirHeadersWithTheSizeAndTheLimit)
     EXPECT_TRUE(LoadSourcePictureBytes(test::EncodeTestPicture(Grey(64, 48), suffix), {}, picture,
                                        error))
         << suffix << ": " << error;
+  }
+}
+
+// A large interlaced PNG is not put together whole: the scaled framings
+// take its first pass (every eighth pixel of every eighth row: all blue
+// here), the corner comes from all seven passes.
+TEST(DecoderBudget, LargeInterlacedPngIsReadPassByPass) {
+  const test::Bytes png = InterlacedCheckerboard(8000, 5000);  // a frame of 120 MB
+  SourcePicture picture;
+  std::string error;
+  ASSERT_TRUE(LoadSourcePictureBytes(png, {}, picture, error)) << error;
+  EXPECT_EQ(picture.width, 8000);
+  for (const auto& [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {319, 199}, {318, 199}})
+    EXPECT_EQ(picture.corner[y * kPictureWidth + x], (x + y) % 2 ? 0xFF0000u : 0x0000FFu);
+  ASSERT_FALSE(picture.samples.empty());
+  EXPECT_LE(picture.sampleWidth, 8000 / 8);
+  for (std::size_t i = 0; i < picture.samples.size(); i += 3)
+    ASSERT_EQ(picture.samples[i] + picture.samples[i + 1], 0) << i;
+  // Cut short, it fails for every request.
+  const test::Bytes cut(png.begin(), png.end() - 40);
+  for (const LoadRequest request : {LoadRequest{.corner = true, .whole = false},
+                                    LoadRequest{.corner = false, .whole = true}}) {
+    EXPECT_FALSE(LoadSourcePictureBytes(cut, request, picture, error));
+    EXPECT_TRUE(error.starts_with("Cannot read picture: ")) << error;
   }
 }
 
