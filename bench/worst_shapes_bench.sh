@@ -20,7 +20,8 @@
 #   bench/worst_shapes_bench.sh [BUILD_FOLDER] [--full]   (default build/release)
 # Without --full the 600 MB BMP, the 200-megapixel PNG and the 14,142 x
 # 14,142 WebP files (a minute or more to encode) are left out. The pictures
-# are made with the vips command (libvips-tools).
+# are made with the vips command (libvips-tools), heif-enc (libheif-examples)
+# and python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -150,10 +151,24 @@ for source, count, size in [("jpeg-progressive-8000x8000.jpg", 883, "8000x8000")
     open(f"{work}/jpeg-{size}-{count}-scans.jpg", "wb").write(data[:-2] + extra + b"\xff\xd9")
 PY2
 rm -f "$work/photo2000.jpeg"
-vips black "$work/black.v" 14000 14000 --bands 3
-vips copy "$work/black.v" "$work/heic-14000x14000.heic[compression=hevc,effort=0,Q=10]"
-vips copy "$work/black.v" "$work/avif-14000x14000.avif[compression=av1,effort=0,Q=10]"
-rm -f "$work/black.v"
+# HEIC and AVIF of 64 x 64 (heif-enc, libheif-examples) whose image size box
+# (ispe) says 14,000 x 14,000: encoding a real one takes many minutes.
+vips black "$work/black.v" 64 64 --bands 3
+vips copy "$work/black.v" "$work/black.png"
+heif-enc -q 50 -o "$work/black.heic" "$work/black.png"
+heif-enc -A -q 50 -o "$work/black.avif" "$work/black.png"
+python3 - "$work" <<'PY2'
+import struct, sys
+work = sys.argv[1]
+for kind in ("heic", "avif"):
+    data = bytearray(open(f"{work}/black.{kind}", "rb").read())
+    at = data.find(b"ispe")
+    while at >= 0:
+        data[at + 8:at + 16] = struct.pack(">II", 14000, 14000)
+        at = data.find(b"ispe", at + 4)
+    open(f"{work}/{kind}-14000x14000.{kind}", "wb").write(bytes(data))
+PY2
+rm -f "$work"/black.*
 # A 320 x 200 WebP with a 100 MB ICCP chunk of junk before its picture.
 vips black "$work/small.v" 320 200 --bands 3
 vips copy "$work/small.v" "$work/small.webp[lossless]"
