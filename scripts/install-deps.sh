@@ -19,6 +19,7 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libbenchmark-dev
   lintian desktop-file-utils devscripts
+  emscripten chromium chromium-driver python3-selenium
 )
 
 case "${1:-test}" in

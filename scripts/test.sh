@@ -2,7 +2,9 @@
 # Installs what is missing, then builds and runs the whole test suite twice:
 # with GCC (warnings as errors), and with Clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer (warnings as errors, optimised with -O1), then
-# replays and runs the fuzz targets for a bounded time. The GCC build is also
+# replays and runs the fuzz targets for a bounded time. The web page is built
+# with Emscripten and tested in headless Chromium against the GCC build's
+# converter. The GCC build is also
 # made into a Debian package, which is checked (contents, lintian, hardening).
 # Compiles through ccache when it is installed.
 set -euo pipefail
@@ -19,6 +21,9 @@ cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER
   -DDUOFRAME_WERROR=ON "${launcher[@]}"
 cmake --build build/gcc -j "$jobs"
 ctest --test-dir build/gcc --output-on-failure -j "$jobs"
+
+echo "== Web page in headless Chromium =="
+web/tests/run_web_tests.sh build/gcc/cli/duoframe-convert
 
 echo "== Debian package =="
 rm -f build/gcc/duoframe_*.deb

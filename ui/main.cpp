@@ -12,6 +12,7 @@
 #include <QMetaObject>
 
 #include "Unit1.h"
+#include "duoframe/huge_page_memory.h"
 #include "error_display.h"
 #include "settings_store.h"
 
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
         stderr);
     return 1;
   }
+  duoframe::UseHugePageWorkingMemory();
   QApplication application(argc, argv);
   QApplication::setOrganizationName(QString::fromLatin1(duoframe::kSettingsOrganization));
   QApplication::setApplicationName(QString::fromLatin1(duoframe::kSettingsApplication));

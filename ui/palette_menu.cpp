@@ -9,7 +9,7 @@
 
 #include "Unit1.h"
 #include "duoframe/message.h"
-#include "duoframe/palette_file.h"
+#include "duoframe/palette_reader.h"
 #include "settings_store.h"
 
 namespace duoframe {

@@ -13,7 +13,7 @@
 
 #include "bmp_writer.h"
 #include "byte_source.h"
-#include "duoframe/source_picture.h"
+#include "duoframe/picture_reader.h"
 #include "picture_writer.h"
 
 #include <zlib.h>

@@ -1,0 +1,267 @@
+// The C boundary of the WebAssembly build, called by the page's worker
+// (site/worker.js). One session per module instance: a loaded picture, its
+// framing, the last conversion and the bytes of the last file asked for.
+//
+// Bytes go in through df_buffer: the caller asks for a buffer of n bytes,
+// writes into the module's memory there and calls a df_load_* function.
+// Pictures come out as pointers to 320x200 pixel words (0x00RRGGBB), files
+// as a pointer and df_output_size(). A function that fails returns 0 and
+// leaves its message in df_error(); nothing the session holds changes.
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bmp_picture.h"
+#include "byte_source.h"
+#include "duoframe/color_adjustments.h"
+#include "duoframe/disk_image.h"
+#include "duoframe/display.h"
+#include "duoframe/engine.h"
+#include "duoframe/framing.h"
+#include "duoframe/ifli_file_formats.h"
+#include "duoframe/ifli_files.h"
+#include "duoframe/output_formats.h"
+#include "duoframe/palette_file.h"
+#include "duoframe/source_picture.h"
+
+namespace {
+
+using namespace duoframe;
+
+// The worker's stop flag and progress line (worker.js sets the two hooks).
+EM_JS(int, StopFlagRaised, (), { return Module.stopRequested ? Module.stopRequested() : 0; });
+EM_JS(void, ShowProgress, (int stage, int done, int total),
+      { if (Module.progress) Module.progress(stage, done, total); });
+
+class WorkerSink : public ProgressSink {
+ public:
+  void Reached(ConversionStage stage, int done, int total) override {
+    ShowProgress(static_cast<int>(stage), done, total);
+  }
+  bool StopRequested() override { return StopFlagRaised() != 0; }
+};
+
+// The pictures a caller can ask for by number (df_picture).
+enum PictureKind { kFramed, kAdjusted, kPreview, kFrameA, kFrameB, kC64View, kPictureKinds };
+
+struct Session {
+  Converter converter{1};  // one thread: a worker has no others
+  std::vector<std::uint8_t> buffer;
+  SourcePicture source;
+  bool loaded = false;
+  Palette filePalette = kStandardPalette;  // the last .vpl file read
+  std::unique_ptr<Picture> pictures[kPictureKinds];
+  std::unique_ptr<ConversionResult> result = std::make_unique<ConversionResult>();
+  bool converted = false;
+  Palette palette = kStandardPalette;  // the last conversion's
+  std::vector<std::uint8_t> output;
+  std::string error;
+
+  Session() {
+    for (auto& picture : pictures) picture = std::make_unique<Picture>();
+  }
+  Picture& operator[](PictureKind kind) { return *pictures[kind]; }
+};
+
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+ColorAdjustments Adjustments(int brightness, int contrast, int saturation, double gamma) {
+  ColorAdjustments adjustments;
+  adjustments.brightness = brightness;
+  adjustments.contrast = contrast;
+  adjustments.saturation = saturation;
+  adjustments.gamma = gamma;
+  return adjustments;
+}
+
+bool InRange(int value, int low, int high) {
+  return value >= low && value <= high;
+}
+
+int Fail(Session& session, std::string message) {
+  session.error = std::move(message);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE std::uint8_t* df_buffer(std::size_t size) {
+  Session& session = TheSession();
+  session.buffer.assign(size, 0);
+  return session.buffer.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* df_error() {
+  return TheSession().error.c_str();
+}
+
+// A picture the browser decoded: width x height RGBA pixels in the buffer.
+EMSCRIPTEN_KEEPALIVE int df_load_rgba(int width, int height) {
+  Session& session = TheSession();
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 !=
+      session.buffer.size())
+    return Fail(session, "Cannot read picture: its pixels do not match its size");
+  SourcePicture source;
+  std::string error;
+  if (!SourcePictureFromRgba(session.buffer, width, height, LoadRequest{}, source, error))
+    return Fail(session, error);
+  session.source = std::move(source);
+  session.loaded = true;
+  session.buffer = {};
+  return 1;
+}
+
+// A BMP file (or an empty file, an empty white picture) in the buffer,
+// read by our own reader.
+EMSCRIPTEN_KEEPALIVE int df_load_bmp() {
+  Session& session = TheSession();
+  LoadRequest request;  // the corner and the whole picture
+  SourcePicture source;
+  std::string error;
+  if (!LoadBmpPicture(MemorySource(session.buffer), request, source, error))
+    return Fail(session, error);
+  source.emptyFile = session.buffer.empty();
+  session.source = std::move(source);
+  session.loaded = true;
+  session.buffer = {};
+  return 1;
+}
+
+// A .vpl palette file: its name (nameLength bytes) and then its text in the
+// buffer.
+EMSCRIPTEN_KEEPALIVE int df_load_palette(std::size_t nameLength) {
+  Session& session = TheSession();
+  if (nameLength > session.buffer.size()) return Fail(session, "Palette file name out of range");
+  const std::string_view all(reinterpret_cast<const char*>(session.buffer.data()),
+                             session.buffer.size());
+  if (all.size() - nameLength > kMaxPaletteFileSize)
+    return Fail(session, std::string(all.substr(0, nameLength)) + ": more than 1 MB, not a palette");
+  Palette palette;
+  std::string error;
+  if (!ParsePaletteText(all.substr(nameLength), all.substr(0, nameLength), palette, error))
+    return Fail(session, error);
+  session.filePalette = palette;
+  return 1;
+}
+
+// Frames the loaded picture (Framing and PixelAspect numbers, crop percent)
+// and shows it with the colour adjustments; df_picture(0) and (1) then hold
+// the two.
+EMSCRIPTEN_KEEPALIVE int df_frame(int framing, int aspect, double cropX, double cropY,
+                                  int brightness, int contrast, int saturation, double gamma) {
+  Session& session = TheSession();
+  if (!session.loaded) return Fail(session, "No picture loaded");
+  if (!InRange(framing, 0, 3) || !InRange(aspect, 0, 2) || !(cropX >= 0 && cropX <= 100) ||
+      !(cropY >= 0 && cropY <= 100))
+    return Fail(session, "Framing out of range");
+  const ColorAdjustments adjustments = Adjustments(brightness, contrast, saturation, gamma);
+  if (!InRange(brightness, kMinAdjustment, kMaxAdjustment) ||
+      !InRange(contrast, kMinAdjustment, kMaxAdjustment) ||
+      !InRange(saturation, kMinAdjustment, kMaxAdjustment) ||
+      !(gamma >= kMinGamma && gamma <= kMaxGamma))
+    return Fail(session, "Colour adjustment out of range");
+  FramingSettings settings;
+  settings.framing = static_cast<Framing>(framing);
+  settings.aspect = static_cast<PixelAspect>(aspect);
+  settings.cropX = cropX;
+  settings.cropY = cropY;
+  FramePicture(session.source, settings, session[kFramed]);
+  AdjustColors(session[kFramed], adjustments, session[kAdjusted]);
+  return 1;
+}
+
+// Converts the framed picture. `mode`: ConversionMode's number; `palette`:
+// 0..3 the built-ins in their order, 4 the last palette file read. Returns 0
+// also when the caller's stop flag ended an interlace conversion (df_error
+// then says "stopped"). On success df_picture(2) holds the preview, and
+// df_render_c64_view() makes the rest.
+EMSCRIPTEN_KEEPALIVE int df_convert(int mode, int red, int green, int blue, int flicker,
+                                    int palette, int brightness, int contrast, int saturation,
+                                    double gamma) {
+  Session& session = TheSession();
+  if (!session.loaded) return Fail(session, "No picture loaded");
+  if (!InRange(mode, 0, 2) || !InRange(red, -100, 100) || !InRange(green, -100, 100) ||
+      !InRange(blue, -100, 100) || !InRange(flicker, 0, kMaxFlickerWeight) ||
+      !InRange(palette, 0, static_cast<int>(kBuiltInPalettes.size())))
+    return Fail(session, "Setting out of range");
+  ConvertSettings settings;
+  settings.mode = static_cast<ConversionMode>(mode);
+  settings.offsetRed = red;
+  settings.offsetGreen = green;
+  settings.offsetBlue = blue;
+  settings.flickerWeight = flicker;
+  settings.palette = palette < static_cast<int>(kBuiltInPalettes.size())
+                         ? kBuiltInPalettes[static_cast<std::size_t>(palette)].colors
+                         : session.filePalette;
+  settings.adjustments = Adjustments(brightness, contrast, saturation, gamma);
+  WorkerSink sink;
+  session.converted = false;
+  if (!session.converter.Convert(session[kFramed], settings, *session.result, &sink))
+    return Fail(session, "stopped");
+  session[kPreview] = session.result->preview;
+  session.palette = settings.palette;
+  session.converted = true;
+  return 1;
+}
+
+// The two frames a PAL C64 shows for the last conversion (df_picture(3) and
+// (4)) and their blend (5).
+EMSCRIPTEN_KEEPALIVE int df_render_c64_view() {
+  Session& session = TheSession();
+  if (!session.converted) return Fail(session, "Nothing converted");
+  RenderC64Frames(session.result->image, session.palette, session[kFrameA], session[kFrameB]);
+  BlendFrames(session[kFrameA], session[kFrameB], session[kC64View]);
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const PixelWord* df_picture(int kind) {
+  Session& session = TheSession();
+  if (!InRange(kind, 0, kPictureKinds - 1)) return nullptr;
+  return session[static_cast<PictureKind>(kind)].data();
+}
+
+// The bytes of the last conversion as a file of OutputFormat `format`; for
+// the disk image, the buffer holds the program's name. 0 before a
+// conversion.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_encode(int format) {
+  Session& session = TheSession();
+  if (!session.converted) return Fail(session, "Nothing converted"), nullptr;
+  if (!InRange(format, 0, static_cast<int>(OutputFormat::kDiskImage)))
+    return Fail(session, "Unknown file form"), nullptr;
+  const auto outputFormat = static_cast<OutputFormat>(format);
+  session.output = EncodeIfliFile(IfliFileFormatFor(outputFormat), session.result->image);
+  if (outputFormat == OutputFormat::kDiskImage) {
+    const std::string name =
+        DiskName(std::string_view(reinterpret_cast<const char*>(session.buffer.data()),
+                                  session.buffer.size()));
+    std::vector<std::uint8_t> disk;
+    std::string error;
+    if (!BuildDiskImage(name, {DiskFile{name, std::move(session.output)}}, disk, error))
+      return Fail(session, error), nullptr;
+    session.output = std::move(disk);
+  }
+  return session.output.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t df_output_size() {
+  return TheSession().output.size();
+}
+
+// Whether the loaded picture was an empty file, and its size.
+EMSCRIPTEN_KEEPALIVE int df_source_info(int what) {
+  const SourcePicture& source = TheSession().source;
+  return what == 0 ? source.width : what == 1 ? source.height : source.emptyFile ? 1 : 0;
+}
+
+}  // extern "C"
