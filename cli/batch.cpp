@@ -166,7 +166,7 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
   if (kept != nullptr) {
     *kept = image;
   } else {
-    if (!WriteIfliFile(target(job.output), IfliFileFormatFor(format), image, error)) return error;
+    if (!WriteOutputFile(target(job.output), format, image, error)) return error;
     done(job.output);
   }
   if (!job.preview.empty()) {
@@ -242,7 +242,7 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
 std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images) {
   std::vector<DiskFile> files;
   for (std::size_t i = 0; i < images.size(); ++i)
-    files.push_back({plan.diskFileNames[i], EncodeIfliFile(IfliFileFormat::kExecutable, images[i])});
+    files.push_back({plan.diskFileNames[i], ProgramFileFor(plan.diskFormat, images[i])});
   std::string error;
   const std::string path = plan.diskPath == kStandardStream ? "/dev/stdout" : plan.diskPath;
   if (!WriteDiskImage(path, plan.diskName, files, error)) return error;

@@ -121,13 +121,13 @@ int Run(int argc, char** argv) {
     batch.listWritten = toStandardOutput ? stderr : stdout;
   }
   std::vector<duoframe::IfliImageBytes> diskImages;
-  if (options.format == duoframe::OutputFormat::kDiskImage) {
+  if (duoframe::IsDiskImage(options.format)) {
     diskImages.resize(plan.jobs.size());
     batch.keptImages = &diskImages;
   }
   const int failures = RunConversions(plan.jobs, batch, stderr);
   if (failures != 0) return kExitFailed;
-  if (options.format == duoframe::OutputFormat::kDiskImage)
+  if (duoframe::IsDiskImage(options.format))
     return WriteDisk(plan, diskImages, batch.listWritten);
   return kExitConverted;
 }

@@ -29,6 +29,7 @@ enum class Key {
   kFrame,
   kAspect,
   kCropAt,
+  kPack,
   kQuiet,
   kVerbose,
   kHelp,
@@ -55,7 +56,7 @@ constexpr OptionSpec kOptions[] = {
     {0, "c64-frames", Key::kC64Frames, true}, {0, "disk-name", Key::kDiskName, true},
     {0, "palette", Key::kPalette, true},      {0, "brightness", Key::kBrightness, true},
     {0, "contrast", Key::kContrast, true},    {0, "saturation", Key::kSaturation, true},
-    {0, "gamma", Key::kGamma, true},
+    {0, "gamma", Key::kGamma, true},          {0, "pack", Key::kPack, false},
 };
 
 struct FramingName {
@@ -215,6 +216,9 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
       if (!ParseCropAt(value, o.framing.cropX, o.framing.cropY))
         return "option --crop-at: '" + value + "' is not X%,Y% with X and Y in 0..100";
       return {};
+    case Key::kPack:
+      o.pack = true;
+      return {};
     case Key::kQuiet:
       o.quiet = true;
       return {};
@@ -300,6 +304,11 @@ ParseResult ParseOptions(std::span<const std::string> args) {
     }
   }
   if (result.options.inputs.empty()) return UsageError("no input file given");
+  if (result.options.pack) {
+    if (!HasPackedForm(result.options.format))
+      return UsageError("option --pack: only with -f prg or -f d64");
+    result.options.format = PackedFormOf(result.options.format);
+  }
   return result;
 }
 
@@ -323,6 +332,10 @@ Options:
                         C64 executable of every input (at most 4 fit); with
                         several inputs -o names the disk (default: in the
                         first input's folder, named after it)
+      --pack            with -f prg or d64: the packed program, which shows
+                        the picture on every C64 (PAL, NTSC, old NTSC and
+                        Drean) and is about half the size (6 and more fit
+                        on a disk); without it, the program for PAL C64s
       --disk-name NAME  the D64 disk's name (default: the name of the first
                         input's folder)
   -d, --dither fs|none|interlace

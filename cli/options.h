@@ -25,7 +25,9 @@ struct CliOptions {
   // themselves as PREFIX-a.png and PREFIX-b.png. Empty: not written.
   std::string c64PreviewPath;
   std::string c64FramesPrefix;
+  // With --pack, the packed form of -f prg or d64.
   OutputFormat format = OutputFormat::kExecutable;
+  bool pack = false;  // --pack given
   std::string diskName;  // -f d64; empty: the name of the first input's folder
   ConvertSettings settings;
   // A built-in palette's name or a .vpl file, read once the options are

@@ -91,8 +91,9 @@ std::string Place(const std::string& given, const char* folderExtension,
 // The one disk of -f d64: where it goes, its name and the programs' names.
 std::string PlanDisk(const CliOptions& options, ConversionPlan& plan) {
   const auto& inputs = options.inputs;
+  plan.diskFormat = options.format;
   const int needed = static_cast<int>(inputs.size()) * BlocksForFile(kExecutableFileSize);
-  if (needed > kDiskFreeBlocks)
+  if (options.format == OutputFormat::kDiskImage && needed > kDiskFreeBlocks)
     return std::to_string(inputs.size()) + " pictures need " + std::to_string(needed) +
            " blocks, a D64 disk holds " + std::to_string(kDiskFreeBlocks) + " (" +
            std::to_string(kDiskFreeBlocks / BlocksForFile(kExecutableFileSize)) + " pictures)";
@@ -144,7 +145,7 @@ ConversionPlan PlanConversions(const CliOptions& options) {
   }
 
   std::vector<std::string> outputs, previews, pictures, c64Previews, c64Frames;
-  if (options.format == OutputFormat::kDiskImage) {
+  if (IsDiskImage(options.format)) {
     plan.error = PlanDisk(options, plan);
     outputs.assign(inputs.size(), std::string());
   } else if (options.outputPath.empty()) {

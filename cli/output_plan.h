@@ -27,6 +27,7 @@ struct ConversionPlan {
   std::string diskPath;
   std::string diskName;
   std::vector<std::string> diskFileNames;
+  OutputFormat diskFormat = OutputFormat::kDiskImage;  // plain or packed programs
 };
 
 // A path names a folder when it ends in "/" or is an existing folder; several
@@ -39,7 +40,9 @@ struct ConversionPlan {
 // several inputs or without -o, more pictures than a D64 disk holds. With
 // -f d64 every input goes onto one disk: -o names it (a folder gets it named
 // after the first input, or after the inputs' folder when several), else it
-// goes beside the first input. Reads the file system but changes nothing.
+// goes beside the first input. Packed programs differ in size: whether they
+// fit is known only once they are made (the disk writer refuses them then).
+// Reads the file system but changes nothing.
 ConversionPlan PlanConversions(const CliOptions& options);
 
 // True when the path ends in ".bmp", in any letter case.

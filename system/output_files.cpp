@@ -20,6 +20,14 @@ bool WriteIfliFile(const std::string& path, IfliFileFormat format, const IfliIma
   return SaveFileAtomically(path, {ByteSpan(bytes)}, error);
 }
 
+bool WriteOutputFile(const std::string& path, OutputFormat format, const IfliImageBytes& image,
+                     std::string& error) {
+  const std::vector<std::uint8_t> bytes = format == OutputFormat::kPackedExecutable
+                                              ? ProgramFileFor(format, image)
+                                              : EncodeIfliFile(IfliFileFormatFor(format), image);
+  return SaveFileAtomically(path, {ByteSpan(bytes)}, error);
+}
+
 bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& error) {
   const std::optional<IfliFileFormat> format = IfliFileFormatOf(path);
   if (!format) {

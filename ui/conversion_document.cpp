@@ -142,16 +142,15 @@ DocumentError ConversionDocument::Save(const QString& path, OutputFormat kind) c
   if (ImageConverted == 0) return QStringLiteral("There is no conversion to save yet");
   std::string error;
   bool saved = false;
-  if (kind == OutputFormat::kDiskImage) {
+  if (IsDiskImage(kind)) {
     const QFileInfo picture(convertedPath_);
     const std::vector<DiskFile> files = {
-        {DiskName(picture.completeBaseName().toStdString()),
-         EncodeIfliFile(IfliFileFormat::kExecutable, *ifli_)}};
+        {DiskName(picture.completeBaseName().toStdString()), ProgramFileFor(kind, *ifli_)}};
     saved = WriteDiskImage(LocalPath(path),
                            DiskName(picture.absoluteDir().dirName().toStdString(), "DUOFRAME"),
                            files, error);
   } else {
-    saved = WriteIfliFile(LocalPath(path), IfliFileFormatFor(kind), *ifli_, error);
+    saved = WriteOutputFile(LocalPath(path), kind, *ifli_, error);
   }
   if (!saved) return FromLocal(error);
   return std::nullopt;

@@ -19,6 +19,9 @@ constexpr ExportItem kItems[] = {
     {OutputFormat::kFunpaint, "&Funpaint II (.fp2)...", "ExportFunpaint1"},
     {OutputFormat::kPixelPerfect, "&Pixel Perfect (.pp)...", "ExportPixelPerfect1"},
     {OutputFormat::kDiskImage, "&D64 Disk Image (.d64)...", "ExportDiskImage1"},
+    {OutputFormat::kPackedExecutable, "C64 Program, Packed (any C64)...", "ExportPackedProgram1"},
+    {OutputFormat::kPackedDiskImage, "D64 Disk Image, Packed Program (.d64)...",
+     "ExportPackedDiskImage1"},
 };
 
 }  // namespace

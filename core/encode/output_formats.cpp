@@ -1,9 +1,25 @@
 #include "duoframe/output_formats.h"
 
+#include "duoframe/packed_executable.h"
+
 namespace duoframe {
 
+bool HasPackedForm(OutputFormat format) {
+  return format == OutputFormat::kExecutable || format == OutputFormat::kDiskImage;
+}
+
+OutputFormat PackedFormOf(OutputFormat format) {
+  if (format == OutputFormat::kExecutable) return OutputFormat::kPackedExecutable;
+  if (format == OutputFormat::kDiskImage) return OutputFormat::kPackedDiskImage;
+  return format;
+}
+
+bool IsDiskImage(OutputFormat format) {
+  return format == OutputFormat::kDiskImage || format == OutputFormat::kPackedDiskImage;
+}
+
 std::string_view ExtensionOf(OutputFormat format) {
-  if (format == OutputFormat::kDiskImage) return ".d64";
+  if (IsDiskImage(format)) return ".d64";
   return LayoutOf(IfliFileFormatFor(format)).extension;
 }
 
@@ -19,9 +35,18 @@ IfliFileFormat IfliFileFormatFor(OutputFormat format) {
       return IfliFileFormat::kPixelPerfect;
     case OutputFormat::kExecutable:
     case OutputFormat::kDiskImage:
+    case OutputFormat::kPackedExecutable:
+    case OutputFormat::kPackedDiskImage:
       break;
   }
   return IfliFileFormat::kExecutable;
+}
+
+std::vector<std::uint8_t> ProgramFileFor(OutputFormat format, const IfliImageBytes& image) {
+  if (format == OutputFormat::kPackedExecutable || format == OutputFormat::kPackedDiskImage) {
+    return EncodePackedExecutable(image);
+  }
+  return EncodeIfliFile(IfliFileFormat::kExecutable, image);
 }
 
 }  // namespace duoframe

@@ -22,6 +22,7 @@
 #include "duoframe/disk_image.h"
 #include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
+#include "duoframe/packed_executable.h"
 #include "duoframe/picture_reader.h"
 #include "picture_writer.h"
 
@@ -35,6 +36,7 @@ struct Expected {
   Picture preview{};
   Bytes executable;
   Bytes raw;
+  Bytes packed;  // --pack
 };
 
 // What the converter must write for `bmpPath` with `settings`.
@@ -50,6 +52,7 @@ std::unique_ptr<Expected> Reference(const std::string& bmpPath, const ConvertSet
   expected->executable.assign(ExecutableHeader().begin(), ExecutableHeader().end());
   expected->executable.insert(expected->executable.end(), expected->raw.begin(),
                               expected->raw.end());
+  expected->packed = EncodePackedExecutable(result->image);
   return expected;
 }
 
@@ -568,6 +571,25 @@ TEST_F(ConvertTest, DiskHoldsAProgramPerPicture) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_TRUE(ReadDiskImage(*ReadBytes(At("one.d64")), contents, error)) << error;
   EXPECT_EQ(contents.name, "HOLIDAY 2026");
+}
+
+TEST_F(ConvertTest, PackedProgramsGoIntoFilesAndOntoDisks) {
+  std::vector<std::string> args = {"-q", "-f", "d64", "--pack", "-o", "six.d64"};
+  for (const char* name : {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp", "p5.bmp"}) {
+    Input(name, 320, 200);
+    args.push_back(name);
+  }
+  RunResult r = Run(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  DiskContents contents;
+  std::string error;
+  ASSERT_TRUE(ReadDiskImage(*ReadBytes(At("six.d64")), contents, error)) << error;
+  ASSERT_EQ(contents.files.size(), 6u);
+  EXPECT_EQ(contents.files[5].bytes, Reference(At("p5.bmp"), ConvertSettings{})->packed);
+
+  r = Run({"-q", "--pack", "-o", "p0.prg", "p0.bmp"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(At("p0.prg")), Reference(At("p0.bmp"), ConvertSettings{})->packed);
 }
 
 TEST_F(ConvertTest, PicturesThatDoNotFitOnADiskWriteNothing) {

@@ -153,6 +153,7 @@ TEST(ParseOptions, UsageErrors) {
       {{"-j", "257", "a.bmp"}, "option --jobs: 257 is out of range 0..256"},
       {{"-f", "png", "a.bmp"}, "option --format: 'png' is not one of prg, raw, gun, fp2, pp, d64"},
       {{"--disk-name", "", "a.bmp"}, "option --disk-name: empty name"},
+      {{"--pack", "-f", "raw", "a.bmp"}, "option --pack: only with -f prg or -f d64"},
       {{"-d", "FS", "a.bmp"}, "option --dither: 'FS' is not one of fs, none, interlace"},
       {{"--flicker", "101", "a.bmp"}, "option --flicker: 101 is out of range 0..100"},
       {{"--flicker", "-1", "a.bmp"}, "option --flicker: -1 is out of range 0..100"},

@@ -12,6 +12,10 @@
 //   c64_model_check crop SHOTDIR PREFIX      the picture area of both screenshots as
 //                                            PREFIX-a.png (frame A) and PREFIX-b.png
 //   c64_model_check vpl NAME FILE            a built-in palette as an emulator palette file
+//   c64_model_check window SHOTDIR PALDIR    whether SHOTDIR's two screenshots (any machine,
+//                                            any size) hold in their display window exactly
+//                                            the two frames of PALDIR's PAL screenshots
+//                                            (window at (32, 35)), in either order
 //
 // C64_MODEL_PALETTE=NAME (a built-in palette) is the palette that convert
 // converts for and compare shows the model in; by default the standard one.
@@ -226,6 +230,69 @@ int Compare(const std::string& imagePath, const std::string& shotDir, const std:
   return total == 0 ? 0 : 1;
 }
 
+// A screenshot of any size, as RGB words.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<PixelWord> pixels;
+};
+
+bool ReadAnyShot(const std::string& path, Shot& shot) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return false;
+  shot.width = static_cast<int>(png.width);
+  shot.height = static_cast<int>(png.height);
+  shot.pixels.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height));
+  for (std::size_t i = 0; i < shot.pixels.size(); ++i) {
+    shot.pixels[i] = duoframe::MakePixel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+  }
+  return true;
+}
+
+// Whether `shot` holds `reference`'s 320x200 display window at (left, top).
+bool SameWindow(const Shot& shot, int left, int top, const Shot& reference) {
+  constexpr int kWindowLeft = 32, kWindowTop = 35;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (shot.pixels[static_cast<std::size_t>((top + y) * shot.width + left + x)] !=
+          reference.pixels[static_cast<std::size_t>((kWindowTop + y) * reference.width + kWindowLeft + x)]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+int CompareWindows(const std::string& shotDir, const std::string& palDir) {
+  Shot shots[2], references[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "/frame" + std::to_string(i) + ".png";
+    if (!ReadAnyShot(shotDir + name, shots[i]) || !ReadAnyShot(palDir + name, references[i]) ||
+        references[i].width != kShotWidth || references[i].height != kShotHeight) {
+      std::fprintf(stderr, "cannot read the screenshots %s and %s\n", (shotDir + name).c_str(),
+                   (palDir + name).c_str());
+      return 2;
+    }
+  }
+  for (int top = 0; top + 200 <= shots[0].height; ++top) {
+    for (int left = 0; left + 320 <= shots[0].width; ++left) {
+      for (int swap = 0; swap < 2; ++swap) {
+        if (SameWindow(shots[0], left, top, references[swap]) &&
+            SameWindow(shots[1], left, top, references[1 - swap])) {
+          std::printf("the same two frames, display window at (%d, %d)%s\n", left, top,
+                      swap ? ", in the other order" : "");
+          return 0;
+        }
+      }
+    }
+  }
+  std::printf("the display window does not hold the same two frames\n");
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,6 +306,7 @@ int main(int argc, char** argv) {
     return MakeConverted(args[1], static_cast<unsigned>(std::stoul(args[2])), args[3]);
   }
   if (args.size() == 3 && args[0] == "vpl") return WriteVpl(args[1], args[2]);
+  if (args.size() == 3 && args[0] == "window") return CompareWindows(args[1], args[2]);
   if ((args.size() == 3 || args.size() == 4) && args[0] == "compare") {
     return Compare(args[1], args[2], args.size() == 4 ? args[3] : "");
   }
@@ -248,6 +316,7 @@ int main(int argc, char** argv) {
                "       c64_model_check pattern PREFIX\n"
                "       c64_model_check compare IMAGE.ifli SHOTDIR [MAPDIR]\n"
                "       c64_model_check crop SHOTDIR PREFIX\n"
-               "       c64_model_check vpl NAME FILE\n");
+               "       c64_model_check vpl NAME FILE\n"
+               "       c64_model_check window SHOTDIR PALDIR\n");
   return 2;
 }

@@ -13,6 +13,8 @@
 #include "duoframe/disk_image.h"
 #include "duoframe/display.h"
 #include "duoframe/ifli_file_formats.h"
+#include "duoframe/output_formats.h"
+#include "duoframe/packed_executable.h"
 #include "window_fixture.h"
 
 namespace {
@@ -96,12 +98,33 @@ class ExportTest : public QObject {
     QCOMPARE(window.replaceQuestions, QStringList{path});
   }
 
+  void PackedProgramShowsTheConvertedPicture() {
+    ScriptedWindow window;
+    LoadAndConvert(window);
+    const QString path = dir().filePath("packed.prg");
+    window.answers.push_back(path);
+    Item(window.form, "ExportPackedProgram1")->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("sunset.prg"));
+    QVERIFY(window.errors.isEmpty());
+    QVERIFY(FileBytes(path) == duoframe::EncodePackedExecutable(window.form.Document->IfliImage()));
+  }
+
+  void DiskHoldsTheProgram_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("format");
+    QTest::newRow("plain") << "ExportDiskImage1" << static_cast<int>(duoframe::OutputFormat::kDiskImage);
+    QTest::newRow("packed") << "ExportPackedDiskImage1"
+                            << static_cast<int>(duoframe::OutputFormat::kPackedDiskImage);
+  }
   void DiskHoldsTheProgram() {
+    QFETCH(QString, item);
+    QFETCH(int, format);
     ScriptedWindow window;
     LoadAndConvert(window);
     const QString path = dir().filePath("Summer Pictures.d64");
+    QFile::remove(path);
     window.answers.push_back(path);
-    Item(window.form, "ExportDiskImage1")->trigger();
+    Item(window.form, item)->trigger();
     QCOMPARE(window.offeredNames.last(), dir().filePath("sunset.d64"));
     QVERIFY(window.errors.isEmpty());
     duoframe::DiskContents contents;
@@ -112,7 +135,8 @@ class ExportTest : public QObject {
     QCOMPARE(contents.files.size(), std::size_t{1});
     QCOMPARE(contents.files[0].name, std::string("SUNSET"));
     QVERIFY(contents.files[0].bytes ==
-            duoframe::EncodeIfliFile(IfliFileFormat::kExecutable, window.form.Document->IfliImage()));
+            duoframe::ProgramFileFor(static_cast<duoframe::OutputFormat>(format),
+                                     window.form.Document->IfliImage()));
   }
 
   void AnIfliFileOpensAsItIs() {

@@ -13,12 +13,18 @@
 #include "duoframe/c64.h"
 #include "duoframe/disk_image.h"
 #include "duoframe/ifli_file_formats.h"
+#include "duoframe/output_formats.h"
 
 namespace duoframe {
 
 // Writes the file all-or-nothing.
 bool WriteIfliFile(const std::string& path, IfliFileFormat format, const IfliImageBytes& image,
                    std::string& error);
+
+// Writes the file of `format` (an IFLI picture file or the packed C64
+// program; not a disk image) all-or-nothing.
+bool WriteOutputFile(const std::string& path, OutputFormat format, const IfliImageBytes& image,
+                     std::string& error);
 
 // Reads the file at `path` in the form its extension names. `error`:
 // "Cannot open file x.gun: No such file or directory", or what

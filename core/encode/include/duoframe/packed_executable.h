@@ -1,0 +1,28 @@
+#pragma once
+// The packed C64 program: loads at $0801, starts with RUN, unpacks the
+// picture and shows it on any C64: PAL (6569), NTSC (6567R8), old NTSC
+// (6567R56A) and Drean (6572). Its viewer finds out which VIC-II it runs on
+// and times the FLI loop for that machine's raster line (packed_viewer.asm);
+// the picture is packed with PackBlocks (lz_pack.h).
+//
+//   std::vector<std::uint8_t> program = EncodePackedExecutable(image);
+//
+// The program shows the same two frames as the 34,561-byte executable
+// (ifli_files.h) does on a PAL C64, and is usually less than half its size.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "duoframe/c64.h"
+
+namespace duoframe {
+
+// The program's code (BASIC line, unpacker, viewer) for $0801 on, without
+// the load address; the packed picture follows it.
+std::span<const std::uint8_t> PackedViewer();
+
+// The whole file: load address $0801, the code, the packed picture.
+std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image);
+
+}  // namespace duoframe

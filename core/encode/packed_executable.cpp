@@ -1,0 +1,72 @@
+// The packed program: the assembled code of packed_viewer.asm, then the
+// picture packed into the blocks the unpacker fills.
+#include "duoframe/packed_executable.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+#include "duoframe/lz_pack.h"
+
+namespace duoframe {
+namespace {
+
+constexpr std::uint8_t kPackedViewerBytes[] = {
+#include "packed_viewer_bytes.inc"
+};
+
+constexpr std::uint16_t kLoadAddress = 0x0801;
+// The two bytes at $080D that tell the unpacker where the packed data ends.
+constexpr std::size_t kPackedEndOffset = 0x080D - kLoadAddress;
+
+// Where the unpacker puts the image, in the order it fills the blocks:
+// frame B in the VIC-II bank at $C000, frame A in the bank at $4000, the
+// colour cells below the viewer's copy to colour RAM. Frame B first: its
+// source lies highest in the packed data, which is read from the top.
+struct ImageBlock {
+  std::size_t imageOffset;
+  std::size_t length;
+  std::uint16_t address;
+};
+constexpr ImageBlock kImageBlocks[] = {
+    {kIfliFrameSize, kIfliFrameSize, 0xC000},
+    {0, kIfliFrameSize, 0x4000},
+    {kIfliColorRamStart, kCellCount, 0x8B00},
+};
+
+}  // namespace
+
+std::span<const std::uint8_t> PackedViewer() { return kPackedViewerBytes; }
+
+std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
+  std::vector<PackBlock> blocks;
+  for (const ImageBlock& b : kImageBlocks) {
+    blocks.push_back({b.address, std::span<const std::uint8_t>(image).subspan(b.imageOffset, b.length)});
+  }
+  const std::vector<std::uint8_t> packed = PackBlocks(blocks);
+  const std::size_t packedAddress = kLoadAddress + sizeof(kPackedViewerBytes);
+  const std::size_t end = packedAddress + packed.size();
+  std::vector<std::uint8_t> file(2 + sizeof(kPackedViewerBytes) + packed.size());
+  file[0] = kLoadAddress & 0xFF;
+  file[1] = kLoadAddress >> 8;
+  std::copy(std::begin(kPackedViewerBytes), std::end(kPackedViewerBytes), file.begin() + 2);
+  file[2 + kPackedEndOffset] = static_cast<std::uint8_t>(end & 0xFF);
+  file[2 + kPackedEndOffset + 1] = static_cast<std::uint8_t>(end >> 8);
+  std::copy(packed.begin(), packed.end(), file.begin() + 2 + sizeof(kPackedViewerBytes));
+
+  // The unpacking as the C64 does it: the picture must come out whole and
+  // no write may reach packed data not read yet.
+  auto memory = std::make_unique<std::array<std::uint8_t, 0x10000>>();
+  std::string error;
+  bool whole = UnpackBlocks(packed, static_cast<std::uint16_t>(packedAddress), *memory, error);
+  for (const ImageBlock& b : kImageBlocks) {
+    whole = whole && std::equal(image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset),
+                                image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset + b.length),
+                                memory->begin() + b.address);
+  }
+  if (!whole) throw std::logic_error("the packed program does not unpack its picture: " + error);
+  return file;
+}
+
+}  // namespace duoframe
