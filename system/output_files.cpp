@@ -53,17 +53,20 @@ bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& e
     struct stat status {};
     const bool sized = fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) &&
                        static_cast<std::uint64_t>(status.st_size) > got;
-    const std::string digits = std::to_string(sized ? static_cast<std::uint64_t>(status.st_size)
-                                                    : std::uint64_t{kLongestFile});
-    std::string size;  // 100034561 -> "100,034,561"
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) size += ',';
-      size += digits[i];
-    }
-    DecodeIfliFile(*format, bytes, image, error);
-    const std::string told = "65,537 bytes";
-    if (const auto at = error.find(told); at != std::string::npos)
-      error.replace(at, told.size(), (sized ? "" : "more than ") + size + " bytes");
+    const auto grouped = [](std::uint64_t value) {  // 100034561 -> "100,034,561"
+      const std::string digits = std::to_string(value);
+      std::string text;
+      for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+      }
+      return text;
+    };
+    const IfliFileLayout& layout = LayoutOf(*format);
+    error = "not a " + std::string(layout.name) + " file: " +
+            (sized ? grouped(static_cast<std::uint64_t>(status.st_size))
+                   : "more than " + grouped(kLongestFile)) +
+            " bytes, not " + grouped(layout.fileSize);
     return false;
   }
   bytes.resize(got);
