@@ -12,11 +12,16 @@
 #    as the first frame of an animation (the second frame the same again);
 #  - a lossless WebP of 8,000 x 8,000, about the most lossless WebP's decode
 #    budget allows.
-# Targets: every case under 2 s and 300 MB. Usage:
+#  - the files of bench/make_hostile_pictures.py and a few more from the
+#    encoders (below): decoder bombs of every format, files of many scans,
+#    strips or pages, 100 MB colour profiles, damaged BMP files, 10 GB of
+#    zeros; standard input with 600 MB of junk, and a JPEG through a pipe.
+# Targets: every case under 2 s and 300 MB (3 s for HEIF/AVIF). Usage:
 #   bench/worst_shapes_bench.sh [BUILD_FOLDER] [--full]   (default build/release)
 # Without --full the 600 MB BMP, the 200-megapixel PNG and the 14,142 x
 # 14,142 WebP files (a minute or more to encode) are left out. The pictures
-# are made with the vips command (libvips-tools).
+# are made with the vips command (libvips-tools), heif-enc (libheif-examples)
+# and python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -118,12 +123,75 @@ for _ in range(2):
 open(sys.argv[2], "wb").write(b"RIFF" + struct.pack("<I", len(body) + 4) + b"WEBP" + body)
 PY
 fi
+# Files that claim costly pictures: interlaced PNG, GIF frames, TIFF strips,
+# pages and colour profiles, damaged BMP files (bench/make_hostile_pictures.py),
+# and from the encoders: JPEG files whose scans repeat (883 at 8,000 x 8,000,
+# 20,000 at 2,000 x 2,000), HEIC and AVIF of 14,000 x 14,000, a WebP with a
+# 100 MB colour profile, and a 15 MB JPEG for the pipe.
+python3 bench/make_hostile_pictures.py "$work" $full
+python3 - "$work" <<'PY2'
+import os, sys
+work = sys.argv[1]
+with open(f"{work}/noise-5000x5000.ppm", "wb") as f:
+    f.write(b"P6 4000 4000 255\n" + os.urandom(4000 * 4000 * 3))
+PY2
+vips copy "$work/noise-5000x5000.ppm" "$work/pipe-15mb.jpeg[Q=70]"
+vips resize "$work/noise-1000x1000.ppm" "$work/photo2000.v" 2 --kernel cubic
+vips copy "$work/photo2000.v" "$work/photo2000.jpeg[Q=85,interlace]"
+# A progressive JPEG with its shortest scan repeated until it has `count`.
+python3 - "$work" <<'PY2'
+import sys
+work = sys.argv[1]
+for source, count, size in [("jpeg-progressive-8000x8000.jpg", 883, "8000x8000"),
+                            ("photo2000.jpeg", 20000, "2000x2000")]:
+    data = open(f"{work}/{source}", "rb").read()
+    starts = [i for i in range(len(data) - 1) if data[i:i + 2] == b"\xff\xda"] + [len(data) - 2]
+    shortest = min((data[a:b] for a, b in zip(starts, starts[1:])), key=len)
+    extra = shortest * (count - len(starts) + 1)
+    open(f"{work}/jpeg-{size}-{count}-scans.jpg", "wb").write(data[:-2] + extra + b"\xff\xd9")
+PY2
+rm -f "$work/photo2000.jpeg"
+# HEIC and AVIF of 64 x 64 (heif-enc, libheif-examples) whose image size box
+# (ispe) says 14,000 x 14,000: encoding a real one takes many minutes.
+vips black "$work/black.v" 64 64 --bands 3
+vips copy "$work/black.v" "$work/black.png"
+heif-enc -q 50 -o "$work/black.heic" "$work/black.png"
+heif-enc -A -q 50 -o "$work/black.avif" "$work/black.png"
+python3 - "$work" <<'PY2'
+import struct, sys
+work = sys.argv[1]
+for kind in ("heic", "avif"):
+    data = bytearray(open(f"{work}/black.{kind}", "rb").read())
+    at = data.find(b"ispe")
+    while at >= 0:
+        data[at + 8:at + 16] = struct.pack(">II", 14000, 14000)
+        at = data.find(b"ispe", at + 4)
+    open(f"{work}/{kind}-14000x14000.{kind}", "wb").write(bytes(data))
+PY2
+rm -f "$work"/black.*
+# A 320 x 200 WebP with a 100 MB ICCP chunk of junk before its picture.
+vips black "$work/small.v" 320 200 --bands 3
+vips copy "$work/small.v" "$work/small.webp[lossless]"
+python3 - "$work" <<'PY2'
+import struct, sys
+work = sys.argv[1]
+data = open(f"{work}/small.webp", "rb").read()
+frame = data[12:]
+chunk = lambda kind, payload: kind + struct.pack("<I", len(payload)) + payload + b"\0" * (len(payload) % 2)
+u24 = lambda v: struct.pack("<I", v)[:3]
+body = chunk(b"VP8X", bytes([0x20, 0, 0, 0]) + u24(319) + u24(199)) + chunk(b"ICCP", bytes(100 << 20)) + frame
+open(f"{work}/webp-icc-100mb.webp", "wb").write(b"RIFF" + struct.pack("<I", len(body) + 4) + b"WEBP" + body)
+PY2
+rm -f "$work/small.v" "$work/small.webp"
+# 10 GB of zeros, not a picture (a sparse file).
+truncate -s 10G "$work/zeros-10gb.bin"
 rm -f "$work"/*.ppm "$work"/*.v
 
 # On a shared machine the processor time (user + system) shows the cost
 # better than the wall time.
 printf "%-36s %-9s %7s %7s %7s %s\n" "input" "framing" "wall s" "cpu s" "peak MB" "result"
-for input in "$work"/*.bmp "$work"/*.png "$work"/*.jpg "$work"/*.webp; do
+for input in "$work"/*.bmp "$work"/*.png "$work"/*.jpg "$work"/*.webp "$work"/*.gif "$work"/*.tif \
+  "$work"/*.heic "$work"/*.avif "$work"/*.bin; do
   for frame in top-left fit fill stretch; do
     set +e
     /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$convert" -q --frame "$frame" -o "$work/out.prg" \
@@ -136,4 +204,26 @@ for input in "$work"/*.bmp "$work"/*.png "$work"/*.jpg "$work"/*.webp; do
     printf "%-36s %-9s %7s %7s %7d %s\n" "$(basename "$input")" "$frame" "$seconds" "$cpu" \
       $((peak / 1024)) "$result"
   done
+done
+
+# Standard input: a PNG followed by 600 MB of junk; the 15 MB JPEG through a
+# pipe and redirected from its file (the pipe's time over the file's is the
+# ratio to watch).
+stdin_row() {
+  local label=$1; shift
+  set +e
+  /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" 2>"$work/err"
+  status=$?
+  set -e
+  read -r seconds user system peak < <(tail -n 1 "$work/time")
+  cpu=$(python3 -c "print(f'{$user + $system:.2f}')")
+  result=$([ $status -eq 0 ] && echo converted || head -c 90 "$work/err")
+  printf "%-36s %-9s %7s %7s %7d %s\n" "$label" "-" "$seconds" "$cpu" $((peak / 1024)) "$result"
+}
+small=$(ls "$work"/png-1x1000000.png)
+stdin_row "stdin: PNG + 600 MB of junk" sh -c \
+  "{ cat '$small'; head -c 600M /dev/zero; } | '$convert' -q -o '$work/out.prg' -"
+for run in 1 2 3; do
+  stdin_row "pipe: 15 MB JPEG" sh -c "cat '$work/pipe-15mb.jpeg' | '$convert' -q -o '$work/out.prg' -"
+  stdin_row "redirect: 15 MB JPEG" sh -c "'$convert' -q -o '$work/out.prg' - < '$work/pipe-15mb.jpeg'"
 done

@@ -40,13 +40,14 @@ class Reporter {
     }
     if (!warning.empty()) {
       if (showProgress_) Check(std::fputs("\r\033[K", out_) >= 0);
-      Check(std::fprintf(out_, "%s: warning: %s\n", job.input.c_str(),
-                         WithFullStop(warning).c_str()) >= 0);
+      Check(std::fprintf(out_, "%s: warning: %s\n", EscapeControls(job.input).c_str(),
+                         EscapeControls(WithFullStop(warning)).c_str()) >= 0);
     }
     if (!error.empty()) {
       ++failures_;
       if (showProgress_) Check(std::fputs("\r\033[K", out_) >= 0);
-      Check(std::fprintf(out_, "%s: %s\n", job.input.c_str(), WithFullStop(error).c_str()) >= 0);
+      Check(std::fprintf(out_, "%s: %s\n", EscapeControls(job.input).c_str(),
+                         EscapeControls(WithFullStop(error)).c_str()) >= 0);
     }
     if (showProgress_) {
       const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;

@@ -31,7 +31,7 @@ constexpr int kExitUsage = 2;
 int UsageError(const std::string& reason) {
   std::fprintf(stderr,
                "duoframe-convert: %s\nTry 'duoframe-convert --help' for more information.\n",
-               reason.c_str());
+               duoframe::EscapeControls(reason).c_str());
   return kExitUsage;
 }
 
@@ -55,7 +55,8 @@ int WriteDisk(const duoframe::cli::ConversionPlan& plan,
               const std::vector<duoframe::IfliImageBytes>& images, std::FILE* listWritten) {
   const std::string error = duoframe::cli::WriteDiskOf(plan, images);
   if (!error.empty()) {
-    std::fprintf(stderr, "duoframe-convert: %s\n", duoframe::WithFullStop(error).c_str());
+    std::fprintf(stderr, "duoframe-convert: %s\n",
+                 duoframe::EscapeControls(duoframe::WithFullStop(error)).c_str());
     return kExitFailed;
   }
   if (listWritten != nullptr && plan.diskPath != duoframe::cli::kStandardStream) {
@@ -95,7 +96,9 @@ int Run(int argc, char** argv) {
     if (ec) {
       std::fprintf(
           stderr, "duoframe-convert: %s\n",
-          duoframe::WithFullStop("Cannot create folder " + folder + ": " + ec.message()).c_str());
+          duoframe::EscapeControls(
+              duoframe::WithFullStop("Cannot create folder " + folder + ": " + ec.message()))
+              .c_str());
       return kExitFailed;
     }
   }
@@ -143,7 +146,8 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "duoframe-convert: %s\n", duoframe::WithFullStop(e.what()).c_str());
+    std::fprintf(stderr, "duoframe-convert: %s\n",
+                 duoframe::EscapeControls(duoframe::WithFullStop(e.what())).c_str());
     return kExitFailed;
   }
 }

@@ -438,7 +438,7 @@ Exit status:
 Files:
 An INPUT of "-" reads the picture from standard input; it is then the only
 input, and -o is needed. Standard input, a pipe, a named pipe or a device is
-read once, into memory, up to 512 MB; a longer one is refused. An empty input
+read once, up to 256 MB; a longer one is refused. An empty input
 is an error ("pic.bmp: file is empty."). "-" for -o, -p, --picture or --c64-preview writes to
 standard output (one picture only). Standard output, a pipe, a terminal or a
 device is written in place, and a file behind /dev/stdout or /dev/fd/N at its

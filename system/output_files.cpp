@@ -1,9 +1,12 @@
 // The output files on the file system: written all-or-nothing, read back.
 #include "duoframe/output_files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -43,6 +46,27 @@ bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& e
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
   if (std::ferror(file.get())) {
     error = "Cannot read file " + path + ": " + std::generic_category().message(errno);
+    return false;
+  }
+  if (got > kLongestFile) {
+    // Longer than any form: said with the file's own size where it has one.
+    struct stat status {};
+    const bool sized = fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) &&
+                       static_cast<std::uint64_t>(status.st_size) > got;
+    const auto grouped = [](std::uint64_t value) {  // 100034561 -> "100,034,561"
+      const std::string digits = std::to_string(value);
+      std::string text;
+      for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+      }
+      return text;
+    };
+    const IfliFileLayout& layout = LayoutOf(*format);
+    error = "not a " + std::string(layout.name) + " file: " +
+            (sized ? grouped(static_cast<std::uint64_t>(status.st_size))
+                   : "more than " + grouped(kLongestFile)) +
+            " bytes, not " + grouped(layout.fileSize);
     return false;
   }
   bytes.resize(got);

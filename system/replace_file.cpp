@@ -1,10 +1,11 @@
-// Replacing a file: the bytes go to a new temporary file beside the target,
-// which is flushed to the disk and renamed over the target only when
-// complete, so the target is at every moment either the old file or the new
-// one, also after a crash; the folder is flushed after the rename, so that a
-// save reported as done is on the disk under its name. The temporary files
-// of saves in progress are known, so that a signal that ends the program
-// removes them first.
+// Replacing a file: the bytes go to a new temporary file beside the target
+// (unnamed where the file system allows, so that even a killed save leaves
+// nothing behind), which is flushed to the disk and named as the target, or
+// renamed over it, only when complete, so the target is at every moment
+// either the old file or the new one, also after a crash; the folder is
+// flushed after the rename, so that a save reported as done is on the disk
+// under its name. The named temporary files of saves in progress are known,
+// so that a signal that ends the program removes them first.
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -97,10 +98,11 @@ struct EndingSignalsBlocked {
   EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
 };
 
-// Creates a new, empty file ".<name>.XXXXXX" beside `targetName`, with mode
-// 0666 so that the umask (and a default ACL of the folder) apply as for any
-// new file. Returns 0 or an errno value.
-int CreateTemporary(const std::string& targetName, std::string& tempName, int& fd, int& slot) {
+// Gives a new name ".<name>.XXXXXX" beside `targetName` to a file that
+// `create` makes under it (false with errno set when it cannot, EEXIST when
+// the name is taken). Returns 0 or an errno value.
+template <typename Create>
+int NameTemporary(const std::string& targetName, std::string& tempName, int& slot, Create create) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
@@ -112,6 +114,7 @@ int CreateTemporary(const std::string& targetName, std::string& tempName, int& f
     for (int i = 0; i < 6; ++i) tempName += kLetters[pick(random)];
     int err = 0;
     bool begun = false;
+    bool created = false;
     {
       const EndingSignalsBlocked blocked;
       creating.fetch_add(1);
@@ -119,7 +122,7 @@ int CreateTemporary(const std::string& targetName, std::string& tempName, int& f
       if (begun) {
         // Known before it exists, so that no moment has it on disk unknown.
         slot = Remember(tempName);
-        fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        created = create(tempName.c_str());
         err = errno;
       }
       creating.fetch_sub(1);
@@ -128,12 +131,52 @@ int CreateTemporary(const std::string& targetName, std::string& tempName, int& f
       WaitIfEnding();
       return EINTR;
     }
-    if (fd >= 0) return 0;
+    if (created) return 0;
     Forget(slot);
     slot = -1;
     if (err != EEXIST) return err;
   }
   return EEXIST;
+}
+
+// Creates a new, empty file ".<name>.XXXXXX" beside `targetName`, with mode
+// 0666 so that the umask (and a default ACL of the folder) apply as for any
+// new file. Returns 0 or an errno value.
+int CreateTemporary(const std::string& targetName, std::string& tempName, int& fd, int& slot) {
+  return NameTemporary(targetName, tempName, slot, [&](const char* name) {
+    fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0;
+  });
+}
+
+// A file without a name in the target's folder, where the file system has
+// them; -1 where it has not.
+int OpenUnnamed(const std::string& targetName) {
+  const std::string folder = FolderOf(targetName);
+  return open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// Gives the unnamed file `fd` the name `name`; false with errno when it cannot
+// (EEXIST when the name is taken).
+bool LinkUnnamed(int fd, const char* name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;  // no /proc: the privileged way
+  return linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
+}
+
+// A replacement keeps the owner and permissions of the file it replaces.
+void KeepOwnerAndMode(int fd, const Target& target) {
+  if (!target.exists) return;
+  // Best effort: only the owner or the superuser may change these, and a
+  // file system without them saves the bytes all the same.
+  if ((target.status.st_uid != geteuid() || target.status.st_gid != getegid()) &&
+      fchown(fd, target.status.st_uid, target.status.st_gid) != 0) {
+    // the replacement belongs to the user who saved it
+  }
+  if (fchmod(fd, target.status.st_mode & 07777) != 0) {
+    // the replacement keeps the permissions of a new file
+  }
 }
 
 // Makes the rename durable; a folder that cannot be synced changes nothing
@@ -144,6 +187,54 @@ void SyncFolder(const std::string& targetName) {
   if (fd < 0) return;
   fsync(fd);
   close(fd);
+}
+
+// The bytes go to the unnamed file `fd`, which is named when complete: a new
+// file directly under its name; a file that exists is replaced by a rename
+// from a temporary name, which exists only between the two calls. Closes fd.
+bool ReplaceFromUnnamed(const std::string& path, const Target& target, int fd,
+                        std::initializer_list<ByteSpan> parts, std::string& error) {
+  int err = WriteAll(fd, parts);
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (err != 0) {
+    close(fd);
+    WaitIfEnding();
+    error = Message(kCannotWrite, path, err);
+    return false;
+  }
+  if (!target.exists) {
+    if (LinkUnnamed(fd, target.name.c_str())) {
+      close(fd);
+      SyncFolder(target.name);
+      return true;
+    }
+    if (errno != EEXIST) {
+      err = errno;
+      close(fd);
+      error = Message(kCannotCreate, path, err);
+      return false;
+    }
+  }
+  std::string tempName;
+  int slot = -1;
+  err = NameTemporary(target.name, tempName, slot,
+                      [&](const char* name) { return LinkUnnamed(fd, name); });
+  close(fd);
+  if (err != 0) {
+    error = Message(kCannotCreate, path, err);
+    return false;
+  }
+  if (rename(tempName.c_str(), target.name.c_str()) != 0) {
+    err = errno;
+    WaitIfEnding();
+    unlink(tempName.c_str());
+    Forget(slot);
+    error = Message(kCannotReplace, path, err);
+    return false;
+  }
+  Forget(slot);
+  SyncFolder(target.name);
+  return true;
 }
 
 }  // namespace
@@ -160,21 +251,15 @@ bool ReplaceFile(const std::string& path, const Target& target,
   std::string tempName;
   int fd = -1;
   int slot = -1;
+  if (const int unnamed = OpenUnnamed(target.name); unnamed >= 0) {
+    KeepOwnerAndMode(unnamed, target);
+    return ReplaceFromUnnamed(path, target, unnamed, parts, error);
+  }
   if (const int err = CreateTemporary(target.name, tempName, fd, slot)) {
     error = Message(kCannotCreate, path, err);
     return false;
   }
-  if (target.exists) {
-    // Best effort: only the owner or the superuser may change these, and a
-    // file system without them saves the bytes all the same.
-    if ((target.status.st_uid != geteuid() || target.status.st_gid != getegid()) &&
-        fchown(fd, target.status.st_uid, target.status.st_gid) != 0) {
-      // the replacement belongs to the user who saved it
-    }
-    if (fchmod(fd, target.status.st_mode & 07777) != 0) {
-      // the replacement keeps the permissions of a new file
-    }
-  }
+  KeepOwnerAndMode(fd, target);
 
   int err = WriteAll(fd, parts);
   if (err == 0 && fsync(fd) != 0) err = errno;

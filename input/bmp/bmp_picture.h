@@ -13,7 +13,8 @@ namespace duoframe {
 
 // Fails with the BMP reader's messages, or with PixelLimitMessage when the
 // picture has more than request.maxPixels pixels. `picture` is untouched on
-// failure.
+// failure. A file whose pixel data ends before the picture does loads, with
+// white for what is missing, and `picture.warning` says how many rows.
 bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
                     SourcePicture& picture, std::string& error);
 

@@ -13,7 +13,9 @@
 //   pixels of uncompressed data that ends early (a row cut short keeps its
 //   whole pixels), the pixels a run-length stream skips with a move or an end
 //   of row or picture, and the rest of a run-length stream that ends early
-//   (what was decoded up to there is kept).
+//   (what was decoded up to there is kept). The picture reader
+//   (bmp_picture.h) passes on a warning with the number of rows the data
+//   lacks ("120 of 480 rows missing from the file, left white").
 // - 16- and 32-bit channels of any mask width are widened rounding to nearest,
 //   (v * 255 + max / 2) / max, so 0 stays 0 and a channel's largest value maps
 //   to 255 (a 5-bit 16 becomes 132, a 6-bit 32 becomes 130).
@@ -62,9 +64,12 @@ constexpr const char* kStreamReadError = "Stream read error";
 constexpr const char* kNotValid = "Bitmap image is not valid";
 
 // Reads the headers and decodes the pixels into the window that `makeWindow`
-// provides once it knows the picture's size (it may refuse).
+// provides once it knows the picture's size (it may refuse). `missingRows`:
+// how many of the picture's rows the file's pixel data does not hold.
 template <typename MakeWindow>
-bool Decode(const ByteSource& source, MakeWindow makeWindow, std::string& error) {
+bool Decode(const ByteSource& source, MakeWindow makeWindow, std::string& error,
+            std::int64_t& missingRows) {
+  missingRows = 0;
   bmp::Layout layout;
   if (source.size > 0) {
     switch (bmp::ReadLayout(source, layout)) {
@@ -83,8 +88,9 @@ bool Decode(const ByteSource& source, MakeWindow makeWindow, std::string& error)
   if (source.size == 0) return true;
   const bool runLength =
       layout.encoding == bmp::Encoding::kRle8 || layout.encoding == bmp::Encoding::kRle4;
-  const bool read = runLength ? bmp::ReadRlePixels(source, layout, window)
+  const bool read = runLength ? bmp::ReadRlePixels(source, layout, window, missingRows)
                               : bmp::ReadUncompressedPixels(source, layout, window);
+  if (!runLength) missingRows = bmp::MissingUncompressedRows(layout, source.size);
   if (!read) error = kStreamReadError;
   return read;
 }
@@ -99,7 +105,8 @@ bool Load(const ByteSource& source, Picture& picture, std::string& error) {
               }};
     return true;
   };
-  if (!Decode(source, cornerWindow, error)) return false;
+  std::int64_t missingRows = 0;
+  if (!Decode(source, cornerWindow, error, missingRows)) return false;
   picture = *result;
   return true;
 }
@@ -164,7 +171,8 @@ bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
             }};
     return true;
   };
-  if (!Decode(source, window, error)) return false;
+  std::int64_t missingRows = 0;
+  if (!Decode(source, window, error, missingRows)) return false;
   picture.width = width;
   picture.height = height;
   if (ownCorner) picture.corner = *ownCorner;
@@ -179,6 +187,10 @@ bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
   }
   picture.emptyFile = false;
   picture.warning.clear();
+  // Read leniently, a damaged file still says what it lacks.
+  if (missingRows > 0)
+    picture.warning = std::to_string(missingRows) + " of " + std::to_string(height) +
+                      " rows missing from the file, left white";
   return true;
 }
 

@@ -45,12 +45,14 @@ struct Stream {
 
 }  // namespace
 
-bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window& window) {
+bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window& window,
+                   std::int64_t& missingRows) {
   const bool fourBit = layout.encoding == Encoding::kRle4;
   const std::int64_t visibleWidth = std::min<std::int64_t>(layout.width, window.width);
-  // Rows in stored order; a top-down file is done once it passes the window.
-  const std::int64_t rows =
-      layout.topDown ? std::min<std::int64_t>(layout.height, window.height) : layout.height;
+  // Rows in stored order; past the window a top-down file is still read
+  // through (painting nothing), to tell whether its data is complete.
+  const std::int64_t rows = layout.height;
+  missingRows = 0;
   std::int64_t x = 0;
   std::int64_t row = 0;
 
@@ -67,10 +69,16 @@ bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window&
   };
 
   Stream stream(source, layout.dataOffset);
+  const auto ended = [&] {
+    missingRows = layout.width > 0 ? std::max<std::int64_t>(0, rows - row) : 0;
+  };
   while (row < rows) {
     std::uint8_t count = 0;
     std::uint8_t code = 0;
-    if (!stream.Byte(count) || !stream.Byte(code)) break;
+    if (!stream.Byte(count) || !stream.Byte(code)) {
+      ended();
+      break;
+    }
     if (count > 0) {  // a run of one index, or of two alternating ones
       paint(count,
             [&](std::int64_t i) { return fourBit ? (i & 1 ? code & 0x0F : code >> 4) : code; });
@@ -82,7 +90,10 @@ bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window&
     } else if (code == 2) {  // move dx pixels right and dy rows on
       std::uint8_t dx = 0;
       std::uint8_t dy = 0;
-      if (!stream.Byte(dx) || !stream.Byte(dy)) break;
+      if (!stream.Byte(dx) || !stream.Byte(dy)) {
+        ended();
+        break;
+      }
       x += dx;
       row += dy;
     } else {  // `code` literal indices, padded to a whole 16-bit word
@@ -93,7 +104,10 @@ bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window&
       paint(pixels, [&](std::int64_t i) {
         return fourBit ? (i & 1 ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i];
       });
-      if (got < size) break;
+      if (got < size) {
+        ended();
+        break;
+      }
     }
   }
   return !stream.failed;

@@ -8,9 +8,11 @@ namespace duoframe::bmp {
 
 // Decodes the stream from the start of the pixel data into `window`; pixels
 // the stream does not paint keep their value. Stops at the end-of-picture
-// code, at the end of the data, or once no later row can reach the window (a
-// bottom-up file stores its top rows last, so it is decoded through). Work is
-// bounded by the size of the data. Returns false on an I/O error.
-bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window& window);
+// code, after the last row, or at the end of the data; `missingRows` is then
+// the number of rows the data ended before (the row it ended in counts), 0
+// when it ended with the picture. Work is bounded by the size of the data.
+// Returns false on an I/O error.
+bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window& window,
+                   std::int64_t& missingRows);
 
 }  // namespace duoframe::bmp

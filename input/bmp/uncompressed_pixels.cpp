@@ -7,14 +7,32 @@
 
 namespace duoframe::bmp {
 
+namespace {
+
+// Rows are padded to whole 32-bit words.
+std::uint64_t Stride(const Layout& layout) {
+  return (static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.bitsPerPixel) +
+          31) / 32 * 4;
+}
+
+}  // namespace
+
+std::int64_t MissingUncompressedRows(const Layout& layout, std::uint64_t fileSize) {
+  if (layout.width == 0 || layout.height == 0) return 0;
+  const std::uint64_t dataSize = fileSize > layout.dataOffset ? fileSize - layout.dataOffset : 0;
+  const std::uint64_t whole = dataSize / Stride(layout);
+  return whole >= static_cast<std::uint64_t>(layout.height)
+             ? 0
+             : layout.height - static_cast<std::int64_t>(whole);
+}
+
 bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, const Window& window) {
   const int width = static_cast<int>(std::min<std::int64_t>(layout.width, window.width));
   const int height = static_cast<int>(std::min<std::int64_t>(layout.height, window.height));
   if (width == 0 || height == 0 || layout.dataOffset >= source.size) return true;
 
   const std::uint64_t bits = static_cast<std::uint64_t>(layout.bitsPerPixel);
-  // Rows are padded to whole 32-bit words.
-  const std::uint64_t stride = (static_cast<std::uint64_t>(layout.width) * bits + 31) / 32 * 4;
+  const std::uint64_t stride = Stride(layout);
   const std::uint64_t dataSize = source.size - layout.dataOffset;
   // The stored rows the file holds at least in part: 0 .. lastStored.
   const std::uint64_t lastStored = dataSize / stride;

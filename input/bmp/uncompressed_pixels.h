@@ -11,4 +11,8 @@ namespace duoframe::bmp {
 // Returns false on an I/O error.
 bool ReadUncompressedPixels(const ByteSource& source, const Layout& layout, const Window& window);
 
+// How many of the picture's rows a file of `fileSize` bytes does not hold in
+// full (a row cut short counts).
+std::int64_t MissingUncompressedRows(const Layout& layout, std::uint64_t fileSize);
+
 }  // namespace duoframe::bmp

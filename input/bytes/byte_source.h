@@ -5,6 +5,7 @@
 // decoded. The decoders ask only for the bytes they need, so a large file is
 // never read as a whole.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -49,11 +50,71 @@ bool OpenFileSource(const std::string& path, OpenFile& file, ByteSource& source)
 
 ByteSource MemorySource(std::span<const std::uint8_t> bytes);
 
+// Reads a source front to back through a buffer (large: keep it on the heap).
+class ByteReader {
+ public:
+  explicit ByteReader(const ByteSource& source, std::uint64_t start = 0)
+      : source_(source), position_(start) {}
+
+  // The next byte; false at the end of the data or on an I/O error.
+  bool Byte(std::uint8_t& b) {
+    if (next_ == length_ && !Refill()) return false;
+    b = buffer_[next_++];
+    return true;
+  }
+
+  void Skip(std::uint64_t count) {
+    const std::uint64_t buffered = length_ - next_;
+    if (count <= buffered) {
+      next_ += static_cast<std::size_t>(count);
+      return;
+    }
+    position_ += count - buffered;
+    next_ = length_ = 0;
+  }
+
+  std::uint64_t Position() const { return position_ - (length_ - next_); }
+
+  // Skips to the next 0xFF byte; false when there is none.
+  bool SkipToFf() {
+    for (;;) {
+      const std::uint8_t* at = std::find(buffer_ + next_, buffer_ + length_, 0xFF);
+      if (at != buffer_ + length_) {
+        next_ = static_cast<std::size_t>(at - buffer_);
+        return true;
+      }
+      next_ = length_;
+      if (!Refill()) return false;
+    }
+  }
+
+ private:
+  bool Refill() {
+    std::size_t count = 0;
+    if (!ReadAt(source_, position_, buffer_, count) || count == 0) return false;
+    position_ += count;
+    length_ = count;
+    next_ = 0;
+    return true;
+  }
+
+  const ByteSource& source_;
+  std::uint64_t position_;
+  std::uint8_t buffer_[64 * 1024];
+  std::size_t length_ = 0;
+  std::size_t next_ = 0;
+};
+
+
 // An input opened once: a regular file is read where it lies; anything else
-// (standard input, a pipe, a named pipe, a device) is read whole into
-// `bytes`, up to maxBytes, and read from there.
+// (standard input, a pipe, a named pipe, a device) is read whole, up to
+// maxBytes, into `bytes` while it is small and into `spill`, an unnamed
+// temporary file, when it is larger, and read from there. Reading it costs
+// time in proportion to its size, and memory no more than a small picture's
+// file.
 struct OpenedInput {
   OpenFile file;
+  OpenFile spill;
   std::vector<std::uint8_t> bytes;
   ByteSource source;
 };
@@ -68,7 +129,8 @@ OpenResult OpenInput(const std::string& path, std::size_t maxBytes, OpenedInput&
                      std::string& error);
 
 // Reads the stream `fd` (standard input) into `input` the same way; `name` is
-// what messages call it.
+// what messages call it. Standard input redirected from a regular file is
+// read where it lies.
 bool ReadStreamInput(int fd, const std::string& name, std::size_t maxBytes, OpenedInput& input,
                      std::string& error);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "corner_picture.h"
+#include "jpeg_scans.h"
 #include "orientation.h"
 
 namespace duoframe {
@@ -75,6 +76,14 @@ JpegStep LoadJpeg(const ByteSource& source, const LoadRequest& request, SourcePi
   if (!headerRead) return JpegStep::kGoOn;  // libvips says why
   if (static_cast<std::int64_t>(facts.width) * facts.height > request.maxPixels) {
     error = PixelLimitMessage(facts.width, facts.height, request.maxPixels);
+    return JpegStep::kFailed;
+  }
+  // Each scan is a pass over the whole picture.
+  const std::uint64_t scanLimit = JpegScanLimit(facts.width, facts.height);
+  if (const std::uint64_t scans = CountJpegScans(source, scanLimit); scans > scanLimit) {
+    error = "Cannot read picture: " + std::to_string(facts.width) + "x" +
+            std::to_string(facts.height) + " JPEG with more than " + std::to_string(scanLimit) +
+            " scans, the limit for its size";
     return JpegStep::kFailed;
   }
   if (facts.progressive && facts.coefficientBytes > kMaxJpegCoefficientBytes) {

@@ -1,7 +1,8 @@
 // Tells the formats apart by content and sends the one open input to its
 // reader. A file that starts with "BM", or is empty, goes to our BMP reader
-// without starting libvips; so does anything libvips does not recognise,
-// which the BMP reader then refuses with its own messages.
+// without starting libvips; so does anything that starts no picture format
+// the readers know (picture_signatures.h) or that libvips does not
+// recognise, which the BMP reader then refuses with its own messages.
 
 #include "duoframe/picture_reader.h"
 
@@ -9,7 +10,9 @@
 
 #include "bmp_picture.h"
 #include "byte_source.h"
+#include "decoder_budget.h"
 #include "jpeg_route.h"
+#include "picture_signatures.h"
 #include "vips_loader.h"
 
 namespace duoframe {
@@ -25,18 +28,21 @@ bool LooksLikeJpeg(std::string_view start) {
 
 bool Load(const ByteSource& source, const LoadRequest& request, SourcePicture& picture,
           std::string& error) {
-  std::uint8_t head[3] = {};
+  std::uint8_t head[kSignatureBytes] = {};
   std::size_t count = 0;
   if (!ReadAt(source, 0, head, count)) {
     error = "Stream read error";
     return false;
   }
   const std::string_view start(reinterpret_cast<const char*>(head), count);
+  // A file no reader knows goes to the BMP reader at once, which refuses it
+  // from its first bytes, whatever its size.
+  const bool known = MayStartPicture(start);
   std::string warning;
   bool checked = false;
   JpegFacts facts;
   bool headerRead = false;
-  const bool jpeg = LooksLikeJpeg(start);
+  const bool jpeg = LooksLikeJpeg(start.substr(0, 3));
   if (jpeg) {
     switch (LoadJpeg(source, request, picture, facts, headerRead, error, warning)) {
       case JpegStep::kLoaded:
@@ -50,7 +56,12 @@ bool Load(const ByteSource& source, const LoadRequest& request, SourcePicture& p
         break;
     }
   }
-  if (!LooksLikeBmp(start)) {
+  if (known && !LooksLikeBmp(start)) {
+    std::string reason;
+    if (!WithinDecoderBudget(source, reason)) {
+      error = "Cannot read picture: " + reason;
+      return false;
+    }
     const VipsJpegHeader header = !jpeg        ? VipsJpegHeader::kNotRead
                                   : headerRead ? VipsJpegHeader::kRead
                                                : VipsJpegHeader::kUnreadable;

@@ -27,7 +27,9 @@
 
 #include "box_reducer.h"
 #include "corner_picture.h"
+#include "decoder_budget.h"
 #include "decoder_warnings.h"
+#include "interlaced_png.h"
 #include "jpeg_dc.h"
 #include "load_policy.h"
 #include "orientation.h"
@@ -227,7 +229,7 @@ VImage FromPixels(const std::vector<std::uint8_t>& pixels, int width, int height
       VImage::new_from_memory(const_cast<std::uint8_t*>(pixels.data()), pixels.size(), width,
                               height, bands, VIPS_FORMAT_UCHAR)
           .copy(VImage::option()->set(
-              "interpretation", bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
+              "interpretation", bands <= 2 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
   if (header.get_typeof(VIPS_META_ICC_NAME) != 0) {
     std::size_t length = 0;
     const void* profile = header.get_blob(VIPS_META_ICC_NAME, &length);
@@ -283,6 +285,47 @@ void ReadWebp(const WebpFile& file, const VImage& header, const LoadPlan& plan,
         crop.width, crop.height, 1, 1,
         {corner.left - crop.left, corner.top - crop.top, corner.width, corner.height}, false);
     Stream(ToRgb16(FromPixels(pixels, crop.width, crop.height, bands, header)), reducer);
+    FillCorner(reducer.Kept(), orientation, storedWidth, storedHeight, picture.corner);
+  }
+}
+
+// An interlaced PNG picture whose frame holds more than this is read pass
+// by pass (interlaced_png.h) rather than put together whole by libvips.
+constexpr std::uint64_t kLargeInterlacedBytes = std::uint64_t{64} << 20;
+
+// The bytes libvips holds to put an interlaced PNG picture together.
+std::uint64_t InterlacedFrameBytes(const VImage& header) {
+  return static_cast<std::uint64_t>(header.width()) * header.height() * header.bands() *
+         (header.format() == VIPS_FORMAT_USHORT ? 2 : 1);
+}
+
+// A large interlaced PNG picture: the whole from its first pass (the plan
+// reduces by 8 or more: the rest of its reduction, in whole blocks, follows),
+// the corner picked out of every pass.
+void ReadInterlacedPng(const ByteSource& source, const VImage& header, const LoadPlan& plan,
+                       const Orientation& orientation, const LoadRequest& request,
+                       SourcePicture& picture) {
+  const int storedWidth = header.width();
+  const int storedHeight = header.height();
+  const int boxAcross = orientation.Swaps() ? plan.boxDown : plan.boxAcross;
+  const int boxDown = orientation.Swaps() ? plan.boxAcross : plan.boxDown;
+  const Rectangle corner =
+      request.corner ? StoredCorner(orientation, storedWidth, storedHeight) : Rectangle{};
+  InterlacedPng png;
+  std::string reason;
+  if (!ReadInterlacedPng(source, request.whole, corner, png, reason)) throw VError(reason);
+  if (request.whole) {
+    BoxReducer reducer(png.passWidth, png.passHeight, boxAcross / 8, boxDown / 8, {}, true);
+    Stream(ToRgb16(FromPixels(png.firstPass, png.passWidth, png.passHeight, png.bands, header)),
+           reducer);
+    picture.samples = TurnUpright(
+        reducer.Reduced(), reducer.ReducedWidth(), reducer.ReducedHeight(), orientation,
+        [](std::uint16_t v) { return v; }, picture.sampleWidth, picture.sampleHeight);
+  }
+  if (request.corner) {
+    BoxReducer reducer(corner.width, corner.height, 1, 1, {0, 0, corner.width, corner.height},
+                       false);
+    Stream(ToRgb16(FromPixels(png.kept, corner.width, corner.height, png.bands, header)), reducer);
     FillCorner(reducer.Kept(), orientation, storedWidth, storedHeight, picture.corner);
   }
 }
@@ -397,6 +440,19 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
       error = PixelLimitMessage(storedWidth, storedHeight, request.maxPixels);
       return kDuoframeVipsFailed;
     }
+    if (loader.find("Heif") != std::string::npos) {
+      // libheif decodes the whole picture (every tile of it) at once.
+      const std::uint64_t bytes = static_cast<std::uint64_t>(storedWidth) * storedHeight *
+                                  header.bands() *
+                                  (header.format() == VIPS_FORMAT_USHORT ? 2 : 1);
+      if (bytes > kMaxDecoderBytes) {
+        error = "Cannot read picture: " +
+                DecoderBudgetMessage(std::to_string(storedWidth) + "x" +
+                                         std::to_string(storedHeight) + " HEIF/AVIF picture",
+                                     bytes);
+        return kDuoframeVipsFailed;
+      }
+    }
     const bool isWebp = loader.find("Webp") != std::string::npos;
     WebpFile webp;
     if (isWebp) {
@@ -453,8 +509,23 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
       }
       checked = true;
     }
+    const bool largeInterlaced = loader.find("Png") != std::string::npos &&
+                                 header.get_typeof("interlaced") != 0 &&
+                                 header.get_int("interlaced") != 0 &&
+                                 InterlacedFrameBytes(header) > kLargeInterlacedBytes;
+    const bool fromFirstPass = plan.boxAcross >= 8 && plan.boxDown >= 8;
+    if (largeInterlaced && request.whole && !fromFirstPass &&
+        InterlacedFrameBytes(header) > kMaxDecoderBytes) {
+      error = "Cannot read picture: " +
+              DecoderBudgetMessage(std::to_string(storedWidth) + "x" +
+                                       std::to_string(storedHeight) + " interlaced PNG",
+                                   InterlacedFrameBytes(header));
+      return kDuoframeVipsFailed;
+    }
     if (isWebp) {
       ReadWebp(webp, header, plan, orientation, request, result);
+    } else if (largeInterlaced && (fromFirstPass || !request.whole)) {
+      ReadInterlacedPng(source, header, plan, orientation, request, result);
     } else {
       Read(source, header, plan, orientation, storedWidth, storedHeight, request,
            checked || readByFirstScans, result);

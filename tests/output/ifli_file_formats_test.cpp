@@ -2,6 +2,8 @@
 // files that are refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <string>
 
@@ -225,6 +227,9 @@ TEST(IfliFileFormats, ReadingAFileNamesItAndItsProblem) {
   test::WriteBytes(path, {0x00, 0x40, 1, 2});
   EXPECT_FALSE(ReadIfliFile(path, image, error));
   EXPECT_EQ(error, "not a Gunpaint file: 4 bytes, not 33,603");
+  std::filesystem::resize_file(path, 100'034'561);  // longer than any form: its own size
+  EXPECT_FALSE(ReadIfliFile(path, image, error));
+  EXPECT_EQ(error, "not a Gunpaint file: 100,034,561 bytes, not 33,603");
   ASSERT_TRUE(WriteIfliFile(path, IfliFileFormat::kGunpaint, CarriedImage(3), error)) << error;
   ASSERT_TRUE(ReadIfliFile(path, image, error)) << error;
   EXPECT_TRUE(image == CarriedImage(3));

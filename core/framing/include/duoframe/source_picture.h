@@ -39,7 +39,10 @@ struct SourcePicture {
   // The input had no bytes at all (it loads as an empty, white picture).
   bool emptyFile = false;
   // A decoder warning about something that does not reach the pixels (such
-  // as stray bytes between two JPEG segments); empty when there was none.
+  // as stray bytes between two JPEG segments), or about a BMP file whose
+  // pixel data ends early ("120 of 480 rows missing from the file, left
+  // white"); one line, empty when there was none. The programs show it
+  // beside the file's name.
   std::string warning;
 };
 

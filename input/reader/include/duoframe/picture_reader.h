@@ -19,7 +19,7 @@
 // recognised picture that cannot be decoded (corrupt, truncated, damaged so
 // that the decoder only warned, over the pixel limit) fails with "Cannot read
 // picture: <reason>"; a stream over the size limit with "Cannot read <name>:
-// more than the limit of 512 MB". The same file gives the same result with
+// more than the limit of 256 MB". The same file gives the same result with
 // every request. On failure the output is untouched (unless the request says
 // it need not be). libvips starts with the
 // first file that needs it.
@@ -34,7 +34,7 @@
 namespace duoframe {
 
 // Inputs that are not regular files are read into memory up to this size.
-inline constexpr std::size_t kMaxStreamBytes = std::size_t{512} << 20;
+inline constexpr std::size_t kMaxStreamBytes = std::size_t{256} << 20;
 
 bool LoadSourcePicture(const std::string& path, const LoadRequest& request, SourcePicture& picture,
                        std::string& error);

@@ -1,0 +1,40 @@
+#pragma once
+// A large interlaced (Adam7) PNG picture without holding its whole frame.
+//
+// An interlaced PNG file sends its pixels in seven passes over the whole
+// picture, the first of them every eighth pixel of every eighth row, so a
+// decoder that puts the picture together holds all of it. Read here pass by
+// pass with libpng, a row at a time: the first pass alone is the picture
+// reduced by 8 (each pixel of the reduced picture the top-left one of its
+// 8 x 8 block), and the stored rectangle of the corner is picked out of all
+// seven. Every row of every pass is read, so damage anywhere in the data
+// fails the load as in a full decode. Samples are 8 bits (16-bit ones
+// scaled), palette and low-depth pixels expanded; 1 to 4 bands (grey, grey
+// and alpha, RGB, RGBA), as stored.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "box_reducer.h"
+#include "byte_source.h"
+
+namespace duoframe {
+
+struct InterlacedPng {
+  int bands = 0;
+  // The first pass: ceil(width / 8) x ceil(height / 8) pixels, when asked.
+  int passWidth = 0;
+  int passHeight = 0;
+  std::vector<std::uint8_t> firstPass;
+  // The pixels of the rectangle asked for, row after row.
+  std::vector<std::uint8_t> kept;
+};
+
+// Reads the PNG file in `source`; `firstPass` asks for the reduced picture,
+// `keep` (empty: nothing) for a rectangle inside the picture. False with
+// libpng's reason.
+bool ReadInterlacedPng(const ByteSource& source, bool firstPass, Rectangle keep,
+                       InterlacedPng& picture, std::string& error);
+
+}  // namespace duoframe
