@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -67,11 +68,10 @@ struct Row {
 // of the two frames, both blurred with sigma 1, where the blurred photo has
 // chroma above 10 and L* below 40; NaN where that is under 1% of the area.
 double DarkHueDifference(const Picture& source, const Picture& blend) {
-  constexpr duoframe::BlurWindow kArea{duoframe::kQualityFirstColumn,
-                                       duoframe::kQualityFirstRow,
-                                       duoframe::kQualityLastColumn -
-                                           duoframe::kQualityFirstColumn + 1,
-                                       duoframe::kQualityLastRow - duoframe::kQualityFirstRow + 1};
+  constexpr duoframe::BlurWindow kArea{
+      duoframe::kQualityFirstColumn, duoframe::kQualityFirstRow,
+      duoframe::kQualityLastColumn - duoframe::kQualityFirstColumn + 1,
+      duoframe::kQualityLastRow - duoframe::kQualityFirstRow + 1};
   constexpr int kAreaSize = kArea.width * kArea.height;
   const auto& decode = duoframe::SrgbDecodeTable();
   std::vector<float> plane(duoframe::kPixelCount), rows;
@@ -81,12 +81,13 @@ double DarkHueDifference(const Picture& source, const Picture& blend) {
     for (int ch = 0; ch < 3; ++ch) {
       for (int i = 0; i < duoframe::kPixelCount; ++i) {
         const duoframe::PixelWord w = (*pictures[k])[i];
-        plane[i] = decode[ch == 0 ? duoframe::RedOf(w)
-                                  : ch == 1 ? duoframe::GreenOf(w) : duoframe::BlueOf(w)];
+        plane[i] = decode[ch == 0   ? duoframe::RedOf(w)
+                          : ch == 1 ? duoframe::GreenOf(w)
+                                    : duoframe::BlueOf(w)];
       }
       blurred[k][ch].resize(kAreaSize);
-      duoframe::GaussianBlur(plane.data(), duoframe::kPictureWidth, duoframe::kPictureHeight,
-                             kArea, rows, blurred[k][ch].data());
+      duoframe::GaussianBlur(plane.data(), duoframe::kPictureWidth, duoframe::kPictureHeight, kArea,
+                             rows, blurred[k][ch].data());
     }
   }
   double sum = 0;
@@ -97,7 +98,7 @@ double DarkHueDifference(const Picture& source, const Picture& blend) {
     if (s.l >= 40 || std::hypot(s.a, s.b) <= 10) continue;
     const duoframe::Lab b =
         duoframe::LinearToLab(blurred[1][0][i], blurred[1][1][i], blurred[1][2][i]);
-    double d = std::fabs(std::atan2(s.b, s.a) - std::atan2(b.b, b.a)) * 180 / M_PI;
+    double d = std::fabs(std::atan2(s.b, s.a) - std::atan2(b.b, b.a)) * 180 / std::numbers::pi;
     if (d > 180) d = 360 - d;
     sum += d;
     ++count;
@@ -287,17 +288,22 @@ int main(int argc, char** argv) {
   std::printf(
       "What the C64 shows against each photo, rows 8-191 x columns 24-319; the blur is a\n"
       "Gaussian of sigma 1 in linear light.\n");
-  PrintTable("Perceived difference, blurred (mean CIEDE2000)", modes, rows,
-             [](const Row& r, std::size_t m) { return r.figures[m].perceivedDifference; }, true);
-  PrintTable("Lightness similarity (SSIM of the blurred L*)", modes, rows,
-             [](const Row& r, std::size_t m) { return r.figures[m].lightnessSimilarity; }, false);
-  PrintTable("Perceived difference, unblurred (mean CIEDE2000)", modes, rows,
-             [](const Row& r, std::size_t m) { return r.figures[m].pixelDifference; }, false);
-  PrintTable("Flicker (mean |Y_A - Y_B| after the blur)", modes, rows,
-             [](const Row& r, std::size_t m) { return r.figures[m].flicker; }, false);
-  PrintTable("Dark colours' hue (mean CIE LCh hue difference in degrees after the blur, where\n"
-             "the photo has chroma > 10 and L* < 40; photos where that covers 1% or more)",
-             modes, rows, [](const Row& r, std::size_t m) { return r.darkHue[m]; }, false);
+  PrintTable(
+      "Perceived difference, blurred (mean CIEDE2000)", modes, rows,
+      [](const Row& r, std::size_t m) { return r.figures[m].perceivedDifference; }, true);
+  PrintTable(
+      "Lightness similarity (SSIM of the blurred L*)", modes, rows,
+      [](const Row& r, std::size_t m) { return r.figures[m].lightnessSimilarity; }, false);
+  PrintTable(
+      "Perceived difference, unblurred (mean CIEDE2000)", modes, rows,
+      [](const Row& r, std::size_t m) { return r.figures[m].pixelDifference; }, false);
+  PrintTable(
+      "Flicker (mean |Y_A - Y_B| after the blur)", modes, rows,
+      [](const Row& r, std::size_t m) { return r.figures[m].flicker; }, false);
+  PrintTable(
+      "Dark colours' hue (mean CIE LCh hue difference in degrees after the blur, where\n"
+      "the photo has chroma > 10 and L* < 40; photos where that covers 1% or more)",
+      modes, rows, [](const Row& r, std::size_t m) { return r.darkHue[m]; }, false);
 
   // Interlace against Floyd-Steinberg, photo by photo, in each palette.
   const auto column = [&modes](const char* name) {
@@ -315,9 +321,10 @@ int main(int argc, char** argv) {
       better += row.figures[interlace].perceivedDifference < row.figures[fs].perceivedDifference;
       similar += row.figures[interlace].lightnessSimilarity >= row.figures[fs].lightnessSimilarity;
     }
-    std::printf("%-9s interlace closer than fs (blurred) on %d of %d photos, SSIM at least fs's "
-                "on %d\n",
-                paletteName.c_str(), better, count, similar);
+    std::printf(
+        "%-9s interlace closer than fs (blurred) on %d of %d photos, SSIM at least fs's "
+        "on %d\n",
+        paletteName.c_str(), better, count, similar);
   }
   return 0;
 }

@@ -22,7 +22,7 @@ namespace duoframe::interlace {
 namespace {
 
 constexpr float kFlickerScale = 0.00875f;  // lambda per unit of the flicker weight
-constexpr float kMinimumGain = 1e-4f;   // smaller improvements are not taken
+constexpr float kMinimumGain = 1e-4f;      // smaller improvements are not taken
 
 // Four floats side by side, for the kernel windows' rows.
 using Float4 = float __attribute__((vector_size(16)));
@@ -116,8 +116,7 @@ struct LocalSearch {
     const float* q = c.channel;
     return d[0] * (2 * g.channel[0] + q[0] * d[0] + q[3] * d[1] + q[4] * d[2]) +
            d[1] * (2 * g.channel[1] + q[1] * d[1] + q[5] * d[2]) +
-           d[2] * (2 * g.channel[2] + q[2] * d[2]) +
-           dy * (4 * lambda * g.flicker + c.flicker * dy);
+           d[2] * (2 * g.channel[2] + q[2] * d[2]) + dy * (4 * lambda * g.flicker + c.flicker * dy);
   }
 
   void Apply(int frame, int x, int y, std::uint8_t to) {
@@ -232,14 +231,18 @@ struct LocalSearch {
     for (int a = 0; a < 4; ++a) {
       changeP[a] = CostChange(gP, singleP, currentP, optionsP[a]);
       changeQ[a] = CostChange(gQ, singleQ, currentQ, optionsQ[a]);
-      for (int ch = 0; ch < 3; ++ch) dQ[a][ch] = t.channels[optionsQ[a]][ch] - t.channels[currentQ][ch];
+      for (int ch = 0; ch < 3; ++ch)
+        dQ[a][ch] = t.channels[optionsQ[a]][ch] - t.channels[currentQ][ch];
       yQv[a] = t.luminance[optionsQ[a]] - t.luminance[currentQ];
     }
+    // The cross terms: 2 dP^T W dQ over the overlaps and the flicker
+    // product, with W dP (over the overlaps) taken once per colour of P.
     float best = -kMinimumGain;
     int bestA = -1, bestB = -1;
     for (int a = 0; a < 4; ++a) {
       float dP[3];
-      for (int ch = 0; ch < 3; ++ch) dP[ch] = t.channels[optionsP[a]][ch] - t.channels[currentP][ch];
+      for (int ch = 0; ch < 3; ++ch)
+        dP[ch] = t.channels[optionsP[a]][ch] - t.channels[currentP][ch];
       const float yP = t.luminance[optionsP[a]] - t.luminance[currentP];
       const float wdP[3] = {
           o[kLumaLuma] * m[0] * dP[0] + o[kLumaChroma] * (m[1] * dP[1] + m[2] * dP[2]),
@@ -271,8 +274,8 @@ struct LocalSearch {
       Gradient next{};
       bool known = false;
       for (int j = 2 * kFirstFramePixel; j + 1 < kPictureWidth; ++j) {
-        known = !TryPair(j & 1, j >> 1, y, (j + 1) & 1, (j + 1) >> 1, y, known ? &next : nullptr,
-                         next);
+        known =
+            !TryPair(j & 1, j >> 1, y, (j + 1) & 1, (j + 1) >> 1, y, known ? &next : nullptr, next);
       }
       if (progress != nullptr) progress->Advance(step);
     }
@@ -418,9 +421,8 @@ struct LocalSearch {
         float overlap[kBlurPairCount] = {};
         for (int a = 0; a < count; ++a) {
           for (int b = 0; b < count; ++b) {
-            AddOverlap(members[a].frame, members[a].x, members[a].y, members[b].frame,
-                       members[b].x, members[b].y,
-                       members[a].frame == members[b].frame ? 1.0f : -1.0f, overlap);
+            AddOverlap(members[a].frame, members[a].x, members[a].y, members[b].frame, members[b].x,
+                       members[b].y, members[a].frame == members[b].frame ? 1.0f : -1.0f, overlap);
           }
         }
         const Curvature curvature = CurvatureOf(m, overlap);
