@@ -288,22 +288,26 @@ int main(int argc, char** argv) {
   std::printf(
       "What the C64 shows against each photo, rows 8-191 x columns 24-319; the blur is a\n"
       "Gaussian of sigma 1 in linear light.\n");
-  PrintTable(
-      "Perceived difference, blurred (mean CIEDE2000)", modes, rows,
-      [](const Row& r, std::size_t m) { return r.figures[m].perceivedDifference; }, true);
-  PrintTable(
-      "Lightness similarity (SSIM of the blurred L*)", modes, rows,
-      [](const Row& r, std::size_t m) { return r.figures[m].lightnessSimilarity; }, false);
-  PrintTable(
-      "Perceived difference, unblurred (mean CIEDE2000)", modes, rows,
-      [](const Row& r, std::size_t m) { return r.figures[m].pixelDifference; }, false);
-  PrintTable(
-      "Flicker (mean |Y_A - Y_B| after the blur)", modes, rows,
-      [](const Row& r, std::size_t m) { return r.figures[m].flicker; }, false);
-  PrintTable(
-      "Dark colours' hue (mean CIE LCh hue difference in degrees after the blur, where\n"
-      "the photo has chroma > 10 and L* < 40; photos where that covers 1% or more)",
-      modes, rows, [](const Row& r, std::size_t m) { return r.darkHue[m]; }, false);
+  struct Table {
+    const char* title;
+    Figure figure;
+    bool withFloor;
+  };
+  const Table tables[] = {
+      {"Perceived difference, blurred (mean CIEDE2000)",
+       [](const Row& r, std::size_t m) { return r.figures[m].perceivedDifference; }, true},
+      {"Lightness similarity (SSIM of the blurred L*)",
+       [](const Row& r, std::size_t m) { return r.figures[m].lightnessSimilarity; }, false},
+      {"Perceived difference, unblurred (mean CIEDE2000)",
+       [](const Row& r, std::size_t m) { return r.figures[m].pixelDifference; }, false},
+      {"Flicker (mean |Y_A - Y_B| after the blur)",
+       [](const Row& r, std::size_t m) { return r.figures[m].flicker; }, false},
+      {"Dark colours' hue (mean CIE LCh hue difference in degrees after the blur, where\n"
+       "the photo has chroma > 10 and L* < 40; photos where that covers 1% or more)",
+       [](const Row& r, std::size_t m) { return r.darkHue[m]; }, false}};
+  for (const Table& table : tables) {
+    PrintTable(table.title, modes, rows, table.figure, table.withFloor);
+  }
 
   // Interlace against Floyd-Steinberg, photo by photo, in each palette.
   const auto column = [&modes](const char* name) {
