@@ -205,11 +205,12 @@ struct LocalSearch {
     team.Run(weigh);
   }
 
-  // Two frame pixels P and Q try every pair of their allowed colours
-  // together; returns whether either changed. `known` (null: none) is P's
-  // gradient; Q's is left in `gradientQ`.
-  bool TryPair(int frameP, int xP, int yP, int frameQ, int xQ, int yQ, const Gradient* known,
-               Gradient& gradientQ) {
+  // Two frame pixels P and Q, whose kernels overlap by `o` (AddOverlap),
+  // try every pair of their allowed colours together; returns whether either
+  // changed. `known` (null: none) is P's gradient; Q's is left in
+  // `gradientQ`.
+  bool TryPair(int frameP, int xP, int yP, int frameQ, int xQ, int yQ, const float* o,
+               const Gradient* known, Gradient& gradientQ) {
     std::uint8_t optionsP[4], optionsQ[4];
     Options(frameP, xP, yP, optionsP);
     Options(frameQ, xQ, yQ, optionsQ);
@@ -223,8 +224,6 @@ struct LocalSearch {
     float m[6], mQ[6];
     Weight(frameP, xP, yP, m);
     Weight(frameQ, xQ, yQ, mQ);
-    float o[kBlurPairCount] = {};
-    AddOverlap(frameP, xP, yP, frameQ, xQ, yQ, frameP == frameQ ? 1.0f : -1.0f, o);
     const Curvature singleP = CurvatureOf(m, t.energy.data());
     const Curvature singleQ = CurvatureOf(mQ, t.energy.data());
     float changeP[4], changeQ[4], dQ[4][3], yQv[4];
@@ -270,12 +269,16 @@ struct LocalSearch {
   // row. A pixel's gradient is taken over from the pair before when that
   // pair changed nothing.
   void PairSweep(int rowBegin, int rowEnd, Progress* progress, int step) {
+    // One hires column apart; the frames differ, so the flicker overlap has
+    // the sign -1.
+    float neighbours[kBlurPairCount] = {};
+    AddOverlap(0, 0, 0, 1, 0, 0, -1.0f, neighbours);
     for (int y = rowBegin; y < rowEnd; ++y) {
       Gradient next{};
       bool known = false;
       for (int j = 2 * kFirstFramePixel; j + 1 < kPictureWidth; ++j) {
-        known =
-            !TryPair(j & 1, j >> 1, y, (j + 1) & 1, (j + 1) >> 1, y, known ? &next : nullptr, next);
+        known = !TryPair(j & 1, j >> 1, y, (j + 1) & 1, (j + 1) >> 1, y, neighbours,
+                         known ? &next : nullptr, next);
       }
       if (progress != nullptr) progress->Advance(step);
     }
@@ -285,12 +288,15 @@ struct LocalSearch {
   // this moves brightness between the rows of a frame. A pixel's gradient is
   // taken over from the pair above when that pair changed nothing.
   void VerticalPairSweep(int rowBegin, int rowEnd) {
+    float neighbours[kBlurPairCount] = {};
+    AddOverlap(0, 0, 0, 0, 0, 1, 1.0f, neighbours);
     for (int frame = 0; frame < 2; ++frame) {
       for (int x = kFirstFramePixel; x < kFrameWidth; ++x) {
         Gradient below{};
         bool known = false;
         for (int y = rowBegin; y + 1 < rowEnd; ++y) {
-          known = !TryPair(frame, x, y, frame, x, y + 1, known ? &below : nullptr, below);
+          known =
+              !TryPair(frame, x, y, frame, x, y + 1, neighbours, known ? &below : nullptr, below);
         }
       }
     }
