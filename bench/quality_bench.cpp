@@ -3,13 +3,18 @@
 // and pixel by pixel), the similarity of the blurred lightness, the flicker
 // between the two frames, and the gamut floor (the best any mix of the 16
 // colours could do), under each built-in palette: every mode converts for the
-// palette and is shown in it. Not a timing benchmark and not run by the tests.
+// palette and is shown in it. The dark-colour hue table follows the hue of
+// dark saturated areas (dusk skies): the mean CIE LCh hue difference, after
+// the blur, where the blurred photo has chroma above 10 and L* below 40, for
+// photos where such pixels cover at least 1% of the area. Not a timing
+// benchmark and not run by the tests.
 //
 // usage: quality_bench [--weights W,W,...] [--photos NAME,NAME,...]
 //                      [--palettes NAME,NAME,...] [--save FOLDER] [PHOTO_FOLDER]
 // Photos: Aqua, Garden, GreenMeadow, RainDrops, TwoWings, Wood, YellowFlower
 // and FreshFlower (.jpg) in PHOTO_FOLDER, by default the nature photos of
-// Debian's mate-backgrounds package, or those named with --photos. Each is
+// Debian's mate-backgrounds package, or those named with --photos (a name
+// without an extension means NAME.jpg). Each is
 // scaled to cover 320x200 with square pixels and centre-cropped, then
 // converted from that picture. --weights adds the interlace mode at other
 // flicker weights; --palettes names the built-in palettes (default: all);
@@ -17,15 +22,18 @@
 // each mode (binary PPM) to FOLDER, for scripts/contact_sheet.py.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "duoframe/color.h"
 #include "duoframe/display.h"
 #include "duoframe/engine.h"
 #include "duoframe/framing.h"
@@ -53,8 +61,51 @@ struct Row {
   std::string palette;
   std::string photo;
   std::vector<QualityFigures> figures;
+  std::vector<double> darkHue;  // per mode; NaN where too few dark saturated pixels
   double floor;
 };
+
+// The mean hue difference (degrees, CIE LCh) between the photo and the blend
+// of the two frames, both blurred with sigma 1, where the blurred photo has
+// chroma above 10 and L* below 40; NaN where that is under 1% of the area.
+double DarkHueDifference(const Picture& source, const Picture& blend) {
+  constexpr duoframe::BlurWindow kArea{
+      duoframe::kQualityFirstColumn, duoframe::kQualityFirstRow,
+      duoframe::kQualityLastColumn - duoframe::kQualityFirstColumn + 1,
+      duoframe::kQualityLastRow - duoframe::kQualityFirstRow + 1};
+  constexpr int kAreaSize = kArea.width * kArea.height;
+  const auto& decode = duoframe::SrgbDecodeTable();
+  std::vector<float> plane(duoframe::kPixelCount), rows;
+  std::vector<float> blurred[2][3];
+  const Picture* pictures[2] = {&source, &blend};
+  for (int k = 0; k < 2; ++k) {
+    for (int ch = 0; ch < 3; ++ch) {
+      for (int i = 0; i < duoframe::kPixelCount; ++i) {
+        const duoframe::PixelWord w = (*pictures[k])[i];
+        plane[i] = decode[ch == 0   ? duoframe::RedOf(w)
+                          : ch == 1 ? duoframe::GreenOf(w)
+                                    : duoframe::BlueOf(w)];
+      }
+      blurred[k][ch].resize(kAreaSize);
+      duoframe::GaussianBlur(plane.data(), duoframe::kPictureWidth, duoframe::kPictureHeight, kArea,
+                             rows, blurred[k][ch].data());
+    }
+  }
+  double sum = 0;
+  int count = 0;
+  for (int i = 0; i < kAreaSize; ++i) {
+    const duoframe::Lab s =
+        duoframe::LinearToLab(blurred[0][0][i], blurred[0][1][i], blurred[0][2][i]);
+    if (s.l >= 40 || std::hypot(s.a, s.b) <= 10) continue;
+    const duoframe::Lab b =
+        duoframe::LinearToLab(blurred[1][0][i], blurred[1][1][i], blurred[1][2][i]);
+    double d = std::fabs(std::atan2(s.b, s.a) - std::atan2(b.b, b.a)) * 180 / std::numbers::pi;
+    if (d > 180) d = 360 - d;
+    sum += d;
+    ++count;
+  }
+  return count * 100 >= kAreaSize ? sum / count : std::nan("");
+}
 
 std::vector<std::string> SplitList(const std::string& list) {
   std::vector<std::string> items;
@@ -95,7 +146,8 @@ void SavePpm(const std::string& path, const Picture& picture) {
   std::fclose(file);
 }
 
-using Figure = double (*)(const QualityFigures&, double floor);
+// A figure of a row in a mode's column; NaN where it does not apply.
+using Figure = double (*)(const Row&, std::size_t mode);
 
 void PrintTable(const char* title, const std::vector<Mode>& modes, const std::vector<Row>& rows,
                 Figure figure, bool withFloor) {
@@ -113,11 +165,19 @@ void PrintTable(const char* title, const std::vector<Mode>& modes, const std::ve
       const Row& row = rows[r];
       std::printf("%-9s %-13s", row.palette.c_str(), row.photo.c_str());
       for (std::size_t c = 0; c < columns; ++c) {
-        const double v = c < modes.size() ? figure(row.figures[c], row.floor) : row.floor;
+        const double v = c < modes.size() ? figure(row, c) : row.floor;
+        if (std::isnan(v)) {
+          std::printf(" %12s", "-");
+          continue;
+        }
         values[c].push_back(v);
         std::printf(" %12.4f", v);
       }
       std::printf("\n");
+    }
+    if (values[0].empty()) {
+      first = end;
+      continue;
     }
     std::printf("%-9s %-13s", rows[first].palette.c_str(), "mean");
     for (const auto& v : values) {
@@ -193,13 +253,14 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   for (const auto& [paletteName, palette] : palettes) {
     for (const std::string& photo : photos) {
-      const std::string path = folder + "/" + photo + ".jpg";
+      const std::string path =
+          folder + "/" + photo + (photo.find('.') == std::string::npos ? ".jpg" : "");
       if (!std::filesystem::exists(path)) {
         std::fprintf(stderr, "missing photo %s (Debian package mate-backgrounds)\n", path.c_str());
         continue;
       }
       if (!LoadPhoto(path, *source)) continue;
-      Row row{paletteName, photo, {}, duoframe::GamutFloor(*source, palette)};
+      Row row{paletteName, photo, {}, {}, duoframe::GamutFloor(*source, palette)};
       const std::string saved = saveFolder + "/" + photo + "-";
       if (!saveFolder.empty()) SavePpm(saved + "source.ppm", *source);
       for (const Mode& mode : modes) {
@@ -210,8 +271,9 @@ int main(int argc, char** argv) {
         converter.Convert(*source, settings, *result);
         duoframe::RenderC64Frames(result->image, palette, *frameA, *frameB);
         row.figures.push_back(duoframe::MeasureQuality(*source, *frameA, *frameB, *scratch));
+        duoframe::BlendFrames(*frameA, *frameB, *blend);
+        row.darkHue.push_back(DarkHueDifference(*source, *blend));
         if (!saveFolder.empty()) {
-          duoframe::BlendFrames(*frameA, *frameB, *blend);
           const std::string suffix = paletteName == "standard" ? "" : "-" + paletteName;
           SavePpm(saved + mode.name + suffix + ".ppm", *blend);
         }
@@ -227,14 +289,26 @@ int main(int argc, char** argv) {
   std::printf(
       "What the C64 shows against each photo, rows 8-191 x columns 24-319; the blur is a\n"
       "Gaussian of sigma 1 in linear light.\n");
-  PrintTable("Perceived difference, blurred (mean CIEDE2000)", modes, rows,
-             [](const QualityFigures& f, double) { return f.perceivedDifference; }, true);
-  PrintTable("Lightness similarity (SSIM of the blurred L*)", modes, rows,
-             [](const QualityFigures& f, double) { return f.lightnessSimilarity; }, false);
-  PrintTable("Perceived difference, unblurred (mean CIEDE2000)", modes, rows,
-             [](const QualityFigures& f, double) { return f.pixelDifference; }, false);
-  PrintTable("Flicker (mean |Y_A - Y_B| after the blur)", modes, rows,
-             [](const QualityFigures& f, double) { return f.flicker; }, false);
+  struct Table {
+    const char* title;
+    Figure figure;
+    bool withFloor;
+  };
+  const Table tables[] = {
+      {"Perceived difference, blurred (mean CIEDE2000)",
+       [](const Row& r, std::size_t m) { return r.figures[m].perceivedDifference; }, true},
+      {"Lightness similarity (SSIM of the blurred L*)",
+       [](const Row& r, std::size_t m) { return r.figures[m].lightnessSimilarity; }, false},
+      {"Perceived difference, unblurred (mean CIEDE2000)",
+       [](const Row& r, std::size_t m) { return r.figures[m].pixelDifference; }, false},
+      {"Flicker (mean |Y_A - Y_B| after the blur)",
+       [](const Row& r, std::size_t m) { return r.figures[m].flicker; }, false},
+      {"Dark colours' hue (mean CIE LCh hue difference in degrees after the blur, where\n"
+       "the photo has chroma > 10 and L* < 40; photos where that covers 1% or more)",
+       [](const Row& r, std::size_t m) { return r.darkHue[m]; }, false}};
+  for (const Table& table : tables) {
+    PrintTable(table.title, modes, rows, table.figure, table.withFloor);
+  }
 
   // Interlace against Floyd-Steinberg, photo by photo, in each palette.
   const auto column = [&modes](const char* name) {
@@ -245,14 +319,17 @@ int main(int argc, char** argv) {
   const auto fs = column("fs"), interlace = column("interlace");
   std::printf("\n");
   for (const auto& [paletteName, palette] : palettes) {
-    int better = 0, count = 0;
+    int better = 0, similar = 0, count = 0;
     for (const Row& row : rows) {
       if (row.palette != paletteName) continue;
       ++count;
       better += row.figures[interlace].perceivedDifference < row.figures[fs].perceivedDifference;
+      similar += row.figures[interlace].lightnessSimilarity >= row.figures[fs].lightnessSimilarity;
     }
-    std::printf("%-9s interlace closer than fs (blurred) on %d of %d photos\n", paletteName.c_str(),
-                better, count);
+    std::printf(
+        "%-9s interlace closer than fs (blurred) on %d of %d photos, SSIM at least fs's "
+        "on %d\n",
+        paletteName.c_str(), better, count, similar);
   }
   return 0;
 }

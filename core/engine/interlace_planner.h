@@ -18,7 +18,8 @@
 // per line, group and frame the two screen colours are chosen to cover them;
 // (3) an error diffusion with only the allowed colours gives the first
 // picture; (4) a local search tries, for every two neighbouring frame pixels
-// of the blend, all pairs of their allowed colours, and for every group and
+// of the blend and every two pixels one above the other in a frame, all
+// pairs of their allowed colours, and for every group and
 // cell other screen and colour-RAM colours, keeping every change that lowers
 // the cost, on two bands of rows at once, then on the seam between them.
 // Floating point, one or two threads; the same input gives the same bytes
@@ -167,7 +168,7 @@ std::array<float, 6> PerceptualWeight(float red, float green, float blue);
 // Rows shown in colour: kTop..kBottom-1.
 inline constexpr int kTop = kBlankRows, kBottom = kPictureHeight - kBlankRows;
 inline constexpr int kFirstFramePixel = kBlankColumns / 2;  // frame pixels left of it are blanked
-inline constexpr int kSearchRounds = 5;                     // sweeps of the local search
+inline constexpr int kSearchRounds = 4;                     // sweeps of the local search
 // The local search works on two bands of rows at once, kTop..kSeamTop-1 and
 // kSeamBottom..kBottom-1, then on the seam between them.
 inline constexpr int kSeamTop = 96, kSeamBottom = 104;

@@ -21,8 +21,8 @@ namespace duoframe::interlace {
 
 namespace {
 
-constexpr float kFlickerScale = 0.01f;  // lambda per unit of the flicker weight
-constexpr float kMinimumGain = 1e-4f;   // smaller improvements are not taken
+constexpr float kFlickerScale = 0.00875f;  // lambda per unit of the flicker weight
+constexpr float kMinimumGain = 1e-4f;      // smaller improvements are not taken
 
 // Four floats side by side, for the kernel windows' rows.
 using Float4 = float __attribute__((vector_size(16)));
@@ -116,8 +116,7 @@ struct LocalSearch {
     const float* q = c.channel;
     return d[0] * (2 * g.channel[0] + q[0] * d[0] + q[3] * d[1] + q[4] * d[2]) +
            d[1] * (2 * g.channel[1] + q[1] * d[1] + q[5] * d[2]) +
-           d[2] * (2 * g.channel[2] + q[2] * d[2]) +
-           dy * (4 * lambda * g.flicker + c.flicker * dy);
+           d[2] * (2 * g.channel[2] + q[2] * d[2]) + dy * (4 * lambda * g.flicker + c.flicker * dy);
   }
 
   void Apply(int frame, int x, int y, std::uint8_t to) {
@@ -206,6 +205,61 @@ struct LocalSearch {
     team.Run(weigh);
   }
 
+  // Two frame pixels P and Q, whose kernels overlap by `o` (AddOverlap),
+  // try every pair of their allowed colours together; returns whether either
+  // changed. `known` (null: none) is P's gradient; Q's is left in
+  // `gradientQ`.
+  bool TryPair(int frameP, int xP, int yP, int frameQ, int xQ, int yQ, const float* o,
+               const Gradient* known, Gradient& gradientQ) {
+    std::uint8_t optionsP[4], optionsQ[4];
+    Options(frameP, xP, yP, optionsP);
+    Options(frameQ, xQ, yQ, optionsQ);
+    const std::uint8_t currentP = p.color[PixelIndex(frameP, xP, yP)];
+    const std::uint8_t currentQ = p.color[PixelIndex(frameQ, xQ, yQ)];
+    Gradient gP = known != nullptr ? *known : GradientAt(frameP, xP, yP);
+    Gradient gQ = GradientAt(frameQ, xQ, yQ);
+    gradientQ = gQ;
+    if (frameP == 1) gP.flicker = -gP.flicker;
+    if (frameQ == 1) gQ.flicker = -gQ.flicker;
+    float m[6], mQ[6];
+    Weight(frameP, xP, yP, m);
+    Weight(frameQ, xQ, yQ, mQ);
+    const Curvature singleP = CurvatureOf(m, t.energy.data());
+    const Curvature singleQ = CurvatureOf(mQ, t.energy.data());
+    float changeP[4], changeQ[4], dQ[4][3], yQv[4];
+    for (int a = 0; a < 4; ++a) {
+      changeP[a] = CostChange(gP, singleP, currentP, optionsP[a]);
+      changeQ[a] = CostChange(gQ, singleQ, currentQ, optionsQ[a]);
+      for (int ch = 0; ch < 3; ++ch)
+        dQ[a][ch] = t.channels[optionsQ[a]][ch] - t.channels[currentQ][ch];
+      yQv[a] = t.luminance[optionsQ[a]] - t.luminance[currentQ];
+    }
+    // The cross terms: 2 dP^T W dQ over the overlaps and the flicker
+    // product, with W dP (over the overlaps) taken once per colour of P.
+    float best = -kMinimumGain;
+    int bestA = -1, bestB = -1;
+    for (int a = 0; a < 4; ++a) {
+      float dP[3];
+      for (int ch = 0; ch < 3; ++ch)
+        dP[ch] = t.channels[optionsP[a]][ch] - t.channels[currentP][ch];
+      const float yP = t.luminance[optionsP[a]] - t.luminance[currentP];
+      const float wdP[3] = {
+          o[kLumaLuma] * m[0] * dP[0] + o[kLumaChroma] * (m[1] * dP[1] + m[2] * dP[2]),
+          o[kLumaChroma] * m[1] * dP[0] + o[kChromaChroma] * (m[3] * dP[1] + m[4] * dP[2]),
+          o[kLumaChroma] * m[2] * dP[0] + o[kChromaChroma] * (m[4] * dP[1] + m[5] * dP[2])};
+      for (int b = 0; b < 4; ++b) {
+        const float change = changeP[a] + changeQ[b] +
+                             2 * (wdP[0] * dQ[b][0] + wdP[1] * dQ[b][1] + wdP[2] * dQ[b][2]) +
+                             8 * lambda * o[kFlickerFlicker] * yP * yQv[b];
+        if (change < best) best = change, bestA = a, bestB = b;
+      }
+    }
+    if (bestA < 0) return false;
+    if (optionsP[bestA] != currentP) Apply(frameP, xP, yP, optionsP[bestA]);
+    if (optionsQ[bestB] != currentQ) Apply(frameQ, xQ, yQ, optionsQ[bestB]);
+    return true;
+  }
+
   // Neighbouring frame pixels in the blend's order (A0 B0 A1 B1 ...), which
   // share a hires column, try every pair of their allowed colours together:
   // this moves brightness between the frames without passing through a worse
@@ -215,72 +269,36 @@ struct LocalSearch {
   // row. A pixel's gradient is taken over from the pair before when that
   // pair changed nothing.
   void PairSweep(int rowBegin, int rowEnd, Progress* progress, int step) {
-    // Overlaps of two kernels one hires column apart; the frames differ, so
-    // the flicker one has the sign -1.
+    // One hires column apart; the frames differ, so the flicker overlap has
+    // the sign -1.
     float neighbours[kBlurPairCount] = {};
     AddOverlap(0, 0, 0, 1, 0, 0, -1.0f, neighbours);
     for (int y = rowBegin; y < rowEnd; ++y) {
       Gradient next{};
-      bool nextKnown = false;
+      bool known = false;
       for (int j = 2 * kFirstFramePixel; j + 1 < kPictureWidth; ++j) {
-        const int frameP = j & 1, xP = j >> 1;
-        const int frameQ = (j + 1) & 1, xQ = (j + 1) >> 1;
-        std::uint8_t optionsP[4], optionsQ[4];
-        Options(frameP, xP, y, optionsP);
-        Options(frameQ, xQ, y, optionsQ);
-        const std::uint8_t currentP = p.color[PixelIndex(frameP, xP, y)];
-        const std::uint8_t currentQ = p.color[PixelIndex(frameQ, xQ, y)];
-        Gradient gP = nextKnown ? next : GradientAt(frameP, xP, y);
-        Gradient gQ = GradientAt(frameQ, xQ, y);
-        next = gQ;
-        nextKnown = true;
-        if (frameP == 1) gP.flicker = -gP.flicker;
-        if (frameQ == 1) gQ.flicker = -gQ.flicker;
-        float m[6];
-        Weight(frameP, xP, y, m);
-        const Curvature single = CurvatureOf(m, t.energy.data());
-        float changeP[4], changeQ[4];
-        for (int a = 0; a < 4; ++a) {
-          changeP[a] = CostChange(gP, single, currentP, optionsP[a]);
-          changeQ[a] = CostChange(gQ, single, currentQ, optionsQ[a]);
-        }
-        // The cross terms: 2 dP^T W dQ over the overlaps and the flicker
-        // product, with W dP (over the overlaps) taken once per colour of P.
-        float dQ[4][3], yQ[4];
-        for (int b = 0; b < 4; ++b) {
-          for (int ch = 0; ch < 3; ++ch) {
-            dQ[b][ch] = t.channels[optionsQ[b]][ch] - t.channels[currentQ][ch];
-          }
-          yQ[b] = t.luminance[optionsQ[b]] - t.luminance[currentQ];
-        }
-        const float flickerCross = lambda * 8 * neighbours[kFlickerFlicker];
-        float best = -kMinimumGain;
-        int bestA = -1, bestB = -1;
-        for (int a = 0; a < 4; ++a) {
-          float dP[3];
-          for (int ch = 0; ch < 3; ++ch) {
-            dP[ch] = t.channels[optionsP[a]][ch] - t.channels[currentP][ch];
-          }
-          const float yP = t.luminance[optionsP[a]] - t.luminance[currentP];
-          const float wdP[3] = {neighbours[kLumaLuma] * m[0] * dP[0] +
-                                        neighbours[kLumaChroma] * (m[1] * dP[1] + m[2] * dP[2]),
-                                    neighbours[kLumaChroma] * m[1] * dP[0] +
-                                        neighbours[kChromaChroma] * (m[3] * dP[1] + m[4] * dP[2]),
-                                    neighbours[kLumaChroma] * m[2] * dP[0] +
-                                        neighbours[kChromaChroma] * (m[4] * dP[1] + m[5] * dP[2])};
-          for (int b = 0; b < 4; ++b) {
-            const float cross =
-                2 * (wdP[0] * dQ[b][0] + wdP[1] * dQ[b][1] + wdP[2] * dQ[b][2]) +
-                flickerCross * yP * yQ[b];
-            const float change = changeP[a] + changeQ[b] + cross;
-            if (change < best) best = change, bestA = a, bestB = b;
-          }
-        }
-        if (bestA < 0) continue;
-        if (optionsP[bestA] != currentP) Apply(frameP, xP, y, optionsP[bestA]), nextKnown = false;
-        if (optionsQ[bestB] != currentQ) Apply(frameQ, xQ, y, optionsQ[bestB]), nextKnown = false;
+        known = !TryPair(j & 1, j >> 1, y, (j + 1) & 1, (j + 1) >> 1, y, neighbours,
+                         known ? &next : nullptr, next);
       }
       if (progress != nullptr) progress->Advance(step);
+    }
+  }
+
+  // Every frame pixel and the one below it in its frame, column by column:
+  // this moves brightness between the rows of a frame. A pixel's gradient is
+  // taken over from the pair above when that pair changed nothing.
+  void VerticalPairSweep(int rowBegin, int rowEnd) {
+    float neighbours[kBlurPairCount] = {};
+    AddOverlap(0, 0, 0, 0, 0, 1, 1.0f, neighbours);
+    for (int frame = 0; frame < 2; ++frame) {
+      for (int x = kFirstFramePixel; x < kFrameWidth; ++x) {
+        Gradient below{};
+        bool known = false;
+        for (int y = rowBegin; y + 1 < rowEnd; ++y) {
+          known =
+              !TryPair(frame, x, y, frame, x, y + 1, neighbours, known ? &below : nullptr, below);
+        }
+      }
     }
   }
 
@@ -409,9 +427,8 @@ struct LocalSearch {
         float overlap[kBlurPairCount] = {};
         for (int a = 0; a < count; ++a) {
           for (int b = 0; b < count; ++b) {
-            AddOverlap(members[a].frame, members[a].x, members[a].y, members[b].frame,
-                       members[b].x, members[b].y,
-                       members[a].frame == members[b].frame ? 1.0f : -1.0f, overlap);
+            AddOverlap(members[a].frame, members[a].x, members[a].y, members[b].frame, members[b].x,
+                       members[b].y, members[a].frame == members[b].frame ? 1.0f : -1.0f, overlap);
           }
         }
         const Curvature curvature = CurvatureOf(m, overlap);
@@ -450,6 +467,7 @@ bool Search(InterlacePlanes& p, WorkerTeam& team, int flickerWeight, Progress& p
     const bool last = round + 1 == kSearchRounds;
     const auto sweep = [&search, last](int rowBegin, int rowEnd, Progress* report, int rowStep) {
       search.PairSweep(rowBegin, rowEnd, report, rowStep);
+      search.VerticalPairSweep(rowBegin, rowEnd);
       if (last) return;
       search.ScreenColorSweep(rowBegin, rowEnd);
       search.CellColorSweep(rowBegin / 8, rowEnd / 8);
