@@ -69,7 +69,7 @@ AdjustColorsDialog::AdjustColorsDialog(QWidget* window, QMenu* pictureMenu) : QD
   connect(closeButton, &QPushButton::clicked, this, &QDialog::hide);
   SetAdjustments({});
 
-  adjustColorsAction = new QAction(QStringLiteral("Adjust &Colors..."), window);
+  adjustColorsAction = new QAction(QStringLiteral("&Adjust Colors..."), window);
   adjustColorsAction->setObjectName(QStringLiteral("adjustColorsAction"));
   pictureMenu->addSeparator();
   pictureMenu->addAction(adjustColorsAction);

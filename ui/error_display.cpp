@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "application_title.h"
 #include "duoframe/message.h"
 
 namespace duoframe {

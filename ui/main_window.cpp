@@ -102,7 +102,7 @@ QRadioButton* MakeRadioButton(QWidget* parent, const char* name, const char* cap
   QRadioButton* button = Named(new QRadioButton(QString::fromLatin1(caption), parent), name);
   // A narrow gap before the caption, so that the longest one ends inside the
   // frame.
-  button->setGeometry(kRadioLeft, top, 113, 17);
+  button->setGeometry(kRadioLeft, top, 113, 16);
   button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));
   return button;
 }
