@@ -245,7 +245,7 @@ void MainWindow::CreateControls() {
   if (auto* grip = status->findChild<QSizeGrip*>()) grip->raise();
   setStatusBar(status);
 
-  // Shown while a conversion runs.
+  // Shown while an interlace conversion runs.
   progressBar_ = Named(new QProgressBar(client), "progressBar");
   progressBar_->setRange(0, 200);
   progressBar_->setValue(0);
@@ -458,10 +458,7 @@ void MainWindow::SetTabOrder() {
 
 void MainWindow::ConnectDocument() {
   connect(document_, &ConversionDocument::PictureChanged, this, &MainWindow::ShowPicture);
-  connect(document_, &ConversionDocument::Progress, this, [this](int position) {
-    progressBar_->show();
-    progressBar_->setValue(position);
-  });
+  connect(document_, &ConversionDocument::Progress, progressBar_, &QProgressBar::setValue);
   connect(document_, &ConversionDocument::ConversionChanged, this, &MainWindow::ShowConversion);
 }
 
@@ -540,7 +537,11 @@ void MainWindow::Convert() {
         QStringLiteral("Nothing to convert yet: open a picture first (File > Open Bitmap Image)"));
     return;
   }
-  document_->Convert(CurrentSettings());
+  const ConvertSettings settings = CurrentSettings();
+  // The row-by-row modes are done before the window paints again; the
+  // interlace mode's progress shows while it runs.
+  if (settings.mode == ConversionMode::kInterlace) progressBar_->show();
+  document_->Convert(settings);
 }
 
 void MainWindow::RestoreDefaults() {

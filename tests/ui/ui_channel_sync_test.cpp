@@ -89,7 +89,7 @@ class ChannelSyncTest : public QObject {
   void TypingNegativeValue() {
     for (int channel : {1, 2, 3}) {
       duoframe::MainWindow formWindow;
-    WindowParts form(formWindow);
+      WindowParts form(formWindow);
       auto [slider, edit] = Channel(form, channel);
       edit->setFocus();
       edit->selectAll();

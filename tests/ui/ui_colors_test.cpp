@@ -128,7 +128,7 @@ class ColorsTest : public QObject {
     }
     {
       duoframe::MainWindow formWindow;
-    WindowParts form(formWindow);  // remembered
+      WindowParts form(formWindow);  // remembered
       QVERIFY(form.palettes->paletteFileAction->isChecked());
       QCOMPARE(form->CurrentSettings().palette, mine);
     }

@@ -199,7 +199,7 @@ class DesktopTest : public QObject {
   void ChoicesAreRemembered() {
     {
       duoframe::MainWindow formWindow;
-    WindowParts form(formWindow);
+      WindowParts form(formWindow);
       Show(form);
       form->findChild<QAction*>("FramingFit")->trigger();
       form->findChild<QAction*>("AspectNtsc")->trigger();

@@ -53,7 +53,7 @@ class LiveConversionTest : public QObject {
   void ConvertAutomaticallyIsOffAndRemembered() {
     {
       duoframe::MainWindow formWindow;
-    WindowParts form(formWindow);
+      WindowParts form(formWindow);
       QVERIFY(form.convertAutomaticallyAction->isCheckable());
       QVERIFY(!form.convertAutomaticallyAction->isChecked());
       form.convertAutomaticallyAction->trigger();

@@ -90,7 +90,7 @@ class MainWindowLayoutTest : public QObject {
     QCOMPARE(form.statusPanels[1]->geometry().right(), 1499);
   }
 
-  // The progress bar shows while a conversion runs, not when idle.
+  // The progress bar shows while an interlace conversion runs, not when idle.
   void ProgressBarOnlyWhileConverting() {
     ScriptedWindow window;
     WindowParts& form = window.parts;
@@ -99,12 +99,13 @@ class MainWindowLayoutTest : public QObject {
     QVERIFY(!form.progressBar->isVisible());
     QTemporaryDir folder;
     window.Open(WriteBmp(QDir(folder.path()), "small.bmp", {320, 200}, 9));
-    bool shownWhileConverting = false;
-    QObject::connect(form.progressBar, &QProgressBar::valueChanged, form.progressBar,
-                     [&] { shownWhileConverting = shownWhileConverting || form.progressBar->isVisible(); });
     form.convertButton->click();
-    QVERIFY(shownWhileConverting);
     QVERIFY(!form.progressBar->isVisible());
+    form.interlaceButton->click();
+    form.convertButton->click();
+    QVERIFY(form.progressBar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.progressBar->isVisible(), 20000);
+    QVERIFY(form.document->ConvertedSettings().mode == duoframe::ConversionMode::kInterlace);
   }
 
   void MenuCommandsAndAccessKeys() {
