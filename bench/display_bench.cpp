@@ -3,33 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
+#include "bench_pictures.h"
 #include "duoframe/display.h"
 #include "duoframe/engine.h"
+#include "duoframe/measures.h"
 
 namespace {
 
 using duoframe::Picture;
 
-// Smooth colour fields with grain, converted with Floyd-Steinberg.
+// The photo-like picture, converted with Floyd-Steinberg.
 struct Converted {
-  std::unique_ptr<Picture> source = std::make_unique<Picture>();
+  std::unique_ptr<Picture> source = bench::PhotoLike();
   std::unique_ptr<duoframe::ConversionResult> result =
       std::make_unique<duoframe::ConversionResult>();
-  Converted() {
-    std::mt19937 random(7);
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        const auto channel = [&](int v) {
-          return static_cast<unsigned>((v + random() % 24) % 256);
-        };
-        (*source)[y * 320 + x] =
-            duoframe::MakePixel(channel(x / 2 + 40), channel(y + 30), channel(200 - y / 2));
-      }
-    }
-    duoframe::Converter().Convert(*source, {}, *result);
-  }
+  Converted() { duoframe::Converter().Convert(*source, {}, *result); }
 };
 
 void BM_RenderC64Frames(benchmark::State& state) {

@@ -6,35 +6,15 @@
 #include <memory>
 #include <string_view>
 
+#include "bench_pictures.h"
 #include "engine_steps.h"
 
 namespace {
 
 using duoframe::MakePixel;
 
-std::unique_ptr<duoframe::Picture> PhotoLike() {
-  auto picture = std::make_unique<duoframe::Picture>();
-  unsigned seed = 12345;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      seed = seed * 1103515245u + 12345u;
-      const int noise = static_cast<int>((seed >> 16) % 24) - 12;
-      const auto channel = [noise](int v) {
-        return static_cast<unsigned>(std::clamp(v + noise, 0, 255));
-      };
-      // Sky gradient, a sun disc and a hilly horizon, with grain.
-      const int dx = x - 220, dy = y - 60;
-      int r = 60 + y / 2, g = 110 + y / 3, b = 230 - y / 2;
-      if (dx * dx + dy * dy < 900) r = 250, g = 210, b = 90;
-      if (y > 130 + (x % 70 < 35 ? x % 35 : 35 - x % 35)) r = 40 + x / 8, g = 120 - y / 4, b = 40;
-      (*picture)[y * 320 + x] = MakePixel(channel(r), channel(g), channel(b));
-    }
-  }
-  return picture;
-}
-
 void BM_Convert(benchmark::State& state) {
-  const auto picture = PhotoLike();
+  const auto picture = bench::PhotoLike();
   auto engine = std::make_unique<duoframe::Engine>();
   auto preview = std::make_unique<duoframe::Picture>();
   const duoframe::ConvertSettings settings{static_cast<duoframe::ConversionMode>(state.range(0)),
@@ -52,7 +32,7 @@ BENCHMARK(BM_Convert)
 
 // An interlace conversion planned on one and on two threads (wall-clock time).
 void BM_InterlaceThreads(benchmark::State& state) {
-  const auto picture = PhotoLike();
+  const auto picture = bench::PhotoLike();
   auto engine = std::make_unique<duoframe::Engine>(static_cast<int>(state.range(0)));
   auto preview = std::make_unique<duoframe::Picture>();
   const duoframe::ConvertSettings settings{duoframe::ConversionMode::kInterlace, 10, -5, 0,
@@ -100,7 +80,7 @@ void ColorVariantArguments(benchmark::internal::Benchmark* b) {
 }
 
 void BM_ConvertColors(benchmark::State& state) {
-  auto picture = PhotoLike();
+  auto picture = bench::PhotoLike();
   auto engine = std::make_unique<duoframe::Engine>();
   auto preview = std::make_unique<duoframe::Picture>();
   duoframe::ConvertSettings settings{static_cast<duoframe::ConversionMode>(state.range(0)), 10, -5,
@@ -127,7 +107,7 @@ BENCHMARK(BM_ConvertColors)->Apply(ColorVariantArguments)->Unit(benchmark::kMicr
 // The adjustments alone, as the desktop program shows the source (variants
 // 0 and 3..7 above).
 void BM_AdjustColors(benchmark::State& state) {
-  const auto picture = PhotoLike();
+  const auto picture = bench::PhotoLike();
   auto result = std::make_unique<duoframe::Picture>();
   const duoframe::ColorAdjustments adjustments = kColorVariants[state.range(0)].adjustments;
   for (auto _ : state) {
@@ -139,7 +119,7 @@ BENCHMARK(BM_AdjustColors)->DenseRange(3, 7)->Unit(benchmark::kMicrosecond);
 
 // The group encoder alone, over the groups of a dithered conversion.
 void BM_EncodePixelGroup(benchmark::State& state) {
-  const auto picture = PhotoLike();
+  const auto picture = bench::PhotoLike();
   auto engine = std::make_unique<duoframe::Engine>();
   auto preview = std::make_unique<duoframe::Picture>();
   engine->Convert(*picture, {duoframe::ConversionMode::kFloydSteinberg, 0, 0, 0}, *preview);

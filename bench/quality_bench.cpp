@@ -29,8 +29,9 @@
 #include "duoframe/display.h"
 #include "duoframe/engine.h"
 #include "duoframe/framing.h"
+#include "duoframe/measures.h"
 #include "duoframe/palette.h"
-#include "duoframe/source_picture.h"
+#include "duoframe/picture_reader.h"
 
 namespace {
 

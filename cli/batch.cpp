@@ -17,6 +17,7 @@
 #include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/message.h"
+#include "duoframe/output_files.h"
 #include "load_input.h"
 #include "picture_files.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "duoframe/source_picture.h"
+#include "duoframe/picture_reader.h"
 #include "options.h"
 
 namespace duoframe::cli {

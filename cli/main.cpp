@@ -16,8 +16,9 @@
 
 #include "batch.h"
 #include "duoframe/atomic_save.h"
+#include "duoframe/huge_page_memory.h"
 #include "duoframe/message.h"
-#include "duoframe/palette_file.h"
+#include "duoframe/palette_reader.h"
 #include "options.h"
 #include "output_plan.h"
 
@@ -131,6 +132,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The working buffers in huge pages: a conversion's page faults cost more
+  // than its work.
+  duoframe::UseHugePageWorkingMemory();
   // A closed pipe (-p /dev/stdout | head) is a write error to report, not
   // a reason to die silently.
   ::signal(SIGPIPE, SIG_IGN);

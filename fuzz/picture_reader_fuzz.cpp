@@ -12,7 +12,7 @@
 #include <string>
 
 #include "duoframe/framing.h"
-#include "duoframe/source_picture.h"
+#include "duoframe/picture_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace duoframe;

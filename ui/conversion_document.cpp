@@ -12,6 +12,8 @@
 #include "duoframe/display.h"
 #include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
+#include "duoframe/output_files.h"
+#include "duoframe/picture_reader.h"
 
 namespace duoframe {
 namespace {

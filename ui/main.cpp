@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QMetaObject>
 
+#include "duoframe/huge_page_memory.h"
 #include "main_window.h"
 #include "error_display.h"
 #include "settings_store.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
         stderr);
     return 1;
   }
+  duoframe::UseHugePageWorkingMemory();
   QApplication application(argc, argv);
   QApplication::setOrganizationName(QString::fromLatin1(duoframe::kSettingsOrganization));
   QApplication::setApplicationName(QString::fromLatin1(duoframe::kSettingsApplication));

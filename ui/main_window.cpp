@@ -669,7 +669,6 @@ void MainWindow::ChooseEmulator() {
 }
 
 void MainWindow::ShowAbout() {
-  // Beside the main window, not over its pictures.
   aboutBox_->exec();
 }
 

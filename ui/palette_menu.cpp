@@ -8,7 +8,7 @@
 #include <QStatusBar>
 
 #include "duoframe/message.h"
-#include "duoframe/palette_file.h"
+#include "duoframe/palette_reader.h"
 #include "settings_store.h"
 #include "window_hooks.h"
 

@@ -14,6 +14,7 @@
 
 #include "batch.h"
 #include "cli_test_support.h"
+#include "disk_reader.h"
 #include "duoframe/bmp_reader.h"
 #include "duoframe/display.h"
 #include "duoframe/engine.h"
@@ -21,7 +22,7 @@
 #include "duoframe/disk_image.h"
 #include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
-#include "duoframe/source_picture.h"
+#include "duoframe/picture_reader.h"
 #include "picture_writer.h"
 
 namespace duoframe::cli_test {

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "duoframe/display.h"
+#include "duoframe/measures.h"
 #include "engine_steps.h"
 #include "photo_like.h"
 

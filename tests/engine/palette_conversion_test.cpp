@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "duoframe/display.h"
+#include "duoframe/measures.h"
 #include "engine_steps.h"
 #include "photo_like.h"
 

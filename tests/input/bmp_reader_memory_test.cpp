@@ -10,7 +10,7 @@
 #include "bmp_writer.h"
 #include "duoframe/bmp_reader.h"
 #include "duoframe/framing.h"
-#include "duoframe/source_picture.h"
+#include "duoframe/picture_reader.h"
 #include "picture_writer.h"
 #include "scratch_folder.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "duoframe/source_picture.h"
+#include "duoframe/picture_reader.h"
 #include "picture_writer.h"
 
 namespace duoframe {

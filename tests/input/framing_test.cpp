@@ -2,6 +2,7 @@
 // result is known.
 
 #include "duoframe/framing.h"
+#include "duoframe/picture_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,56 @@ TEST(Framing, SixteenBitGradientsStaySmooth) {
     steps += rise;
   }
   EXPECT_EQ(steps, 4);
+}
+
+TEST(RgbaPicture, IsKeptAsTheSameFileWouldBe) {
+  // Large enough to be reduced while it is kept.
+  constexpr int kWidth = 2400, kHeight = 1500;
+  std::vector<std::uint32_t> pixels;
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint32_t p = MakePixel(x * 7 + y, y * 3, (x ^ y) & 0xFF);
+      pixels.push_back(p);
+      rgba.insert(rgba.end(), {RedOf(p), GreenOf(p), BlueOf(p), 255});
+    }
+  }
+  const SourcePicture file = Load(test::RgbPicture(kWidth, kHeight, pixels));
+  SourcePicture fromRgba;
+  std::string error;
+  ASSERT_TRUE(SourcePictureFromRgba(rgba, kWidth, kHeight, {}, fromRgba, error)) << error;
+  EXPECT_EQ(fromRgba.width, kWidth);
+  EXPECT_EQ(fromRgba.height, kHeight);
+  EXPECT_LT(fromRgba.sampleWidth, kWidth);
+  EXPECT_EQ(fromRgba.sampleWidth, file.sampleWidth);
+  EXPECT_EQ(fromRgba.sampleHeight, file.sampleHeight);
+  EXPECT_TRUE(fromRgba.samples == file.samples);
+  EXPECT_TRUE(fromRgba.corner == file.corner);
+}
+
+TEST(RgbaPicture, FlattensAlphaOntoBlackAndRefusesWhatDoesNotFit) {
+  const std::vector<std::uint8_t> rgba = {255, 255, 255, 0, 200, 100, 50, 255, 200, 100, 50, 128};
+  SourcePicture source;
+  std::string error;
+  ASSERT_TRUE(SourcePictureFromRgba(rgba, 3, 1, {}, source, error)) << error;
+  EXPECT_EQ(source.corner[0], 0x000000u);
+  EXPECT_EQ(source.corner[1], MakePixel(200, 100, 50));
+  EXPECT_EQ(source.corner[2], MakePixel(100, 50, 25));
+  EXPECT_EQ(source.corner[3], 0xFFFFFFu);  // beyond the picture
+  const SourcePicture before = source;
+  struct Case {
+    int width, height;
+    std::int64_t maxPixels;
+  };
+  for (const Case& c : {Case{0, 1, kMaxSourcePixels}, Case{3, -1, kMaxSourcePixels},
+                        Case{4, 1, kMaxSourcePixels}, Case{3, 1, 2}}) {
+    error.clear();
+    LoadRequest request;
+    request.maxPixels = c.maxPixels;
+    EXPECT_FALSE(SourcePictureFromRgba(rgba, c.width, c.height, request, source, error));
+    EXPECT_TRUE(error.starts_with("Cannot read picture: ")) << error;
+    EXPECT_TRUE(source.corner == before.corner && source.width == before.width);
+  }
 }
 
 }  // namespace

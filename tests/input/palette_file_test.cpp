@@ -1,4 +1,4 @@
-#include "duoframe/palette_file.h"
+#include "duoframe/palette_reader.h"
 
 #include <gtest/gtest.h>
 

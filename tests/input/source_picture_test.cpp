@@ -1,7 +1,7 @@
 // Pictures of every format through the one reader: what each keeps, and how
 // bad files fail.
 
-#include "duoframe/source_picture.h"
+#include "duoframe/picture_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "disk_reader.h"
 #include "duoframe/disk_image.h"
 #include "duoframe/ifli_file_formats.h"
 #include "test_files.h"

@@ -7,6 +7,7 @@
 
 #include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
+#include "duoframe/output_files.h"
 #include "test_files.h"
 
 namespace duoframe {

@@ -1,5 +1,5 @@
-// The two writers: what the files hold, and how a save replaces, fails and
-// leaves no partial file behind.
+// Saving the raw IFLI file and the C64 program: what the files hold, and how
+// a save replaces, fails and leaves no partial file behind.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "duoframe/ifli_files.h"
+#include "duoframe/output_files.h"
 #include "test_files.h"
 
 namespace duoframe {
@@ -28,6 +29,14 @@ using test::ScratchFolder;
 using test::WriteBytes;
 
 using Writer = bool (*)(const std::string&, const IfliImageBytes&, std::string&);
+
+bool WriteRawFile(const std::string& path, const IfliImageBytes& image, std::string& error) {
+  return WriteIfliFile(path, IfliFileFormat::kRaw, image, error);
+}
+
+bool WriteExecutableFile(const std::string& path, const IfliImageBytes& image, std::string& error) {
+  return WriteIfliFile(path, IfliFileFormat::kExecutable, image, error);
+}
 
 struct Format {
   const char* name;

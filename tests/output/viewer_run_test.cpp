@@ -6,6 +6,7 @@
 #include <string>
 
 #include "duoframe/ifli_files.h"
+#include "duoframe/output_files.h"
 #include "mos6502.h"
 #include "test_files.h"
 
@@ -47,7 +48,8 @@ class ViewerRun : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(WriteExecutableFile(folder_ / "picture.prg", image_, error)) << error;
+    ASSERT_TRUE(WriteIfliFile(folder_ / "picture.prg", IfliFileFormat::kExecutable, image_, error))
+        << error;
     const auto file = test::ReadBytes(folder_ / "picture.prg");
     ASSERT_EQ(file.size(), kExecutableFileSize);
     const std::uint16_t loadAddress = static_cast<std::uint16_t>(file[0] | file[1] << 8);

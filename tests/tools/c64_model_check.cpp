@@ -33,6 +33,7 @@
 #include "duoframe/display.h"
 #include "duoframe/engine.h"
 #include "duoframe/ifli_files.h"
+#include "duoframe/output_files.h"
 #include "pattern_image.h"
 
 namespace {
@@ -80,8 +81,9 @@ bool WritePng(const std::string& path, const Picture& picture) {
 
 bool WriteImage(const std::string& prefix, const IfliImageBytes& image) {
   std::string error;
-  if (!duoframe::WriteExecutableFile(prefix + ".prg", image, error) ||
-      !duoframe::WriteRawFile(prefix + ".ifli", image, error)) {
+  if (!duoframe::WriteIfliFile(prefix + ".prg", duoframe::IfliFileFormat::kExecutable, image,
+                               error) ||
+      !duoframe::WriteIfliFile(prefix + ".ifli", duoframe::IfliFileFormat::kRaw, image, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "conversion_document.h"
+#include "disk_reader.h"
 #include "duoframe/disk_image.h"
 #include "duoframe/display.h"
 #include "duoframe/ifli_file_formats.h"

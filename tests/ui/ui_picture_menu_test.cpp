@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "duoframe/framing.h"
-#include "duoframe/source_picture.h"
+#include "duoframe/picture_reader.h"
 #include "picture_writer.h"
 #include "window_fixture.h"
 

@@ -1,0 +1,89 @@
+#pragma once
+// The conversion engine: a 320x200 picture in, an IFLI image (two multicolour
+// FLI frames, even and odd columns) and the blended preview out.
+//
+//   duoframe::Converter converter;      // once, and kept: its memory is made here
+//   duoframe::ConvertSettings settings;  // Floyd-Steinberg, standard palette
+//   settings.mode = duoframe::ConversionMode::kInterlace;
+//   auto result = std::make_unique<duoframe::ConversionResult>();
+//   if (converter.Convert(picture, settings, *result, &sink)) Save(result->image);
+//
+// A conversion allocates nothing; the same input gives the same bytes on
+// every run and with any number of threads. Nearest colour and
+// Floyd-Steinberg use integer arithmetic, the interlace mode floating point.
+
+#include <memory>
+
+#include "duoframe/c64.h"
+#include "duoframe/color_adjustments.h"
+#include "duoframe/palette.h"
+#include "duoframe/picture.h"
+
+namespace duoframe {
+
+// kNearestColor and kFloydSteinberg work row by row on one frame's colours;
+// kInterlace plans both frames together for the blend that the eye sees.
+enum class ConversionMode { kNearestColor, kFloydSteinberg, kInterlace };
+
+// The flicker weight, 0..100: 0 = no penalty (the closest picture with the
+// least grain); the default keeps flicker on photos at about a third of
+// Floyd-Steinberg's for a small loss of closeness, 100 at about a quarter.
+inline constexpr int kDefaultFlickerWeight = 32;
+inline constexpr int kMaxFlickerWeight = 100;
+// Threads of an interlace conversion: the same bytes with any number.
+inline constexpr int kDefaultInterlaceThreads = 2;
+
+struct ConvertSettings {
+  ConversionMode mode = ConversionMode::kFloydSteinberg;
+  int offsetRed = 0, offsetGreen = 0, offsetBlue = 0;  // -100..100
+  int flickerWeight = kDefaultFlickerWeight;  // interlace only, 0..100
+  // The colours the C64 is taken to show (the image holds colour numbers).
+  Palette palette = kStandardPalette;
+  ColorAdjustments adjustments{};  // applied before the channel offsets
+};
+
+struct ConversionResult {
+  IfliImageBytes image{};
+  // The two frames' channel-wise byte mean, truncated (preview_frames.h); the
+  // display model's BlendFrames is the blend in linear light.
+  Picture preview;
+};
+
+// The stages a conversion reports: its rows (for the interlace mode its
+// planning passes, spread over 200 steps), then its cell rows.
+enum class ConversionStage { kRows, kCellRows, kFinished };
+
+// Told a conversion's progress, and asked whether to go on; both on the
+// converting thread.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  // `done` of `total` of `stage` (kRows: 0..199 of 200; kCellRows: 0 when
+  // the stage starts, then 0..24 of 25; kFinished: once, 0 of 0).
+  virtual void Reached(ConversionStage stage, int done, int total) = 0;
+  // Asked between the interlace planner's passes; true abandons it.
+  virtual bool StopRequested() { return false; }
+};
+
+struct Engine;
+
+class Converter {
+ public:
+  // `interlaceThreads` (1 or 2) plan an interlace conversion.
+  explicit Converter(int interlaceThreads = kDefaultInterlaceThreads);
+  ~Converter();
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  // False when `sink` stopped it (`result` then holds no conversion).
+  bool Convert(const Picture& source, const ConvertSettings& settings, ConversionResult& result,
+               ProgressSink* sink = nullptr);
+  // The same for a caller that keeps only `result.image`: Floyd-Steinberg and
+  // nearest colour leave `result.preview` as it was (interlace fills it).
+  bool ConvertImage(const Picture& source, const ConvertSettings& settings,
+                    ConversionResult& result, ProgressSink* sink = nullptr);
+
+ private:
+  std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace duoframe

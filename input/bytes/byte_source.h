@@ -1,0 +1,75 @@
+#pragma once
+// Where the readers' bytes come from: a block of memory or an open regular
+// file, read at any offset. An input is opened once; every reader it passes
+// works from that one open file or its bytes, so what is checked is what is
+// decoded. The decoders ask only for the bytes they need, so a large file is
+// never read as a whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace duoframe {
+
+// Little-endian numbers in a file's bytes.
+inline std::uint32_t Le16(const std::uint8_t* p) {
+  return p[0] | static_cast<std::uint32_t>(p[1]) << 8;
+}
+inline std::uint32_t Le32(const std::uint8_t* p) {
+  return Le16(p) | Le16(p + 2) << 16;
+}
+
+struct ByteSource {
+  std::span<const std::uint8_t> memory;  // the bytes, when fd < 0
+  int fd = -1;                           // an open regular file, read with pread
+  std::uint64_t size = 0;                // total bytes available
+};
+
+// Copies up to dst.size() bytes starting at offset into dst and sets count to
+// the number copied, which is short only where the source ends. Returns false
+// on an I/O error.
+bool ReadAt(const ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> dst,
+            std::size_t& count);
+
+// An open file that closes itself.
+struct OpenFile {
+  int fd = -1;
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile();
+};
+
+// Opens a regular file for reading and describes it as a source. Returns
+// false when the path does not name a regular file that can be read (missing,
+// access denied, a folder or a device).
+bool OpenFileSource(const std::string& path, OpenFile& file, ByteSource& source);
+
+ByteSource MemorySource(std::span<const std::uint8_t> bytes);
+
+// An input opened once: a regular file is read where it lies; anything else
+// (standard input, a pipe, a named pipe, a device) is read whole into
+// `bytes`, up to maxBytes, and read from there.
+struct OpenedInput {
+  OpenFile file;
+  std::vector<std::uint8_t> bytes;
+  ByteSource source;
+};
+
+enum class OpenResult { kOpened, kCannotOpen, kFailed };
+
+// Opens `path`. kCannotOpen when it cannot be opened or is a folder (the
+// caller reports it); kFailed with `error` when a stream fails or passes
+// maxBytes. A stream whose first bytes start no picture format the readers
+// know is not read further: those bytes are all a reader needs to refuse it.
+OpenResult OpenInput(const std::string& path, std::size_t maxBytes, OpenedInput& input,
+                     std::string& error);
+
+// Reads the stream `fd` (standard input) into `input` the same way; `name` is
+// what messages call it.
+bool ReadStreamInput(int fd, const std::string& name, std::size_t maxBytes, OpenedInput& input,
+                     std::string& error);
+
+}  // namespace duoframe

@@ -1,0 +1,101 @@
+// Tells the formats apart by content and sends the one open input to its
+// reader. A file that starts with "BM", or is empty, goes to our BMP reader
+// without starting libvips; so does anything libvips does not recognise,
+// which the BMP reader then refuses with its own messages.
+
+#include "duoframe/picture_reader.h"
+
+#include <string_view>
+
+#include "bmp_picture.h"
+#include "byte_source.h"
+#include "jpeg_route.h"
+#include "vips_loader.h"
+
+namespace duoframe {
+namespace {
+
+bool LooksLikeBmp(std::string_view start) {
+  return start.empty() || start.starts_with("BM");
+}
+
+bool LooksLikeJpeg(std::string_view start) {
+  return start == "\xFF\xD8\xFF";
+}
+
+bool Load(const ByteSource& source, const LoadRequest& request, SourcePicture& picture,
+          std::string& error) {
+  std::uint8_t head[3] = {};
+  std::size_t count = 0;
+  if (!ReadAt(source, 0, head, count)) {
+    error = "Stream read error";
+    return false;
+  }
+  const std::string_view start(reinterpret_cast<const char*>(head), count);
+  std::string warning;
+  bool checked = false;
+  JpegFacts facts;
+  bool headerRead = false;
+  const bool jpeg = LooksLikeJpeg(start);
+  if (jpeg) {
+    switch (LoadJpeg(source, request, picture, facts, headerRead, error, warning)) {
+      case JpegStep::kLoaded:
+        return true;
+      case JpegStep::kFailed:
+        return false;
+      case JpegStep::kChecked:
+        checked = true;
+        break;
+      case JpegStep::kGoOn:
+        break;
+    }
+  }
+  if (!LooksLikeBmp(start)) {
+    const VipsJpegHeader header = !jpeg        ? VipsJpegHeader::kNotRead
+                                  : headerRead ? VipsJpegHeader::kRead
+                                               : VipsJpegHeader::kUnreadable;
+    switch (LoadWithVips(source, request, checked, header, facts, picture, error)) {
+      case VipsLoad::kLoaded:
+        if (!warning.empty()) picture.warning = warning;
+        return true;
+      case VipsLoad::kFailed:
+        return false;
+      case VipsLoad::kNotRecognised:
+        break;
+    }
+  }
+  if (!LoadBmpPicture(source, request, picture, error)) return false;
+  picture.emptyFile = source.size == 0;
+  return true;
+}
+
+}  // namespace
+
+bool LoadSourcePicture(const std::string& path, const LoadRequest& request, SourcePicture& picture,
+                       std::string& error) {
+  OpenedInput input;
+  switch (OpenInput(path, kMaxStreamBytes, input, error)) {
+    case OpenResult::kOpened:
+      return Load(input.source, request, picture, error);
+    case OpenResult::kCannotOpen:
+      error = "Cannot open file " + path;
+      return false;
+    case OpenResult::kFailed:
+      return false;
+  }
+  return false;
+}
+
+bool LoadSourcePictureStream(int fd, const std::string& name, const LoadRequest& request,
+                             SourcePicture& picture, std::string& error) {
+  OpenedInput input;
+  if (!ReadStreamInput(fd, name, kMaxStreamBytes, input, error)) return false;
+  return Load(input.source, request, picture, error);
+}
+
+bool LoadSourcePictureBytes(std::span<const std::uint8_t> bytes, const LoadRequest& request,
+                            SourcePicture& picture, std::string& error) {
+  return Load(MemorySource(bytes), request, picture, error);
+}
+
+}  // namespace duoframe

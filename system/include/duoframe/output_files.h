@@ -1,0 +1,32 @@
+#pragma once
+// The output files on the file system: an IFLI picture file or a D64 disk
+// image written all-or-nothing (atomic_save.h), an IFLI picture file read
+// back. The bytes are the encoders' (ifli_file_formats.h, disk_image.h).
+//
+//   if (!WriteIfliFile("pic.gun", IfliFileFormat::kGunpaint, image, error)) ...
+//   if (!ReadIfliFile("pic.gun", image, error)) ...   // the form told by the name
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "duoframe/c64.h"
+#include "duoframe/disk_image.h"
+#include "duoframe/ifli_file_formats.h"
+
+namespace duoframe {
+
+// Writes the file all-or-nothing.
+bool WriteIfliFile(const std::string& path, IfliFileFormat format, const IfliImageBytes& image,
+                   std::string& error);
+
+// Reads the file at `path` in the form its extension names. `error`:
+// "Cannot open file x.gun: No such file or directory", or what
+// DecodeIfliFile found ("not a Gunpaint file: ...").
+bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& error);
+
+// Writes the disk image that BuildDiskImage makes of `files`, all-or-nothing.
+bool WriteDiskImage(const std::string& path, std::string_view diskName,
+                    const std::vector<DiskFile>& files, std::string& error);
+
+}  // namespace duoframe

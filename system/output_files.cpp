@@ -1,0 +1,51 @@
+// The output files on the file system: written all-or-nothing, read back.
+#include "duoframe/output_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "duoframe/atomic_save.h"
+
+namespace duoframe {
+
+bool WriteIfliFile(const std::string& path, IfliFileFormat format, const IfliImageBytes& image,
+                   std::string& error) {
+  const std::vector<std::uint8_t> bytes = EncodeIfliFile(format, image);
+  return SaveFileAtomically(path, {ByteSpan(bytes)}, error);
+}
+
+bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& error) {
+  const std::optional<IfliFileFormat> format = IfliFileFormatOf(path);
+  if (!format) {
+    error = path + ": not an IFLI picture file (.ifli, .prg, .gun, .fp2 or .pp)";
+    return false;
+  }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                             &std::fclose);
+  if (!file) {
+    error = "Cannot open file " + path + ": " + std::generic_category().message(errno);
+    return false;
+  }
+  // Every form fits in this; one byte more tells a file that is too long.
+  constexpr std::size_t kLongestFile = 0x10000;
+  std::vector<std::uint8_t> bytes(kLongestFile + 1);
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  if (std::ferror(file.get())) {
+    error = "Cannot read file " + path + ": " + std::generic_category().message(errno);
+    return false;
+  }
+  bytes.resize(got);
+  return DecodeIfliFile(*format, bytes, image, error);
+}
+
+bool WriteDiskImage(const std::string& path, std::string_view diskName,
+                    const std::vector<DiskFile>& files, std::string& error) {
+  std::vector<std::uint8_t> image;
+  if (!BuildDiskImage(diskName, files, image, error)) return false;
+  return SaveFileAtomically(path, {ByteSpan(image)}, error);
+}
+
+}  // namespace duoframe
