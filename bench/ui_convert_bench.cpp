@@ -13,33 +13,34 @@
 #include <QSlider>
 #include <QTest>
 
-#include "Unit1.h"
+#include "window_fixture.h"
 
 namespace {
 
 // Shows the window with a colourful picture, as if loaded; false (and the
 // benchmark skipped) when the window cannot be shown.
-bool ShowWithPicture(duoframe::TForm1& form, benchmark::State& state) {
-  form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) {
+bool ShowWithPicture(WindowParts& form, benchmark::State& state) {
+  form->show();
+  if (!QTest::qWaitForWindowExposed(&form.window)) {
     state.SkipWithError("the window was not shown");
     return false;
   }
   for (int i = 0; i < duoframe::kPixelCount; ++i) {
     const int x = i % duoframe::kPictureWidth, y = i / duoframe::kPictureWidth;
-    (*form.Document->SourceBitmap)[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
+    (*form.document->SourceBitmap)[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
   }
-  form.Document->ImageLoaded = 1;
+  form.document->ImageLoaded = 1;
   return true;
 }
 
 void BM_ConvertToPreviewDrawn(benchmark::State& state) {
-  duoframe::TForm1 form;
+  duoframe::MainWindow formWindow;
+  WindowParts form(formWindow);
   if (!ShowWithPicture(form, state)) return;
-  form.RadioButton1->setChecked(state.range(0) == 1);
-  form.TrackBar2->setValue(10);
+  form.floydSteinbergButton->setChecked(state.range(0) == 1);
+  form.greenSlider->setValue(10);
   for (auto _ : state) {
-    form.Button1->click();
+    form.convertButton->click();
     QApplication::processEvents();  // flush what the command painted
   }
 }
@@ -48,21 +49,22 @@ BENCHMARK(BM_ConvertToPreviewDrawn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecon
 // With Convert Automatically on: from a slider step to the new preview
 // painted on the screen. Arg: 1 Floyd-Steinberg, 0 nearest colour, 2 interlace.
 void BM_SliderMoveToPreviewDrawn(benchmark::State& state) {
-  duoframe::TForm1 form;
+  duoframe::MainWindow formWindow;
+  WindowParts form(formWindow);
   if (!ShowWithPicture(form, state)) return;
-  QRadioButton* modes[] = {form.RadioButton2, form.RadioButton1, form.RadioButton3};
+  QRadioButton* modes[] = {form.nearestColorButton, form.floydSteinbergButton, form.interlaceButton};
   modes[state.range(0)]->setChecked(true);
-  form.ConvertAutomatically1->setChecked(true);
+  form.convertAutomaticallyAction->setChecked(true);
   QApplication::processEvents();
   int step = 1;
   for (auto _ : state) {
-    form.Document->ImageConverted = 0;
+    form.document->ImageConverted = 0;
     step = -step;
-    form.TrackBar2->setValue(form.TrackBar2->value() + step);
-    while (form.Document->ImageConverted == 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    form.Image2->repaint();  // the new preview on the screen
+    form.greenSlider->setValue(form.greenSlider->value() + step);
+    while (form.document->ImageConverted == 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    form.previewView->repaint();  // the new preview on the screen
   }
-  form.ConvertAutomatically1->setChecked(false);
+  form.convertAutomaticallyAction->setChecked(false);
 }
 BENCHMARK(BM_SliderMoveToPreviewDrawn)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 

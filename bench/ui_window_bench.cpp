@@ -30,37 +30,37 @@
 #include <QSlider>
 #include <QTest>
 
-#include "Unit1.h"
+#include "window_fixture.h"
 
 namespace {
 
-bool ShowWithPicture(duoframe::TForm1& form, benchmark::State& state) {
-  form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) {
+bool ShowWithPicture(WindowParts& form, benchmark::State& state) {
+  form->show();
+  if (!QTest::qWaitForWindowExposed(&form.window)) {
     state.SkipWithError("the window was not shown");
     return false;
   }
-  duoframe::Picture& source = *form.Document->SourceBitmap;
+  duoframe::Picture& source = *form.document->SourceBitmap;
   for (int i = 0; i < duoframe::kPixelCount; ++i) {
     const int x = i % duoframe::kPictureWidth, y = i / duoframe::kPictureWidth;
     source[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
   }
-  form.Document->ImageLoaded = 1;
-  emit form.Document->PictureChanged();  // shown in the source box
+  form.document->ImageLoaded = 1;
+  emit form.document->PictureChanged();  // shown in the source box
   return true;
 }
 
 // Waits until the conversion with the window's current settings has been
 // delivered, and paints it.
-void AwaitPreview(duoframe::TForm1& form) {
-  const duoframe::ConvertSettings wanted = form.CurrentSettings();
+void AwaitPreview(WindowParts& form) {
+  const duoframe::ConvertSettings wanted = form->CurrentSettings();
   const auto delivered = [&] {
-    const duoframe::ConvertSettings& shown = form.Document->ConvertedSettings();
-    return form.Document->ImageConverted != 0 && shown.offsetGreen == wanted.offsetGreen &&
+    const duoframe::ConvertSettings& shown = form.document->ConvertedSettings();
+    return form.document->ImageConverted != 0 && shown.offsetGreen == wanted.offsetGreen &&
            shown.mode == wanted.mode;
   };
   while (!delivered()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  form.Image2->repaint();
+  form.previewView->repaint();
 }
 
 // Notes which of the widgets it watches have been painted since Reset.
@@ -107,11 +107,12 @@ void ResizeToFullHd(benchmark::State& state, QWidget& window, PaintWatch& paints
 }
 
 void BM_ResizeToFullHd(benchmark::State& state) {
-  duoframe::TForm1 form;
+  duoframe::MainWindow formWindow;
+  WindowParts form(formWindow);
   if (!ShowWithPicture(form, state)) return;
-  form.Button1->click();
-  PaintWatch paints{form.Image1, form.Image2};
-  ResizeToFullHd(state, form, paints);
+  form.convertButton->click();
+  PaintWatch paints{form.sourceView, form.previewView};
+  ResizeToFullHd(state, form.window, paints);
 }
 BENCHMARK(BM_ResizeToFullHd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -130,43 +131,45 @@ void BM_ResizeBareWidgetToFullHd(benchmark::State& state) {
 BENCHMARK(BM_ResizeBareWidgetToFullHd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_InterlaceConversion(benchmark::State& state) {
-  duoframe::TForm1 form;
+  duoframe::MainWindow formWindow;
+  WindowParts form(formWindow);
   if (!ShowWithPicture(form, state)) return;
-  form.RadioButton3->setChecked(true);
+  form.interlaceButton->setChecked(true);
   int step = 1;
   for (auto _ : state) {
-    form.Document->ImageConverted = 0;
+    form.document->ImageConverted = 0;
     step = -step;
-    form.TrackBar2->setValue(step);
-    form.Button1->click();
+    form.greenSlider->setValue(step);
+    form.convertButton->click();
     AwaitPreview(form);
   }
 }
 BENCHMARK(BM_InterlaceConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FastDragToFinalPreview(benchmark::State& state) {
-  duoframe::TForm1 form;
+  duoframe::MainWindow formWindow;
+  WindowParts form(formWindow);
   if (!ShowWithPicture(form, state)) return;
-  form.RadioButton3->setChecked(true);
-  form.ConvertAutomatically1->setChecked(true);
+  form.interlaceButton->setChecked(true);
+  form.convertAutomaticallyAction->setChecked(true);
   QApplication::processEvents();
   int start = 0;
   for (auto _ : state) {
     state.PauseTiming();
     start = start == 0 ? 50 : 0;
-    form.TrackBar2->setValue(start);
+    form.greenSlider->setValue(start);
     for (int i = 1; i <= 33; ++i) {  // half a second, a step every 15 ms
       QElapsedTimer step;
       step.start();
-      form.TrackBar2->setValue(start + i);
+      form.greenSlider->setValue(start + i);
       while (step.elapsed() < 15) QApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-    form.Document->ImageConverted = 0;
-    form.TrackBar2->setValue(start + 34);  // the last step
+    form.document->ImageConverted = 0;
+    form.greenSlider->setValue(start + 34);  // the last step
     state.ResumeTiming();
     AwaitPreview(form);
   }
-  form.ConvertAutomatically1->setChecked(false);
+  form.convertAutomaticallyAction->setChecked(false);
 }
 BENCHMARK(BM_FastDragToFinalPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,6 @@
 #include "adjust_colors_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -8,15 +9,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPixmap>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "Unit1.h"
-#include "conversion_document.h"
-#include "picture_image.h"
 
 namespace duoframe {
 namespace {
@@ -49,73 +47,69 @@ QSlider* AddRow(QGridLayout* grid, int row, const QString& caption, QLabel*& val
 
 }  // namespace
 
-AdjustColorsDialog::AdjustColorsDialog(TForm1& form)
-    : QDialog(&form), form_(form), adjusted_(std::make_unique<Picture>()) {
-  setObjectName(QStringLiteral("AdjustColors"));
+AdjustColorsDialog::AdjustColorsDialog(QWidget* window, QMenu* pictureMenu) : QDialog(window) {
+  setObjectName(QStringLiteral("adjustColorsDialog"));
   setWindowTitle(QStringLiteral("Adjust Colors"));
   auto* grid = new QGridLayout;
-  TrackBar1 = AddRow(grid, 0, QStringLiteral("&Brightness"), Values[0], this);
-  TrackBar2 = AddRow(grid, 1, QStringLiteral("&Contrast"), Values[1], this);
-  TrackBar3 = AddRow(grid, 2, QStringLiteral("&Saturation"), Values[2], this);
-  TrackBar4 = AddRow(grid, 3, QStringLiteral("&Gamma"), Values[3], this);
+  brightness = AddRow(grid, 0, QStringLiteral("&Brightness"), values[0], this);
+  contrast = AddRow(grid, 1, QStringLiteral("&Contrast"), values[1], this);
+  saturation = AddRow(grid, 2, QStringLiteral("&Saturation"), values[2], this);
+  gamma = AddRow(grid, 3, QStringLiteral("&Gamma"), values[3], this);
   auto* buttons = new QDialogButtonBox(this);
-  Button1 = buttons->addButton(QStringLiteral("&Reset"), QDialogButtonBox::ResetRole);
-  Button2 = buttons->addButton(QDialogButtonBox::Close);
+  resetButton = buttons->addButton(QStringLiteral("&Reset"), QDialogButtonBox::ResetRole);
+  closeButton = buttons->addButton(QDialogButtonBox::Close);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(buttons);
   setLayout(layout);
 
-  for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3, TrackBar4})
+  for (QSlider* slider : {brightness, contrast, saturation, gamma})
     connect(slider, &QSlider::valueChanged, this, &AdjustColorsDialog::SliderMoved);
-  connect(Button1, &QPushButton::clicked, this, [this] { SetAdjustments({}); });
-  connect(Button2, &QPushButton::clicked, this, &QDialog::hide);
+  connect(resetButton, &QPushButton::clicked, this, [this] { SetAdjustments({}); });
+  connect(closeButton, &QPushButton::clicked, this, &QDialog::hide);
   SetAdjustments({});
 
-  AdjustColors1 = new QAction(QStringLiteral("Adjust &Colors..."), &form);
-  AdjustColors1->setObjectName(QStringLiteral("AdjustColors1"));
-  form.Picture1->addSeparator();
-  form.Picture1->addAction(AdjustColors1);
-  connect(AdjustColors1, &QAction::triggered, this, [this] {
+  adjustColorsAction = new QAction(QStringLiteral("&Adjust Colors..."), window);
+  adjustColorsAction->setObjectName(QStringLiteral("adjustColorsAction"));
+  pictureMenu->addSeparator();
+  pictureMenu->addAction(adjustColorsAction);
+  connect(adjustColorsAction, &QAction::triggered, this, [this, window] {
+    // Beside the window, where the screen has room, so that both pictures
+    // stay in sight.
+    if (!isVisible()) {
+      const QRect screen = window->screen()->availableGeometry();
+      const QRect frame = window->frameGeometry();
+      adjustSize();
+      const int left = std::min(frame.right() + 8, screen.right() - width());
+      move(std::max(screen.left(), left), frame.top());
+    }
     show();
     raise();
     activateWindow();
   });
-  connect(&form, &TForm1::SourcePictureChanged, this, [this] {
-    if (!Current().IsNeutral()) ShowSource();
-  });
 }
 
 ColorAdjustments AdjustColorsDialog::Current() const {
-  return {TrackBar1->value(), TrackBar2->value(), TrackBar3->value(),
-          TrackBar4->value() == 0 ? 1.0 : GammaAt(TrackBar4->value())};
+  return {brightness->value(), contrast->value(), saturation->value(),
+          gamma->value() == 0 ? 1.0 : GammaAt(gamma->value())};
 }
 
 void AdjustColorsDialog::SetAdjustments(const ColorAdjustments& a) {
-  const QSignalBlocker b1(TrackBar1), b2(TrackBar2), b3(TrackBar3), b4(TrackBar4);
-  TrackBar1->setValue(a.brightness);
-  TrackBar2->setValue(a.contrast);
-  TrackBar3->setValue(a.saturation);
-  TrackBar4->setValue(GammaPosition(a.gamma));
+  const QSignalBlocker b1(brightness), b2(contrast), b3(saturation), b4(gamma);
+  brightness->setValue(a.brightness);
+  contrast->setValue(a.contrast);
+  saturation->setValue(a.saturation);
+  gamma->setValue(GammaPosition(a.gamma));
   SliderMoved();
 }
 
 void AdjustColorsDialog::SliderMoved() {
   const ColorAdjustments a = Current();
-  Values[0]->setText(QString::number(a.brightness));
-  Values[1]->setText(QString::number(a.contrast));
-  Values[2]->setText(QString::number(a.saturation));
-  Values[3]->setText(QString::number(a.gamma, 'f', 2));
-  ShowSource();
+  values[0]->setText(QString::number(a.brightness));
+  values[1]->setText(QString::number(a.contrast));
+  values[2]->setText(QString::number(a.saturation));
+  values[3]->setText(QString::number(a.gamma, 'f', 2));
   emit AdjustmentsChanged();
-}
-
-void AdjustColorsDialog::ShowSource() {
-  const ConversionDocument& document = *form_.Document;
-  if (!document.HasPicture()) return;
-  AdjustColors(*document.SourceBitmap, Current(), *adjusted_);
-  form_.Image1->setPixmap(QPixmap::fromImage(PictureImage(*adjusted_)));
-  form_.Image1->repaint();
 }
 
 }  // namespace duoframe

@@ -1,8 +1,9 @@
 #pragma once
 // Picture > Adjust Colors...: a small modeless dialog with sliders for
-// brightness, contrast, saturation and gamma, and Reset. Every change shows
-// at once in the source picture and, with Convert Automatically on, in the
-// preview; conversions use the adjusted picture.
+// brightness, contrast, saturation and gamma, and Reset. It reports every
+// change; the window shows the adjusted source picture at once and, with
+// Convert Automatically on, the preview; conversions use the adjusted
+// picture.
 
 #include <array>
 #include <memory>
@@ -14,36 +15,33 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSlider;
 
 namespace duoframe {
 
-class TForm1;
 
 class AdjustColorsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // Adds "Adjust Colors..." to the window's Picture menu; the dialog stays
-  // hidden until it is chosen.
-  explicit AdjustColorsDialog(TForm1& form);
+  // Adds "Adjust Colors..." to `pictureMenu`; the dialog stays hidden until
+  // it is chosen.
+  AdjustColorsDialog(QWidget* window, QMenu* pictureMenu);
 
-  QAction* AdjustColors1;  // the Picture menu item
-  QSlider* TrackBar1;      // brightness, -100..100
-  QSlider* TrackBar2;      // contrast, -100..100
-  QSlider* TrackBar3;      // saturation, -100..100
-  QSlider* TrackBar4;      // gamma: position p gives 5^(p/100), 0.2..5.0
-  std::array<QLabel*, 4> Values;
-  QPushButton* Button1;  // Reset
-  QPushButton* Button2;  // Close
+  QAction* adjustColorsAction;  // the Picture menu item
+  QSlider* brightness;      // brightness, -100..100
+  QSlider* contrast;      // contrast, -100..100
+  QSlider* saturation;      // saturation, -100..100
+  QSlider* gamma;      // gamma: position p gives 5^(p/100), 0.2..5.0
+  std::array<QLabel*, 4> values;
+  QPushButton* resetButton;  // Reset
+  QPushButton* closeButton;  // Close
 
   ColorAdjustments Current() const;
   // Sets the sliders (gamma to the nearest position).
   void SetAdjustments(const ColorAdjustments& adjustments);
-
-  // Shows the window's source picture as adjusted in Image1.
-  void ShowSource();
 
  signals:
   void AdjustmentsChanged();
@@ -51,8 +49,6 @@ class AdjustColorsDialog : public QDialog {
  private:
   void SliderMoved();
 
-  TForm1& form_;
-  std::unique_ptr<Picture> adjusted_;
 };
 
 }  // namespace duoframe

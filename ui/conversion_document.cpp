@@ -123,7 +123,7 @@ void ConversionDocument::Apply(const RunnerResult& result, bool asLoaded) {
   *ifli_ = result.IfliImage;
   *PreviewBitmap = result.Preview;
   ImageConverted = 1;
-  if (requestSerial_ != convertedSerial_) newName_ = true;
+  saved_ = asLoaded;
   convertedSettings_ = settings_;
   convertedPath_ = requestPath_;
   convertedSerial_ = requestSerial_;

@@ -74,10 +74,10 @@ class ConversionDocument : public QObject {
   // A picture was loaded after the latest conversion: the preview and the
   // saves still belong to the earlier picture.
   bool IsPreviewOfEarlierPicture() const;
-  // True once after each newly loaded picture's first conversion, until
-  // TakeNewName: the save dialogs propose that picture's name then.
-  bool HasNewName() const { return newName_; }
-  void TakeNewName() { newName_ = false; }
+  // The latest conversion has been written to a file by a save or export
+  // (MarkSaved), or was read from one as it is.
+  bool IsSaved() const { return saved_; }
+  void MarkSaved() { saved_ = true; }
   // The conversion shown is an IFLI picture file as it was read, not
   // converted here.
   bool IsConversionAsRead() const { return asLoaded_; }
@@ -131,7 +131,7 @@ class ConversionDocument : public QObject {
   std::uint64_t requestSerial_ = 0;
   QString convertedPath_;
   std::uint64_t convertedSerial_ = 0;
-  bool newName_ = false;
+  bool saved_ = false;
   bool asLoaded_ = false;
 };
 

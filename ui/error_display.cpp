@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "application_title.h"
 #include "duoframe/message.h"
 
 namespace duoframe {
@@ -13,7 +12,7 @@ QString ErrorText(std::string_view message) {
 }
 
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const QString& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, ApplicationTitle(), text,
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromLatin1(kErrorBoxTitle), text,
                                            QMessageBox::Ok, parent);
   box->setTextFormat(Qt::PlainText);
   return box;

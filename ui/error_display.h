@@ -9,6 +9,9 @@
 
 namespace duoframe {
 
+// The caption of the program's message boxes.
+inline constexpr char kErrorBoxTitle[] = "Duoframe";
+
 // The text shown for an error message: the message with a full stop
 // appended unless it is empty or already ends in "." or a character that
 // sorts before it.

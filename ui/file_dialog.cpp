@@ -31,6 +31,7 @@ bool ExecuteFileDialog(FileDialog& dialog, QWidget* parent) {
   window.setFileMode(QFileDialog::AnyFile);
   window.setOption(QFileDialog::DontConfirmOverwrite, saving);
   if (!dialog.Filters.isEmpty()) window.setNameFilters(dialog.Filters);
+  if (!dialog.Title.isEmpty()) window.setWindowTitle(dialog.Title);
   if (!dialog.Folder.isEmpty()) window.setDirectory(dialog.Folder);
   if (!dialog.FileName.isEmpty()) window.selectFile(dialog.FileName);
   if (window.exec() != QDialog::Accepted) return false;

@@ -20,6 +20,8 @@ struct FileDialog {
   // The folder the dialog starts in where FileName names none; empty for
   // the toolkit's choice.
   QString Folder;
+  // The dialog's title; empty for the toolkit's own.
+  QString Title;
 };
 
 // The open dialog's filters: every picture format the reader knows and the
@@ -27,8 +29,8 @@ struct FileDialog {
 QStringList PictureFileFilters();
 
 // Runs a Qt file dialog for `dialog` modally over `parent`. Nothing is
-// configured beyond the file name, the filters (the first one chosen) and the
-// starting folder: no default suffix or title. Any name may be typed, also
+// configured beyond the file name, the filters (the first one chosen), the
+// starting folder and the title: no default suffix. Any name may be typed, also
 // one of a file that does not exist. The save dialog itself asks nothing
 // before an existing file is named: the caller asks with ConfirmReplaceBox
 // about the file it will really write. Returns true and stores the chosen

@@ -69,7 +69,12 @@ void GrowingLayout::Apply() {
   const QSize picture(pictureWidth(factor), kPictureHeight * factor);
   const QSize frame = picture + QSize(kFrameExtra, kFrameExtra);
   const int centre = start_.width() / 2 + dx;
-  const int top = spaceTop + (spaceHeight - frame.height()) / 2;
+  // The pictures with the controls right under them, centred in the room
+  // below the banner.
+  const int controlsHeight = start_.height() - controlsTop;
+  const int room = client_->height() - spaceTop;
+  const int top = spaceTop + std::max(0, room - frame.height() - controlsHeight) / 2;
+  const int controlsDy = top + frame.height() - controlsTop;
   const QRect left(centre - kFrameGap / 2 - frame.width(), top, frame.width(), frame.height());
   const QRect right(centre + (kFrameGap + 1) / 2, top, frame.width(), frame.height());
 
@@ -85,7 +90,7 @@ void GrowingLayout::Apply() {
     } else if (start.top() < spaceTop) {
       child->setGeometry(start.translated(dx, 0));  // the banner
     } else {
-      child->setGeometry(start.translated(dx, dy));
+      child->setGeometry(start.translated(dx, controlsDy));
     }
   }
   if (factor != factor_) {

@@ -3,9 +3,9 @@
 // every control stays where it was built. Larger, the two picture boxes (and
 // their frames) grow by the largest whole factor that fits beside each other
 // between the banner and the controls, so that every C64 pixel stays a sharp
-// block, optionally in a PAL C64's pixel proportions; they are centred in
-// that space. The banner stays at the top and the other controls keep their
-// places relative to each other, centred below the pictures.
+// block, optionally in a PAL C64's pixel proportions. The banner stays at
+// the top; the pictures and, right under them, the other controls (keeping
+// their places relative to each other) are centred below it.
 //
 //   auto* layout = new GrowingLayout(client, {696, 426}, {bevel1, image1, bevel2, image2});
 //   layout->SetPalProportions(true);   // lays out again

@@ -11,8 +11,8 @@
 #include <QIcon>
 #include <QMetaObject>
 
-#include "Unit1.h"
 #include "duoframe/huge_page_memory.h"
+#include "main_window.h"
 #include "error_display.h"
 #include "settings_store.h"
 
@@ -65,17 +65,17 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("duoframe"));
   try {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/duoframe/duoframe.png")));
-    duoframe::TForm1 form1;
+    duoframe::MainWindow window;
     ExitWhenShown exitWhenShown;
     if (qEnvironmentVariableIsSet("DUOFRAME_EXIT_WHEN_SHOWN"))
-      form1.installEventFilter(&exitWhenShown);
-    form1.show();
+      window.installEventFilter(&exitWhenShown);
+    window.show();
     // `duoframe FILE` opens FILE as Open would, once the window is up.
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) {
       const QString path = arguments.at(1);
       QMetaObject::invokeMethod(
-          &form1, [&form1, path] { form1.OpenFile(path); }, Qt::QueuedConnection);
+          &window, [&window, path] { window.OpenFile(path); }, Qt::QueuedConnection);
     }
     QApplication::exec();
   } catch (const std::exception& error) {

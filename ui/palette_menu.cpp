@@ -7,10 +7,10 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
-#include "Unit1.h"
 #include "duoframe/message.h"
 #include "duoframe/palette_reader.h"
 #include "settings_store.h"
+#include "window_hooks.h"
 
 namespace duoframe {
 namespace {
@@ -25,15 +25,17 @@ QString NameOf(const BuiltInPalette& entry) {
 
 }  // namespace
 
-PaletteMenu::PaletteMenu(TForm1& form) : QObject(&form), form_(form) {
-  Palette1 = new QMenu(QStringLiteral("Pa&lette"), form.MainMenu1);
-  Palette1->setObjectName(QStringLiteral("Palette1"));
-  Palette1->menuAction()->setObjectName(QStringLiteral("Palette1"));
-  form.MainMenu1->insertMenu(form.View1->menuAction(), Palette1);
+PaletteMenu::PaletteMenu(QObject* owner, QMenuBar* bar, QAction* before, const WindowHooks& hooks,
+                         QStatusBar* status)
+    : QObject(owner), hooks_(hooks) {
+  paletteMenu = new QMenu(QStringLiteral("Pa&lette"), bar);
+  paletteMenu->setObjectName(QStringLiteral("paletteMenu"));
+  paletteMenu->menuAction()->setObjectName(QStringLiteral("paletteMenu"));
+  bar->insertMenu(before, paletteMenu);
   group_ = new QActionGroup(this);
-  for (std::size_t i = 0; i < BuiltIn.size(); ++i) {
+  for (std::size_t i = 0; i < builtInActions.size(); ++i) {
     const QString name = NameOf(kBuiltInPalettes[i]);
-    QAction* action = Palette1->addAction(QString::fromUtf8(kCaptions[i]));
+    QAction* action = paletteMenu->addAction(QString::fromUtf8(kCaptions[i]));
     action->setObjectName(QStringLiteral("Palette_") + name);
     action->setCheckable(true);
     group_->addAction(action);
@@ -41,30 +43,30 @@ PaletteMenu::PaletteMenu(TForm1& form) : QObject(&form), form_(form) {
       QString ignored;
       Choose(name, ignored);
     });
-    BuiltIn[i] = action;
+    builtInActions[i] = action;
   }
-  BuiltIn[0]->setToolTip(QStringLiteral("The converter's own colours (the default)"));
-  Palette1->addSeparator();
-  PaletteFile1 = Palette1->addAction(QString());
-  PaletteFile1->setObjectName(QStringLiteral("PaletteFile1"));
-  PaletteFile1->setCheckable(true);
-  PaletteFile1->setVisible(false);
-  group_->addAction(PaletteFile1);
-  connect(PaletteFile1, &QAction::triggered, this, [this] {
+  builtInActions[0]->setToolTip(QStringLiteral("The converter's own colours (the default)"));
+  paletteMenu->addSeparator();
+  paletteFileAction = paletteMenu->addAction(QString());
+  paletteFileAction->setObjectName(QStringLiteral("paletteFileAction"));
+  paletteFileAction->setCheckable(true);
+  paletteFileAction->setVisible(false);
+  group_->addAction(paletteFileAction);
+  connect(paletteFileAction, &QAction::triggered, this, [this] {
     QString error;
-    if (!Choose(PaletteFile1->data().toString(), error)) {
+    if (!Choose(paletteFileAction->data().toString(), error)) {
       ShowChoice();
-      form_.ShowError(QString::fromStdString(WithFullStop(error.toStdString())));
+      hooks_.showError(QString::fromStdString(WithFullStop(error.toStdString())));
     }
   });
-  LoadPaletteFile1 = Palette1->addAction(QStringLiteral("&Load Palette File..."));
-  LoadPaletteFile1->setObjectName(QStringLiteral("LoadPaletteFile1"));
-  connect(LoadPaletteFile1, &QAction::triggered, this, &PaletteMenu::LoadFileClick);
+  loadPaletteFileAction = paletteMenu->addAction(QStringLiteral("&Load Palette File..."));
+  loadPaletteFileAction->setObjectName(QStringLiteral("loadPaletteFileAction"));
+  connect(loadPaletteFileAction, &QAction::triggered, this, &PaletteMenu::LoadFileClick);
 
   QString error;
   const QString remembered = PaletteSetting();
   if (!remembered.isEmpty() && !Choose(remembered, error)) {
-    form.StatusBar1->showMessage(QStringLiteral("Standard palette: ") + error, 10000);
+    status->showMessage(QStringLiteral("Standard palette: ") + error, 10000);
   }
   ShowChoice();
 }
@@ -80,11 +82,11 @@ bool PaletteMenu::Choose(const QString& nameOrPath, QString& error) {
   for (const auto& entry : kBuiltInPalettes) builtIn = builtIn || NameOf(entry) == nameOrPath;
   choice_ = builtIn ? nameOrPath : QFileInfo(nameOrPath).absoluteFilePath();
   if (!builtIn) {
-    PaletteFile1->setData(choice_);
-    PaletteFile1->setText(
+    paletteFileAction->setData(choice_);
+    paletteFileAction->setText(
         QFileInfo(choice_).fileName().replace(QLatin1Char('&'), QStringLiteral("&&")));
-    PaletteFile1->setToolTip(choice_);
-    PaletteFile1->setVisible(true);
+    paletteFileAction->setToolTip(choice_);
+    paletteFileAction->setVisible(true);
   }
   SetPaletteSetting(choice_);
   ShowChoice();
@@ -96,23 +98,24 @@ bool PaletteMenu::Choose(const QString& nameOrPath, QString& error) {
 }
 
 void PaletteMenu::ShowChoice() {
-  for (std::size_t i = 0; i < BuiltIn.size(); ++i) {
-    if (NameOf(kBuiltInPalettes[i]) == choice_) BuiltIn[i]->setChecked(true);
+  for (std::size_t i = 0; i < builtInActions.size(); ++i) {
+    if (NameOf(kBuiltInPalettes[i]) == choice_) builtInActions[i]->setChecked(true);
   }
-  if (PaletteFile1->isVisible() && PaletteFile1->data().toString() == choice_)
-    PaletteFile1->setChecked(true);
+  if (paletteFileAction->isVisible() && paletteFileAction->data().toString() == choice_)
+    paletteFileAction->setChecked(true);
 }
 
 void PaletteMenu::LoadFileClick() {
   FileDialog dialog{FileDialog::Kind::kOpen,
                     {},
                     {QStringLiteral("VICE palette files (*.vpl)"), QStringLiteral("All files (*)")},
-                    LastFolder()};
-  if (!form_.ExecuteDialog(dialog)) return;
+                    LastFolder(),
+                    QStringLiteral("Load Palette File")};
+  if (!hooks_.executeDialog(dialog)) return;
   RememberFolderOf(dialog.FileName);
   QString error;
   if (!Choose(dialog.FileName, error))
-    form_.ShowError(QString::fromStdString(WithFullStop(error.toStdString())));
+    hooks_.showError(QString::fromStdString(WithFullStop(error.toStdString())));
 }
 
 }  // namespace duoframe

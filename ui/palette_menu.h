@@ -14,10 +14,12 @@
 class QAction;
 class QActionGroup;
 class QMenu;
+class QMenuBar;
+class QStatusBar;
 
 namespace duoframe {
 
-class TForm1;
+struct WindowHooks;
 
 class PaletteMenu : public QObject {
   Q_OBJECT
@@ -26,12 +28,15 @@ class PaletteMenu : public QObject {
   // Adds the menu to the window's menu bar, before View, and chooses the
   // palette remembered from the last run (the default where there is none,
   // or where its file no longer reads).
-  explicit PaletteMenu(TForm1& form);
+  // `hooks` run the file dialog and show errors; `status` shows a note when
+  // the remembered palette no longer reads.
+  PaletteMenu(QObject* owner, QMenuBar* bar, QAction* before, const WindowHooks& hooks,
+              QStatusBar* status);
 
-  QMenu* Palette1;
-  std::array<QAction*, kBuiltInPalettes.size()> BuiltIn;  // in kBuiltInPalettes order
-  QAction* PaletteFile1;      // the file loaded last; hidden until there is one
-  QAction* LoadPaletteFile1;  // "Load Palette File..."
+  QMenu* paletteMenu;
+  std::array<QAction*, kBuiltInPalettes.size()> builtInActions;  // in kBuiltInPalettes order
+  QAction* paletteFileAction;      // the file loaded last; hidden until there is one
+  QAction* loadPaletteFileAction;  // "Load Palette File..."
 
   const Palette& Current() const { return current_; }
   // Chooses a built-in palette by name or reads a .vpl file. A file that
@@ -46,7 +51,7 @@ class PaletteMenu : public QObject {
   void LoadFileClick();
   void ShowChoice();
 
-  TForm1& form_;
+  const WindowHooks& hooks_;
   QActionGroup* group_;
   Palette current_ = kStandardPalette;
   QString choice_ = QString::fromLatin1(kBuiltInPalettes[0].name.data());

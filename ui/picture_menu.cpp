@@ -67,13 +67,13 @@ QAction* AddChoice(QMenu* menu, QActionGroup* group, const char* caption, const 
 
 QMenu* BuildPictureMenu(QMenuBar* bar, QAction* before, ConversionDocument& document) {
   auto* menu = new QMenu(QStringLiteral("&Picture"), bar);
-  menu->setObjectName(QStringLiteral("Picture1"));
-  menu->menuAction()->setObjectName(QStringLiteral("Picture1"));
+  menu->setObjectName(QStringLiteral("pictureMenu"));
+  menu->menuAction()->setObjectName(QStringLiteral("pictureMenu"));
   bar->insertMenu(before, menu);
   const FramingSettings current = document.Framing();
 
   QMenu* framing = menu->addMenu(QStringLiteral("&Framing"));
-  framing->setObjectName(QStringLiteral("Framing1"));
+  framing->setObjectName(QStringLiteral("framingMenu"));
   auto* framings = new QActionGroup(menu);
   for (const FramingItem& item : kFramings) {
     AddChoice(framing, framings, item.caption, item.name, item.framing == current.framing, document,
@@ -81,7 +81,7 @@ QMenu* BuildPictureMenu(QMenuBar* bar, QAction* before, ConversionDocument& docu
   }
 
   QMenu* aspect = menu->addMenu(QStringLiteral("Pixel &Proportions"));
-  aspect->setObjectName(QStringLiteral("Proportions1"));
+  aspect->setObjectName(QStringLiteral("proportionsMenu"));
   auto* aspects = new QActionGroup(menu);
   for (const AspectItem& item : kAspects) {
     AddChoice(aspect, aspects, item.caption, item.name, item.aspect == current.aspect, document,
@@ -89,7 +89,7 @@ QMenu* BuildPictureMenu(QMenuBar* bar, QAction* before, ConversionDocument& docu
   }
 
   QMenu* crop = menu->addMenu(QStringLiteral("Fill &Crop Position"));
-  crop->setObjectName(QStringLiteral("CropPosition1"));
+  crop->setObjectName(QStringLiteral("cropPositionMenu"));
   auto* crops = new QActionGroup(menu);
   for (const CropItem& item : kCrops) {
     AddChoice(crop, crops, item.caption, item.name,

@@ -14,72 +14,74 @@
 #include <QMenu>
 #include <QPixmap>
 
-#include "Unit1.h"
 #include "duoframe/display.h"
-#include "growing_layout.h"
+#include "conversion_document.h"
 #include "picture_image.h"
 #include "settings_store.h"
 #include "zoom_window.h"
 
 namespace duoframe {
 
-PreviewChoice::PreviewChoice(TForm1& form)
-    : QObject(&form),
-      form_(form),
+PreviewChoice::PreviewChoice(QWidget* window, QMenu* view, const ConversionDocument& document,
+                             QLabel* previewView, QLabel* caption)
+    : QObject(window),
+      window_(window),
+      document_(document),
+      view_(previewView),
+      caption_(caption),
       frameA_(std::make_unique<Picture>()),
       frameB_(std::make_unique<Picture>()),
       c64Preview_(std::make_unique<Picture>()) {
-  QMenu* const view = form.View1;
   view->addSeparator();
   choice_ = new QActionGroup(this);
   choice_->setExclusive(true);
-  PreviewSimpleBlend1 = view->addAction(QStringLiteral("&Simple Blend"));
-  PreviewSimpleBlend1->setObjectName(QStringLiteral("PreviewSimpleBlend1"));
-  PreviewSimpleBlend1->setToolTip(
+  simpleBlendAction = view->addAction(QStringLiteral("&Simple Blend"));
+  simpleBlendAction->setObjectName(QStringLiteral("simpleBlendAction"));
+  simpleBlendAction->setToolTip(
       QStringLiteral("The two frames' colours averaged, pixel by pixel"));
-  PreviewAsC64Shows1 = view->addAction(QStringLiteral("As a &PAL C64 Shows It"));
-  PreviewAsC64Shows1->setObjectName(QStringLiteral("PreviewAsC64Shows1"));
-  PreviewAsC64Shows1->setToolTip(
+  asC64ShowsAction = view->addAction(QStringLiteral("As a &PAL C64 Shows It"));
+  asC64ShowsAction->setObjectName(QStringLiteral("asC64ShowsAction"));
+  asC64ShowsAction->setToolTip(
       QStringLiteral("The two frames as a PAL C64 draws them (the second one hires pixel to the "
                      "right), blended as the eye sees them"));
-  for (QAction* action : {PreviewSimpleBlend1, PreviewAsC64Shows1}) {
+  for (QAction* action : {simpleBlendAction, asC64ShowsAction}) {
     action->setCheckable(true);
     choice_->addAction(action);
   }
   const bool c64 = WindowSetting("previewAsC64Shows", false).toBool();
-  (c64 ? PreviewAsC64Shows1 : PreviewSimpleBlend1)->setChecked(true);
+  (c64 ? asC64ShowsAction : simpleBlendAction)->setChecked(true);
   view->addSeparator();
-  Compare1 = view->addAction(QStringLiteral("&Compare with Source"));
-  Compare1->setObjectName(QStringLiteral("Compare1"));
-  Compare1->setCheckable(true);
-  Compare1->setShortcut(QKeySequence(Qt::Key_Backslash));
-  Compare1->setToolTip(
+  compareAction = view->addAction(QStringLiteral("&Compare with Source"));
+  compareAction->setObjectName(QStringLiteral("compareAction"));
+  compareAction->setCheckable(true);
+  compareAction->setShortcut(QKeySequence(Qt::Key_Backslash));
+  compareAction->setToolTip(
       QStringLiteral("Shows the source picture in the preview's place (\\, or hold Space)"));
-  PalProportions1 = view->addAction(QStringLiteral("PAL Pixel P&roportions"));
-  PalProportions1->setObjectName(QStringLiteral("PalProportions1"));
-  PalProportions1->setCheckable(true);
-  PalProportions1->setChecked(WindowSetting("palProportions", false).toBool());
-  PalProportions1->setToolTip(
+  palProportionsAction = view->addAction(QStringLiteral("PAL Pixel P&roportions"));
+  palProportionsAction->setObjectName(QStringLiteral("palProportionsAction"));
+  palProportionsAction->setCheckable(true);
+  palProportionsAction->setChecked(WindowSetting("palProportions", false).toBool());
+  palProportionsAction->setToolTip(
       QStringLiteral("Enlarged pictures in the proportions of a PAL C64's pixels"));
-  Zoom1 = view->addAction(QStringLiteral("&Zoom..."));
-  Zoom1->setObjectName(QStringLiteral("Zoom1"));
-  form.addActions({Compare1});
+  zoomAction = view->addAction(QStringLiteral("&Zoom..."));
+  zoomAction->setObjectName(QStringLiteral("zoomAction"));
+  window->addActions({compareAction});
 
-  Zoom = new ZoomWindow(&form);
+  zoom = new ZoomWindow(window);
   connect(choice_, &QActionGroup::triggered, this, [this] {
-    SetWindowSetting("previewAsC64Shows", PreviewAsC64Shows1->isChecked());
+    SetWindowSetting("previewAsC64Shows", asC64ShowsAction->isChecked());
     ShowPreview();
   });
-  connect(Compare1, &QAction::toggled, this, &PreviewChoice::ShowPreview);
-  connect(PalProportions1, &QAction::toggled, this, [this](bool on) {
+  connect(compareAction, &QAction::toggled, this, &PreviewChoice::ShowPreview);
+  connect(palProportionsAction, &QAction::toggled, this, [this](bool on) {
     SetWindowSetting("palProportions", on);
-    form_.Layout->SetPalProportions(on);
+    emit PalProportionsChanged(on);
   });
-  connect(Zoom1, &QAction::triggered, this, [this] {
+  connect(zoomAction, &QAction::triggered, this, [this] {
     ShowPreview();
-    Zoom->show();
-    Zoom->raise();
-    Zoom->activateWindow();
+    zoom->show();
+    zoom->raise();
+    zoom->activateWindow();
   });
   // Keys go to the focused control first; the application sees them before.
   qApp->installEventFilter(this);
@@ -105,7 +107,7 @@ bool TypesSpace(const QWidget* widget) {
 
 bool PreviewChoice::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::WindowDeactivate && holding_ && (watched == &form_ || watched == Zoom)) {
+  if (type == QEvent::WindowDeactivate && holding_ && (watched == window_ || watched == zoom)) {
     HoldCompareKey(false);
     return false;
   }
@@ -115,7 +117,7 @@ bool PreviewChoice::eventFilter(QObject* watched, QEvent* event) {
   const auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr) return false;
   const QWidget* window = widget->window();
-  if (window != &form_ && window != Zoom) return false;
+  if (window != window_ && window != zoom) return false;
   if (TypesSpace(widget)) return false;
   // Held keys repeat as presses and releases marked as repeats.
   if (!key->isAutoRepeat()) HoldCompareKey(type == QEvent::KeyPress);
@@ -129,16 +131,16 @@ void PreviewChoice::HoldCompareKey(bool held) {
 }
 
 const Picture& PreviewChoice::ChosenPreview() {
-  if (!PreviewAsC64Shows1->isChecked()) return *form_.Document->PreviewBitmap;
-  RenderC64Frames(form_.Document->IfliImage(), form_.Document->ConvertedSettings().palette,
+  if (!asC64ShowsAction->isChecked()) return *document_.PreviewBitmap;
+  RenderC64Frames(document_.IfliImage(), document_.ConvertedSettings().palette,
                   *frameA_, *frameB_);
   BlendFrames(*frameA_, *frameB_, *c64Preview_);
   return *c64Preview_;
 }
 
 void PreviewChoice::ShowPreview() {
-  const ConversionDocument& document = *form_.Document;
-  const bool comparing = (Compare1->isChecked() || holding_) && document.HasPicture();
+  const ConversionDocument& document = document_;
+  const bool comparing = (compareAction->isChecked() || holding_) && document.HasPicture();
   QString label;
   if (comparing) {
     shown_ = PictureImage(*document.SourceBitmap);
@@ -147,27 +149,27 @@ void PreviewChoice::ShowPreview() {
     shown_ = PictureImage(ChosenPreview());
     // An IFLI picture opened as it is has no blend of its own: both show it
     // as a C64 does.
-    const bool c64 = PreviewAsC64Shows1->isChecked() || document.IsConversionAsRead();
-    QAction* kind = c64 ? PreviewAsC64Shows1 : PreviewSimpleBlend1;
+    const bool c64 = asC64ShowsAction->isChecked() || document.IsConversionAsRead();
+    QAction* kind = c64 ? asC64ShowsAction : simpleBlendAction;
     label = QStringLiteral("%1 of %2")
                 .arg(kind->text().remove(QLatin1Char('&')),
                      QFileInfo(document.ConvertedPath()).fileName());
   } else {
     // Nothing converted yet: the box stays empty (also after a compare).
     shown_ = QImage();
-    form_.PreviewLabel1->clear();
-    form_.PreviewLabel1->setToolTip({});
-    form_.Image2->clear();
-    Zoom->SetPicture(shown_);
+    caption_->clear();
+    caption_->setToolTip({});
+    view_->setText(emptyText_);
+    zoom->SetPicture(shown_);
     return;
   }
-  QLabel* caption = form_.PreviewLabel1;
+  QLabel* caption = caption_;
   caption->setText(
       caption->fontMetrics().elidedText(label, Qt::ElideMiddle, caption->contentsRect().width()));
   caption->setToolTip(label);
-  form_.Image2->setPixmap(QPixmap::fromImage(shown_));
-  form_.Image2->repaint();
-  Zoom->SetPicture(shown_);
+  view_->setPixmap(QPixmap::fromImage(shown_));
+  view_->repaint();
+  zoom->SetPicture(shown_);
 }
 
 }  // namespace duoframe

@@ -19,39 +19,51 @@
 
 #include "duoframe/picture.h"
 
+class QLabel;
+class QMenu;
+class QWidget;
+
 class QAction;
 class QActionGroup;
 
 namespace duoframe {
 
-class TForm1;
+class ConversionDocument;
 class ZoomWindow;
 
 class PreviewChoice : public QObject {
   Q_OBJECT
 
  public:
-  // Adds its items to the window's View menu (View1), after those there.
-  explicit PreviewChoice(TForm1& form);
+  // Adds its items to `view`, after those there; shows the previews of
+  // `document` in `previewView` and names them in `caption`.
+  PreviewChoice(QWidget* window, QMenu* view, const ConversionDocument& document,
+                QLabel* previewView, QLabel* caption);
   ~PreviewChoice() override;
 
-  QAction* PreviewSimpleBlend1;  // the default
-  QAction* PreviewAsC64Shows1;
-  QAction* Compare1;         // checkable; the source in the preview's place
-  QAction* PalProportions1;  // checkable; enlarged pictures in PAL proportions
-  QAction* Zoom1;
-  ZoomWindow* Zoom;  // hidden until Zoom1 is chosen
+  QAction* simpleBlendAction;  // the default
+  QAction* asC64ShowsAction;
+  QAction* compareAction;         // checkable; the source in the preview's place
+  QAction* palProportionsAction;  // checkable; enlarged pictures in PAL proportions
+  QAction* zoomAction;
+  ZoomWindow* zoom;  // hidden until zoomAction is chosen
 
   // Draws the chosen preview of the latest conversion (or the source while
-  // comparing) into Image2 and the zoom window, and names it in the label.
+  // comparing) into the preview box and the zoom window, and names it in the label.
   void ShowPreview();
   // The picture the choice shows: the document's preview, or the blend of
   // the two frames a PAL C64 shows for the document's IFLI image.
   const Picture& ChosenPreview();
-  // The picture in Image2 now, unscaled; null before the first conversion.
+  // The picture in the preview box now, unscaled; null before the first conversion.
   const QImage& ShownImage() const { return shown_; }
+  // What the preview box says while there is nothing to show.
+  void SetEmptyText(const QString& text) { emptyText_ = text; }
   // True while Space is held down.
   bool IsHoldingCompareKey() const { return holding_; }
+
+ signals:
+  // PAL Pixel Proportions was switched.
+  void PalProportionsChanged(bool on);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,10 +71,14 @@ class PreviewChoice : public QObject {
  private:
   void HoldCompareKey(bool held);
   bool holding_ = false;
-  TForm1& form_;
+  QWidget* window_;
+  const ConversionDocument& document_;
+  QLabel* view_;
+  QLabel* caption_;
   QActionGroup* choice_;
   std::unique_ptr<Picture> frameA_, frameB_, c64Preview_;
   QImage shown_;
+  QString emptyText_;
 };
 
 }  // namespace duoframe

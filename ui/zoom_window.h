@@ -20,10 +20,10 @@ class ZoomWindow : public QWidget {
  public:
   explicit ZoomWindow(QWidget* owner);
 
-  QComboBox* ComboBox1;  // 2x, 3x, 4x, Fit
-  QCheckBox* CheckBox1;  // PAL pixel proportions
-  QScrollArea* ScrollBox1;
-  QLabel* Image1;  // the enlarged picture
+  QComboBox* factorChoice;  // 2x, 3x, 4x, Fit
+  QCheckBox* palProportions;  // PAL pixel proportions
+  QScrollArea* scrollArea;
+  QLabel* zoomedView;  // the enlarged picture
 
   // Shows `picture` (320x200); a null image shows nothing.
   void SetPicture(const QImage& picture);

@@ -1,69 +1,59 @@
-// The About box: its window and controls, and About showing the same box
-// modally each time.
+// The About box: what it says, that OK is its only focus, and About showing
+// the same box modally each time.
 
 #include <QtTest>
 #include <QtWidgets>
 
-#include "Unit1.h"
-#include "Unit2.h"
+#include "window_fixture.h"
 
 class AboutBoxTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void Window() {
-    duoframe::TForm2 about;
+  void SaysNameVersionLicenceAndHomepage() {
+    duoframe::AboutBox about;
     QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-    QCOMPARE(about.pos(), QPoint(192, 107));
-    QCOMPARE(about.size(), QSize(310, 128));
-    const Qt::WindowFlags flags = about.windowFlags();
-    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
-    QVERIFY(flags & Qt::WindowMaximizeButtonHint);
-    QVERIFY(flags & Qt::WindowSystemMenuHint);
-    QCOMPARE(about.font().pixelSize(), 11);
-  }
-
-  void Controls() {
-    duoframe::TForm2 about;
-    QCOMPARE(about.Bevel1->geometry(), QRect(8, 8, 96, 110));
-    QCOMPARE(about.Image1->geometry(), QRect(16, 16, 80, 94));
-    QCOMPARE(about.Image1->pixmap().size(), QSize(81, 95));
-    QCOMPARE(about.Image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
-    QCOMPARE(about.Label1->geometry(), QRect(120, 32, 175, 16));
-    QCOMPARE(about.Label1->text(), QStringLiteral("Duoframe V1"));
-    QVERIFY(about.Label1->font().bold());
-    QCOMPARE(about.Label1->font().pixelSize(), 13);
-    QCOMPARE(about.Label2->geometry(), QRect(116, 48, 184, 13));
-    QCOMPARE(about.Label2->text(), QString::fromUtf8(duoframe::kMakersNotice));
-    QCOMPARE(about.Button1->geometry(), QRect(160, 72, 75, 25));
-    QCOMPARE(about.Button1->text(), QStringLiteral("OK"));
+    QCOMPARE(Part<QLabel>(about, "programName")->text(), QStringLiteral("Duoframe V1"));
+    QCOMPARE(Part<QLabel>(about, "makersNotice")->text(),
+             QString::fromUtf8(duoframe::kMakersNotice));
+    const QString version = Part<QLabel>(about, "versionAndLicence")->text();
+    QVERIFY(version.contains(QStringLiteral(DUOFRAME_VERSION)));
+    QVERIFY(version.contains(QStringLiteral("MIT")));
+    QVERIFY(Part<QLabel>(about, "homepage")->text().contains(QStringLiteral("https://")));
+    QCOMPARE(Part<QLabel>(about, "makerPicture")->pixmap().size(), QSize(81, 95));
     // The button is the only control that takes the keyboard focus.
-    for (QWidget* control : about.findChildren<QWidget*>()) {
-      QCOMPARE(control->focusPolicy() != Qt::NoFocus, control == about.Button1);
-    }
+    QPushButton* ok = Part<QPushButton>(about, "okButton");
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    for (QWidget* control : about.findChildren<QWidget*>())
+      QCOMPARE(control->focusPolicy() != Qt::NoFocus, control == ok);
+    // Every text inside the box.
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    for (QLabel* label : about.findChildren<QLabel*>())
+      QVERIFY2(about.rect().contains(label->geometry()), qPrintable(label->objectName()));
   }
 
   void AboutShowsSameBoxModally() {
-    duoframe::TForm1 form;
-    form.show();
-    duoframe::TForm2* const about = form.Form2;
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
+    form->show();
+    duoframe::AboutBox* const about = form.aboutBox;
     QVERIFY(about->isHidden());
     QList<QWidget*> shownModal;
     QList<int> results;
     // First closed with OK, then with the title bar's close button.
-    const std::function<void()> closers[] = {[about] { about->Button1->click(); },
-                                             [about] { about->close(); }};
+    const std::function<void()> closers[] = {
+        [about] { Part<QPushButton>(*about, "okButton")->click(); }, [about] { about->close(); }};
     for (const auto& close : closers) {
       QTimer::singleShot(0, [&] {
         shownModal << QApplication::activeModalWidget();
         close();
       });
-      form.About1->trigger();
+      form.aboutAction->trigger();
       QVERIFY(about->isHidden());
       results << about->result();
     }
     QCOMPARE(shownModal, (QList<QWidget*>{about, about}));
-    QCOMPARE(form.Form2, about);
     QCOMPARE(results, (QList<int>{QDialog::Accepted, QDialog::Rejected}));
   }
 };

@@ -7,14 +7,14 @@
 
 namespace {
 
-std::pair<QSlider*, QLineEdit*> Channel(duoframe::TForm1& form, int channel) {
+std::pair<QSlider*, QLineEdit*> Channel(WindowParts& form, int channel) {
   switch (channel) {
     case 1:
-      return {form.TrackBar1, form.Edit1};
+      return {form.redSlider, form.redBox};
     case 2:
-      return {form.TrackBar2, form.Edit2};
+      return {form.greenSlider, form.greenBox};
     default:
-      return {form.TrackBar3, form.Edit3};
+      return {form.blueSlider, form.blueBox};
   }
 }
 
@@ -25,16 +25,17 @@ class ChannelSyncTest : public QObject {
 
  private slots:
   void SliderWritesItsBox() {
-    duoframe::TForm1 form;
-    form.TrackBar2->setValue(-37);
-    QCOMPARE(form.Edit2->text(), QStringLiteral("-37"));
-    form.TrackBar1->setFocus();
-    QTest::keyClick(form.TrackBar1, Qt::Key_Right);
-    QCOMPARE(form.Edit1->text(), QStringLiteral("1"));
-    QTest::keyClick(form.TrackBar1, Qt::Key_PageUp);
-    QCOMPARE(form.Edit1->text(), QStringLiteral("3"));
-    form.TrackBar3->setValue(100);
-    QCOMPARE(form.Edit3->text(), QStringLiteral("100"));
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
+    form.greenSlider->setValue(-37);
+    QCOMPARE(form.greenBox->text(), QStringLiteral("-37"));
+    form.redSlider->setFocus();
+    QTest::keyClick(form.redSlider, Qt::Key_Right);
+    QCOMPARE(form.redBox->text(), QStringLiteral("1"));
+    QTest::keyClick(form.redSlider, Qt::Key_PageUp);
+    QCOMPARE(form.redBox->text(), QStringLiteral("3"));
+    form.blueSlider->setValue(100);
+    QCOMPARE(form.blueBox->text(), QStringLiteral("100"));
   }
 
   // The box's text changes in one step (a paste, or deleting the whole text).
@@ -73,7 +74,8 @@ class ChannelSyncTest : public QObject {
     QFETCH(QString, text);
     QFETCH(int, position);
     QFETCH(QString, shown);
-    duoframe::TForm1 form;
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
     auto [slider, edit] = Channel(form, channel);
     slider->setValue(start);
     QCOMPARE(edit->text(), QString::number(start));
@@ -86,7 +88,8 @@ class ChannelSyncTest : public QObject {
   // value can be typed into every box.
   void TypingNegativeValue() {
     for (int channel : {1, 2, 3}) {
-      duoframe::TForm1 form;
+      duoframe::MainWindow formWindow;
+      WindowParts form(formWindow);
       auto [slider, edit] = Channel(form, channel);
       edit->setFocus();
       edit->selectAll();
@@ -98,42 +101,44 @@ class ChannelSyncTest : public QObject {
 
   void DefaultsResetsChannelsAndDithering() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
-    form.TrackBar1->setValue(10);
-    form.TrackBar2->setValue(-20);
-    form.TrackBar3->setValue(100);
-    form.RadioButton2->setChecked(true);
-    form.Button2->click();
+    WindowParts& form = window.parts;
+    form.redSlider->setValue(10);
+    form.greenSlider->setValue(-20);
+    form.blueSlider->setValue(100);
+    form.nearestColorButton->setChecked(true);
+    form.defaultsButton->click();
     for (int channel : {1, 2, 3}) {
       auto [slider, edit] = Channel(form, channel);
       QCOMPARE(slider->value(), 0);
       QCOMPARE(edit->text(), QStringLiteral("0"));
     }
-    QVERIFY(form.RadioButton1->isChecked());
-    QVERIFY(!form.RadioButton2->isChecked());
+    QVERIFY(form.floydSteinbergButton->isChecked());
+    QVERIFY(!form.nearestColorButton->isChecked());
     QVERIFY(window.offeredNames.isEmpty());
     QVERIFY(window.errors.isEmpty());
   }
 
   void DefaultsRewritesBoxWhoseSliderIsAtZero() {
-    duoframe::TForm1 form;
-    form.Edit1->setText(QStringLiteral("abc"));
-    QCOMPARE(form.TrackBar1->value(), 0);
-    form.Button2->click();
-    QCOMPARE(form.Edit1->text(), QStringLiteral("0"));
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
+    form.redBox->setText(QStringLiteral("abc"));
+    QCOMPARE(form.redSlider->value(), 0);
+    form.defaultsButton->click();
+    QCOMPARE(form.redBox->text(), QStringLiteral("0"));
   }
 
   void DefaultsAtDefaultsRaisesNoChange() {
-    duoframe::TForm1 form;
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
     std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (QSlider* slider : {form.TrackBar1, form.TrackBar2, form.TrackBar3}) {
+    for (QSlider* slider : {form.redSlider, form.greenSlider, form.blueSlider}) {
       spies.push_back(std::make_unique<QSignalSpy>(slider, &QSlider::valueChanged));
     }
-    for (QLineEdit* edit : {form.Edit1, form.Edit2, form.Edit3}) {
+    for (QLineEdit* edit : {form.redBox, form.greenBox, form.blueBox}) {
       spies.push_back(std::make_unique<QSignalSpy>(edit, &QLineEdit::textChanged));
     }
-    QSignalSpy radio(form.RadioButton1, &QRadioButton::toggled);
-    form.Button2->click();
+    QSignalSpy radio(form.floydSteinbergButton, &QRadioButton::toggled);
+    form.defaultsButton->click();
     for (const auto& spy : spies) QCOMPARE(spy->count(), 0);
     QCOMPARE(radio.count(), 0);
   }

@@ -21,8 +21,8 @@ QByteArray ReadBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray IfliBytes(const duoframe::TForm1& form) {
-  const auto& image = form.Document->IfliImage();
+QByteArray IfliBytes(const WindowParts& form) {
+  const auto& image = form.document->IfliImage();
   return QByteArray(reinterpret_cast<const char*>(image.data()), image.size());
 }
 
@@ -43,35 +43,35 @@ class CommandsTest : public QObject {
 
   void ConvertBeforeLoadDoesNothing() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
-    QSignalSpy progress(form.ProgressBar1, &QProgressBar::valueChanged);
-    form.Button1->click();
-    QCOMPARE(form.Document->ImageLoaded, 0);
-    QCOMPARE(form.Document->ImageConverted, 0);
+    WindowParts& form = window.parts;
+    QSignalSpy progress(form.progressBar, &QProgressBar::valueChanged);
+    form.convertButton->click();
+    QCOMPARE(form.document->ImageLoaded, 0);
+    QCOMPARE(form.document->ImageConverted, 0);
     QCOMPARE(progress.count(), 0);
-    QVERIFY(form.Image2->pixmap().isNull());
+    QVERIFY(form.previewView->pixmap().isNull());
     QCOMPARE(IfliBytes(form), QByteArray(duoframe::kIfliImageSize, '\0'));
     QVERIFY(window.errors.isEmpty());
   }
 
   void LoadShowsPictureAndNamesFile() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     const QString path = WriteBmp(dir(), "small.bmp", {100, 50}, 7);
     window.Open(path);
     QVERIFY(window.errors.isEmpty());
     QCOMPARE(window.offeredNames, QStringList{""});
-    QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + path);
+    QCOMPARE(form.statusPanels[0]->text(), "Loaded " + path);
     // Top-left framing of a picture that is not 320x200 says so.
-    QCOMPARE(form.StatusPanels[1]->text(), "100x50: top-left 320x200 used (Picture > Framing)");
-    QCOMPARE(form.Document->ImageLoaded, 1);
-    QCOMPARE(form.Document->ImageConverted, 0);
-    const duoframe::Picture& source = *form.Document->SourceBitmap;
+    QCOMPARE(form.statusPanels[1]->text(), "100x50: top-left 320x200 used (Picture > Framing)");
+    QCOMPARE(form.document->ImageLoaded, 1);
+    QCOMPARE(form.document->ImageConverted, 0);
+    const duoframe::Picture& source = *form.document->SourceBitmap;
     QCOMPARE(source[0] & 0xFFFFFFu, 0x000007u);
     QCOMPARE(source[49 * 320 + 99] & 0xFFFFFFu, duoframe::MakePixel(99, 49, 7));
     QCOMPARE(source[49 * 320 + 100] & 0xFFFFFFu, 0xFFFFFFu);
     QCOMPARE(source[50 * 320] & 0xFFFFFFu, 0xFFFFFFu);
-    const QImage shown = Shown(form.Image1);
+    const QImage shown = Shown(form.sourceView);
     QCOMPARE(shown.size(), QSize(320, 200));
     QCOMPARE(shown.pixel(99, 49), qRgb(99, 49, 7));
     QCOMPARE(shown.pixel(319, 199), qRgb(255, 255, 255));
@@ -86,12 +86,12 @@ class CommandsTest : public QObject {
     const QString path = WriteBytes(dir(), "empty.bmp", {});
     window.Open(path);
     QVERIFY(window.errors.isEmpty());
-    QCOMPARE(window.form.Document->ImageLoaded, 1);
-    QCOMPARE(window.form.StatusPanels[0]->text(), "Loaded " + path);
+    QCOMPARE(window.parts.document->ImageLoaded, 1);
+    QCOMPARE(window.parts.statusPanels[0]->text(), "Loaded " + path);
     // Said plainly, since a lost file looks the same.
-    QCOMPARE(window.form.StatusPanels[1]->text(),
+    QCOMPARE(window.parts.statusPanels[1]->text(),
              "The file is empty (0 bytes): an empty white picture");
-    for (duoframe::PixelWord pixel : *window.form.Document->SourceBitmap)
+    for (duoframe::PixelWord pixel : *window.parts.document->SourceBitmap)
       QCOMPARE(pixel & 0xFFFFFFu, 0xFFFFFFu);
   }
 
@@ -118,40 +118,43 @@ class CommandsTest : public QObject {
     QFETCH(QString, path);
     QFETCH(QString, message);
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     const QString good = WriteBmp(dir(), "good.bmp", {320, 200}, 9);
     window.Open(good);
-    const duoframe::Picture before = *form.Document->SourceBitmap;
-    const QImage shownBefore = Shown(form.Image1);
+    const duoframe::Picture before = *form.document->SourceBitmap;
+    const QImage shownBefore = Shown(form.sourceView);
 
     window.Open(path);
-    QCOMPARE(window.errors, QStringList{message});
-    QVERIFY(*form.Document->SourceBitmap == before);
-    QCOMPARE(Shown(form.Image1), shownBefore);
-    QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + good);
-    QCOMPARE(form.Document->ImageLoaded, 1);
-    QCOMPARE(form.Document->ImageConverted, 0);
+    // The message, and the file where the message does not name it.
+    QCOMPARE(window.errors.size(), 1);
+    QVERIFY2(window.errors[0].startsWith(message) && window.errors[0].contains(QFileInfo(path).fileName()),
+             qPrintable(window.errors[0]));
+    QVERIFY(*form.document->SourceBitmap == before);
+    QCOMPARE(Shown(form.sourceView), shownBefore);
+    QCOMPARE(form.statusPanels[0]->text(), "Loaded " + good);
+    QCOMPARE(form.document->ImageLoaded, 1);
+    QCOMPARE(form.document->ImageConverted, 0);
 
     // The window goes on working.
-    form.Button1->click();
-    QCOMPARE(form.Document->ImageConverted, 1);
+    form.convertButton->click();
+    QCOMPARE(form.document->ImageConverted, 1);
   }
 
   void CancelledOpenChangesNothing() {
     ScriptedWindow window;
     window.Open(std::nullopt);
-    QCOMPARE(window.form.Document->ImageLoaded, 0);
-    QVERIFY(window.form.StatusPanels[0]->text().isEmpty());
-    QVERIFY(window.form.Image1->pixmap().isNull());
+    QCOMPARE(window.parts.document->ImageLoaded, 0);
+    QVERIFY(window.parts.statusPanels[0]->text().isEmpty());
+    QVERIFY(window.parts.sourceView->pixmap().isNull());
     QVERIFY(window.errors.isEmpty());
   }
 
   void ConvertMovesProgressAndDrawsPreview() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     window.Open(WriteBmp(dir(), "convert.bmp", {320, 200}, 200));
-    QSignalSpy progress(form.ProgressBar1, &QProgressBar::valueChanged);
-    form.Button1->click();
+    QSignalSpy progress(form.progressBar, &QProgressBar::valueChanged);
+    form.convertButton->click();
     // Rows 0..199, then 0, then cell rows 0, 4, ..., 96, then 0; the bar
     // reports only real changes.
     QList<int> expected;
@@ -162,12 +165,12 @@ class CommandsTest : public QObject {
     QList<int> seen;
     for (const QList<QVariant>& change : progress) seen << change.at(0).toInt();
     QCOMPARE(seen, expected);
-    QCOMPARE(form.ProgressBar1->value(), 0);
-    QCOMPARE(form.Document->ImageConverted, 1);
-    const QImage preview = Shown(form.Image2);
+    QCOMPARE(form.progressBar->value(), 0);
+    QCOMPARE(form.document->ImageConverted, 1);
+    const QImage preview = Shown(form.previewView);
     QCOMPARE(preview.size(), QSize(320, 200));
     for (int i : {0, 1, 321, 63999}) {
-      QCOMPARE(preview.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.Document->PreviewBitmap)[i] & 0xFFFFFFu);
+      QCOMPARE(preview.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.document->PreviewBitmap)[i] & 0xFFFFFFu);
     }
   }
 
@@ -175,10 +178,10 @@ class CommandsTest : public QObject {
   // their shortcuts do nothing meanwhile.
   void SavesNeedLoadAndConversion() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const auto saves = {form.SaveIFLIRawData1, form.SaveC64Executable1};
+    WindowParts& form = window.parts;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+    const auto saves = {form.saveRawAction, form.saveProgramAction};
     for (QAction* save : saves) QVERIFY(!save->isEnabled());
     window.Open(WriteBmp(dir(), "gate.bmp", {320, 200}, 1));
     window.offeredNames.clear();
@@ -186,10 +189,10 @@ class CommandsTest : public QObject {
       QVERIFY(!save->isEnabled());
       save->trigger();
     }
-    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&form.window, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(window.offeredNames.isEmpty());
     QVERIFY(window.errors.isEmpty());
-    form.Button1->click();
+    form.convertButton->click();
     for (QAction* save : saves) QVERIFY(save->isEnabled());
   }
 
@@ -198,30 +201,28 @@ class CommandsTest : public QObject {
   // status bar say whose preview it is until the next conversion.
   void SaveAfterLoadingAnotherNamesConvertedPicture() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     window.Open(WriteBmp(dir(), "LadyBird.bmp", {320, 200}, 10));
-    form.Button1->click();
+    form.convertButton->click();
     const QByteArray ladybird = IfliBytes(form);
     window.Open(WriteBmp(dir(), "sample.bmp", {320, 200}, 250));
-    QVERIFY2(form.windowTitle().startsWith("sample.bmp (preview still of LadyBird.bmp) - "),
-             qPrintable(form.windowTitle()));
-    QCOMPARE(form.StatusPanels[1]->text(),
+    QCOMPARE(form->windowTitle(), "sample.bmp (not converted) - Duoframe C64 Image Converter");
+    QCOMPARE(form.statusPanels[1]->text(),
              "Preview and Save are still of LadyBird.bmp: Convert for sample.bmp");
     window.answers.push_back(std::nullopt);
-    form.SaveC64Executable1->trigger();
-    QCOMPARE(window.offeredNames.last(), dir().filePath("LadyBird"));
+    form.saveProgramAction->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("LadyBird.prg"));
     window.answers.push_back(std::nullopt);
-    form.SaveIFLIRawData1->trigger();
+    form.saveRawAction->trigger();
     QCOMPARE(window.offeredNames.last(), dir().filePath("LadyBird.ifli"));
 
-    form.Button1->click();
+    form.convertButton->click();
     QVERIFY(IfliBytes(form) != ladybird);
-    QVERIFY2(form.windowTitle().startsWith("sample.bmp - Duoframe C64 Image Converter - "),
-             qPrintable(form.windowTitle()));
-    QVERIFY(form.StatusPanels[1]->text().isEmpty());
+    QCOMPARE(form->windowTitle(), "sample.bmp[*] - Duoframe C64 Image Converter");
+    QVERIFY(form.statusPanels[1]->text().isEmpty());
     window.answers.push_back(std::nullopt);
-    form.SaveC64Executable1->trigger();
-    QCOMPARE(window.offeredNames.last(), dir().filePath("sample"));
+    form.saveProgramAction->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("sample.prg"));
   }
 
   // An existing file is replaced only after the user agrees; saying No
@@ -235,19 +236,19 @@ class CommandsTest : public QObject {
   void ReplacingAFileAsksFirst() {
     QFETCH(bool, executable);
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     QStringList asked;
     QList<bool> replies = {false, true};
-    form.ConfirmReplace = [&](const QString& path) {
+    form->Hooks().confirmReplace = [&](const QString& path) {
       asked << path;
       return replies.takeFirst();
     };
     window.Open(WriteBmp(dir(), "replace.bmp", {320, 200}, 5));
-    form.Button1->click();
+    form.convertButton->click();
     const QString name = dir().filePath(executable ? "photo" : "photo.jpg");
     const QString target = executable ? name + ".prg" : name;
     WriteBytes(dir(), QFileInfo(target).fileName(), "a precious photo");
-    QAction* save = executable ? form.SaveC64Executable1 : form.SaveIFLIRawData1;
+    QAction* save = executable ? form.saveProgramAction : form.saveRawAction;
 
     window.answers = {name, std::nullopt};  // No, then cancel in the dialog shown again
     save->trigger();
@@ -267,51 +268,136 @@ class CommandsTest : public QObject {
     QVERIFY(window.errors.isEmpty());
   }
 
-  void SaveNaming() {
+  // Every command proposes the converted picture's name with its own
+  // extension, in the folder last used, with its own filter and title,
+  // whatever was saved before.
+  void SaveCommandsProposeTheirOwnNames_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("raw") << "saveRawAction" << ".ifli" << "IFLI raw data (*.ifli)"
+                         << "Save IFLI Raw Data";
+    QTest::newRow("program") << "saveProgramAction" << ".prg" << "C64 program (*.prg)"
+                             << "Save C64 Executable";
+    QTest::newRow("gunpaint") << "exportGunpaintAction" << ".gun" << "Gunpaint picture (*.gun)"
+                              << "Export As Gunpaint";
+    QTest::newRow("funpaint") << "exportFunpaintAction" << ".fp2"
+                              << "Funpaint II picture (*.fp2)" << "Export As Funpaint II";
+    QTest::newRow("pixel perfect") << "exportPixelPerfectAction" << ".pp"
+                                   << "Pixel Perfect picture (*.pp)" << "Export As Pixel Perfect";
+    QTest::newRow("disk") << "exportDiskImageAction" << ".d64" << "D64 disk image (*.d64)"
+                          << "Export As D64 Disk Image";
+  }
+
+  void SaveCommandsProposeTheirOwnNames() {
+    QFETCH(QString, action);
+    QFETCH(QString, extension);
+    QFETCH(QString, filter);
+    QFETCH(QString, title);
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
+    window.Open(WriteBmp(dir(), "Storm.bmp", {320, 200}, 3));
+    form.convertButton->click();
+    // Saved before under other names, in another folder, by other commands.
+    QVERIFY(dir().mkpath("saved"));
+    const QString saved = dir().filePath("saved");
+    window.answers = {saved + "/Storm.gun", saved + "/Storm.ifli"};
+    Part<QAction>(form.window, "exportGunpaintAction")->trigger();
+    form.saveRawAction->trigger();
+    window.answers = {std::nullopt};
+    Part<QAction>(form.window, qPrintable(action))->trigger();
+    QCOMPARE(window.offeredNames.last(), saved + "/Storm" + extension);
+    QCOMPARE(window.offeredFilters.last(), (QStringList{filter, "All files (*)"}));
+    QCOMPARE(window.offeredTitles.last(), title);
+    QVERIFY(window.errors.isEmpty());
+  }
+
+  // ".prg" goes on a chosen name that lacks it, and only then; the other
+  // commands write the name as chosen.
+  void ProgramSuffixOnlyWhereMissing() {
+    ScriptedWindow window;
+    WindowParts& form = window.parts;
     window.Open(WriteBmp(dir(), "naming.bmp", {320, 200}, 3));
-    form.Button1->click();
+    form.convertButton->click();
     const QByteArray ifli = IfliBytes(form);
     const auto header = duoframe::ExecutableHeader();
     const QByteArray executable =
         QByteArray(reinterpret_cast<const char*>(header.data()), header.size()) + ifli;
-
-    const QString name = dir().filePath("picture");
-    const QStringList chosen = {name, name + ".prg", name + ".raw"};
-    for (const QString& path : chosen) {
-      window.answers.push_back(path);
-      form.SaveC64Executable1->trigger();
-      QCOMPARE(ReadBytes(path + ".prg"), executable);
-      QCOMPARE(form.SaveDialog1.FileName, path);  // kept without the suffix
+    const QList<std::pair<QString, QString>> cases = {
+        {"test.prg", "test.prg"}, {"picture", "picture.prg"}, {"LOUD.PRG", "LOUD.PRG"},
+        {"raw.ifli", "raw.ifli.prg"}};
+    for (const auto& [typed, written] : cases) {
+      window.answers.push_back(dir().filePath(typed));
+      form.saveProgramAction->trigger();
+      QCOMPARE(ReadBytes(dir().filePath(written)), executable);
     }
-    QVERIFY(!QFile::exists(name));
+    QVERIFY(!QFile::exists(dir().filePath("test.prg.prg")));
+    window.answers.push_back(dir().filePath("plain"));
+    form.saveRawAction->trigger();
+    QCOMPARE(ReadBytes(dir().filePath("plain")), ifli);
+    QVERIFY(window.errors.isEmpty());
+  }
 
-    // The raw file goes under the name exactly as chosen.
-    window.answers.push_back(name);
-    form.SaveIFLIRawData1->trigger();
-    QCOMPARE(ReadBytes(name), ifli);
-    QCOMPARE(ReadBytes(name).size(), qsizetype{33792});
+  // Closing with a conversion that was not saved asks first: Cancel keeps
+  // the window, Discard closes it, Save writes the program and closes.
+  void ClosingAsksAboutAnUnsavedConversion() {
+    ScriptedWindow window;
+    WindowParts& form = window.parts;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+    QVERIFY(form->close());  // nothing converted: nothing to ask
+    QVERIFY(window.unsavedQuestions.isEmpty());
+    form->show();
+    window.Open(WriteBmp(dir(), "unsaved.bmp", {320, 200}, 40));
+    form.convertButton->click();
+    QVERIFY(form->isWindowModified());
 
-    // After a load the save dialog proposes the picture's own name beside it;
-    // after a save, the name last chosen in either command; a cancel changes
-    // nothing.
-    QCOMPARE(window.offeredNames,
-             (QStringList{"", dir().filePath("naming"), chosen[0], chosen[1], chosen[2]}));
-    window.answers.push_back(std::nullopt);
-    form.SaveC64Executable1->trigger();
-    QCOMPARE(window.offeredNames.last(), name);
-    QCOMPARE(form.SaveDialog1.FileName, name);
+    window.unsavedAnswer = duoframe::UnsavedAnswer::kCancel;
+    form.quitAction->trigger();
+    QCOMPARE(window.unsavedQuestions, QStringList{"unsaved.bmp"});
+    QVERIFY(form->isVisible());
+
+    // Save, but the save dialog is cancelled: the window stays.
+    window.unsavedAnswer = duoframe::UnsavedAnswer::kSave;
+    window.answers = {std::nullopt};
+    QVERIFY(!form->close());
+    QCOMPARE(window.offeredNames.last(), dir().filePath("unsaved.prg"));
+    QVERIFY(form->isVisible());
+
+    window.answers = {dir().filePath("unsaved.prg")};
+    QVERIFY(form->close());
+    QCOMPARE(ReadBytes(dir().filePath("unsaved.prg")).size(), qsizetype{34561});
+    QCOMPARE(window.unsavedQuestions.size(), 3);
+
+    // Saved: closing asks nothing; a new conversion is unsaved again.
+    form->show();
+    QVERIFY(!form->isWindowModified());
+    QVERIFY(form->close());
+    QCOMPARE(window.unsavedQuestions.size(), 3);
+    form->show();
+    form.redSlider->setValue(20);
+    form.convertButton->click();
+    window.unsavedAnswer = duoframe::UnsavedAnswer::kDiscard;
+    QVERIFY(form->close());
+    QCOMPARE(window.unsavedQuestions.size(), 4);
+  }
+
+  // Convert with nothing loaded says what to do.
+  void ConvertWithNothingLoadedSaysSo() {
+    ScriptedWindow window;
+    window.parts.convertButton->click();
+    QVERIFY(window.parts.statusPanels[1]->text().contains("open a picture first"));
     QVERIFY(window.errors.isEmpty());
   }
 
   void SaveFailureIsShown() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     window.Open(WriteBmp(dir(), "fail.bmp", {320, 200}, 4));
-    form.Button1->click();
+    form.convertButton->click();
     const QString path = dir().filePath("no-such-folder/picture");
-    for (QAction* save : {form.SaveIFLIRawData1, form.SaveC64Executable1}) {
+    for (QAction* save : {form.saveRawAction, form.saveProgramAction}) {
       window.answers.push_back(path);
       save->trigger();
     }
@@ -321,30 +407,31 @@ class CommandsTest : public QObject {
       QVERIFY(error.endsWith(u'.'));
     }
     QVERIFY(!QFile::exists(path) && !QFile::exists(path + ".prg"));
-    QCOMPARE(form.Document->ImageConverted, 1);
+    QCOMPARE(form.document->ImageConverted, 1);
   }
 
   void LoadingAgainKeepsEarlierConversion() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     window.Open(WriteBmp(dir(), "first.bmp", {320, 200}, 10));
-    form.Button1->click();
+    form.convertButton->click();
     const QByteArray first = IfliBytes(form);
-    const QImage firstPreview = Shown(form.Image2);
+    const QImage firstPreview = Shown(form.previewView);
     const QString second = WriteBmp(dir(), "second.bmp", {320, 200}, 250);
     window.Open(second);
-    QCOMPARE(Shown(form.Image1).pixel(0, 0), qRgb(0, 0, 250));
-    QCOMPARE(Shown(form.Image2), firstPreview);
-    QCOMPARE(form.Document->ImageConverted, 1);
+    QCOMPARE(Shown(form.sourceView).pixel(0, 0), qRgb(0, 0, 250));
+    QCOMPARE(Shown(form.previewView), firstPreview);
+    QCOMPARE(form.document->ImageConverted, 1);
     window.answers.push_back(dir().filePath("earlier.raw"));
-    form.SaveIFLIRawData1->trigger();
+    form.saveRawAction->trigger();
     QCOMPARE(ReadBytes(dir().filePath("earlier.raw")), first);
   }
 
   void QuitEndsTheLoop() {
-    duoframe::TForm1 form;
-    form.show();
-    QTimer::singleShot(0, form.Quit1, &QAction::trigger);
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
+    form->show();
+    QTimer::singleShot(0, form.quitAction, &QAction::trigger);
     QTimer watchdog;
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });

@@ -33,13 +33,17 @@ bool ShownInBlocks(const QImage& shown, const QImage& picture, int factor) {
 
 // Writes an executable shell script `name` into `folder` that records its
 // arguments, one a line, in `record`.
-QString WriteRecordingProgram(const QDir& folder, const QString& name, const QString& record) {
+// An emulator that writes its arguments to `record` and a copy of the
+// program it was given to `record`.prg, then ends with `status`.
+QString WriteRecordingProgram(const QDir& folder, const QString& name, const QString& record,
+                              int status = 0) {
   const QString path = folder.filePath(name);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
   file.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1.part'\n"
-                            "mv '%1.part' '%1'\n")
+                            "cp \"$2\" '%1.prg'\nmv '%1.part' '%1'\nexit %2\n")
                  .arg(record)
+                 .arg(status)
                  .toUtf8());
   file.close();
   file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
@@ -54,10 +58,10 @@ class DesktopTest : public QObject {
   QTemporaryDir folder_;
   QDir dir() const { return QDir(folder_.path()); }
 
-  static void Show(duoframe::TForm1& form) {
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+  static void Show(WindowParts& form) {
+    form->show();
+    QApplication::setActiveWindow(&form.window);
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
   }
 
  private slots:
@@ -68,58 +72,59 @@ class DesktopTest : public QObject {
   // possible.
   void WindowGrowsByWholeFactors() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     Show(form);
     window.Open(WriteBmp(dir(), "grow.bmp", {320, 200}, 60));
-    form.Button1->click();
-    QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
-    const QRect convertAtStart = form.Button1->geometry();
-    const QRect sliderAtStart = form.TrackBar1->geometry();
+    form.convertButton->click();
+    QVERIFY(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QRect convertAtStart = form.convertButton->geometry();
+    const QRect sliderAtStart = form.redSlider->geometry();
 
-    form.resize(1920, 1080);
-    QTRY_COMPARE(form.centralWidget()->width(), 1920);
-    const int factor = form.Layout->Factor();
+    form->resize(1920, 1080);
+    QTRY_COMPARE(form->centralWidget()->width(), 1920);
+    const int factor = form.layout->Factor();
     QVERIFY(factor >= 2);
-    const QWidget* client = form.centralWidget();
-    for (QLabel* box : {form.Image1, form.Image2}) {
+    const QWidget* client = form->centralWidget();
+    for (QLabel* box : {form.sourceView, form.previewView}) {
       QCOMPARE(box->size(), QSize(320 * factor, 200 * factor));
       QCOMPARE(box->pixmap().size(), QSize(320, 200));  // its own copy stays unscaled
     }
-    const QImage shown = Rgb(static_cast<duoframe::PictureBox*>(form.Image2)->Shown());
-    QVERIFY(ShownInBlocks(shown, duoframe::PictureImage(*form.Document->PreviewBitmap), factor));
-    QCOMPARE(Rgb(form.Image2->grab().toImage()), shown);  // what the window paints
+    const QImage shown = Rgb(static_cast<duoframe::PictureBox*>(form.previewView)->Shown());
+    QVERIFY(ShownInBlocks(shown, duoframe::PictureImage(*form.document->PreviewBitmap), factor));
+    QCOMPARE(Rgb(form.previewView->grab().toImage()), shown);  // what the window paints
     // Centred: as much room left of the source as right of the preview.
-    QVERIFY(qAbs(form.Bevel1->x() - (client->width() - form.Bevel2->geometry().right() - 1)) <= 1);
-    QVERIFY(form.Bevel1->geometry().bottom() < form.RadioGroup1->y());
-    QVERIFY(form.Bevel3->y() == 0);
+    QVERIFY(qAbs(form.sourceFrame->x() - (client->width() - form.previewFrame->geometry().right() - 1)) <= 1);
+    QVERIFY(form.sourceFrame->geometry().bottom() < form.ditheringGroup->y());
+    QVERIFY(form.bannerFrame->y() == 0);
     // The controls moved together and stay inside the window.
-    QCOMPARE(form.Button1->geometry().topLeft() - convertAtStart.topLeft(),
-             form.RadioGroup1->geometry().topLeft() - QPoint(8, 328));
-    QCOMPARE(form.TrackBar1->geometry(), sliderAtStart);  // inside its group
+    QCOMPARE(form.convertButton->geometry().topLeft() - convertAtStart.topLeft(),
+             form.ditheringGroup->geometry().topLeft() - QPoint(8, 328));
+    QCOMPARE(form.redSlider->geometry(), sliderAtStart);  // inside its group
     for (QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       QVERIFY2(client->rect().contains(control->geometry()), qPrintable(control->objectName()));
     }
 
-    form.Previews->PalProportions1->setChecked(true);
-    const int palFactor = form.Layout->Factor();
-    QCOMPARE(form.Image2->size(), QSize(qRound(320 * palFactor * 0.9365), 200 * palFactor));
+    form.previews->palProportionsAction->setChecked(true);
+    const int palFactor = form.layout->Factor();
+    QCOMPARE(form.previewView->size(), QSize(qRound(320 * palFactor * 0.9365), 200 * palFactor));
 
-    form.resize(400, 300);
-    QTRY_COMPARE(form.centralWidget()->size(), QSize(696, 426));
-    QCOMPARE(form.Layout->Factor(), 1);
+    form->resize(400, 300);
+    QTRY_COMPARE(form->centralWidget()->size(), QSize(696, 426));
+    QCOMPARE(form.layout->Factor(), 1);
   }
 
   // Back at the starting size every control is where it was built.
   void StartingSizeKeepsLayout() {
-    duoframe::TForm1 form;
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
     Show(form);
     QList<QRect> before;
-    const QList<QWidget*> controls = form.centralWidget()->findChildren<QWidget*>();
+    const QList<QWidget*> controls = form->centralWidget()->findChildren<QWidget*>();
     for (QWidget* control : controls) before << control->geometry();
-    form.resize(1500, 900);
-    QTRY_COMPARE(form.centralWidget()->width(), 1500);
-    form.resize(696, form.height() - form.centralWidget()->height() + 426);
-    QTRY_COMPARE(form.centralWidget()->size(), QSize(696, 426));
+    form->resize(1500, 900);
+    QTRY_COMPARE(form->centralWidget()->width(), 1500);
+    form->resize(696, form->height() - form->centralWidget()->height() + 426);
+    QTRY_COMPARE(form->centralWidget()->size(), QSize(696, 426));
     for (int i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), before[i]);
   }
 
@@ -127,65 +132,65 @@ class DesktopTest : public QObject {
   // window, at the same size; the label names what is shown.
   void CompareShowsSourceInPreviewsPlace() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     Show(form);
     window.Open(WriteBmp(dir(), "compare.bmp", {320, 200}, 30));
-    form.Button1->click();
-    const QImage preview = duoframe::PictureImage(*form.Document->PreviewBitmap);
-    const QImage source = duoframe::PictureImage(*form.Document->SourceBitmap);
-    QCOMPARE(form.PreviewLabel1->text(), "Simple Blend of compare.bmp");
-    form.Previews->Zoom1->trigger();
+    form.convertButton->click();
+    const QImage preview = duoframe::PictureImage(*form.document->PreviewBitmap);
+    const QImage source = duoframe::PictureImage(*form.document->SourceBitmap);
+    QCOMPARE(form.previewCaption->text(), "Simple Blend of compare.bmp");
+    form.previews->zoomAction->trigger();
 
-    QTest::keyClick(&form, Qt::Key_Backslash);
-    QVERIFY(form.Previews->Compare1->isChecked());
-    QCOMPARE(Rgb(form.Image2->pixmap().toImage()), source);
-    QCOMPARE(Rgb(form.Previews->Zoom->Zoomed().scaled(320, 200)), source);
-    QCOMPARE(form.PreviewLabel1->text(), "Source: compare.bmp");
+    QTest::keyClick(&form.window, Qt::Key_Backslash);
+    QVERIFY(form.previews->compareAction->isChecked());
+    QCOMPARE(Rgb(form.previewView->pixmap().toImage()), source);
+    QCOMPARE(Rgb(form.previews->zoom->Zoomed().scaled(320, 200)), source);
+    QCOMPARE(form.previewCaption->text(), "Source: compare.bmp");
 
-    QTest::keyClick(&form, Qt::Key_Backslash);
-    QCOMPARE(Rgb(form.Image2->pixmap().toImage()), preview);
-    QCOMPARE(Rgb(form.Previews->Zoom->Zoomed().scaled(320, 200)), preview);
+    QTest::keyClick(&form.window, Qt::Key_Backslash);
+    QCOMPARE(Rgb(form.previewView->pixmap().toImage()), preview);
+    QCOMPARE(Rgb(form.previews->zoom->Zoomed().scaled(320, 200)), preview);
 
     // Holding Space compares until it is let go, whatever control has the
     // focus, in either window; repeats of the held key change nothing.
     const auto shows = [&form](const QImage& picture) {
-      return Rgb(form.Image2->pixmap().toImage()) == picture &&
-             Rgb(form.Previews->Zoom->Zoomed().scaled(320, 200)) == picture;
+      return Rgb(form.previewView->pixmap().toImage()) == picture &&
+             Rgb(form.previews->zoom->Zoomed().scaled(320, 200)) == picture;
     };
     const auto repeat = [](QWidget* widget, QEvent::Type type) {
       QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
       QApplication::sendEvent(widget, &event);
     };
-    QSignalSpy conversions(form.Document, &duoframe::ConversionDocument::ConversionChanged);
-    for (QWidget* target : {static_cast<QWidget*>(form.TrackBar1),
-                            static_cast<QWidget*>(form.Button1),
-                            static_cast<QWidget*>(form.Previews->Zoom->ComboBox1)}) {
+    QSignalSpy conversions(form.document, &duoframe::ConversionDocument::ConversionChanged);
+    for (QWidget* target : {static_cast<QWidget*>(form.redSlider),
+                            static_cast<QWidget*>(form.convertButton),
+                            static_cast<QWidget*>(form.previews->zoom->factorChoice)}) {
       QTest::keyPress(target, Qt::Key_Space);
       QVERIFY2(shows(source), qPrintable(target->objectName()));
-      QCOMPARE(form.PreviewLabel1->text(), "Source: compare.bmp");
+      QCOMPARE(form.previewCaption->text(), "Source: compare.bmp");
       repeat(target, QEvent::KeyRelease);
       repeat(target, QEvent::KeyPress);
       QVERIFY(shows(source));
       QTest::keyRelease(target, Qt::Key_Space);
       QVERIFY(shows(preview));
-      QCOMPARE(form.PreviewLabel1->text(), "Simple Blend of compare.bmp");
+      QCOMPARE(form.previewCaption->text(), "Simple Blend of compare.bmp");
     }
-    QVERIFY(!form.Previews->Compare1->isChecked());
+    QVERIFY(!form.previews->compareAction->isChecked());
     // The held key did not press the focused button: nothing converted again.
     QCOMPARE(conversions.count(), 0);
     // In a text box Space types.
-    form.Edit1->setFocus();
-    QTest::keyPress(form.Edit1, Qt::Key_Space);
+    form.redBox->setFocus();
+    QTest::keyPress(form.redBox, Qt::Key_Space);
     QVERIFY(shows(preview));
-    QTest::keyRelease(form.Edit1, Qt::Key_Space);
+    QTest::keyRelease(form.redBox, Qt::Key_Space);
     // Leaving the window while holding ends the compare.
-    QTest::keyPress(form.TrackBar1, Qt::Key_Space);
+    QTest::keyPress(form.redSlider, Qt::Key_Space);
     QVERIFY(shows(source));
     QEvent leave(QEvent::WindowDeactivate);
-    QApplication::sendEvent(&form, &leave);
+    QApplication::sendEvent(&form.window, &leave);
     QVERIFY(shows(preview));
-    form.Previews->PreviewAsC64Shows1->trigger();
-    QCOMPARE(form.PreviewLabel1->text(), "As a PAL C64 Shows It of compare.bmp");
+    form.previews->asC64ShowsAction->trigger();
+    QCOMPARE(form.previewCaption->text(), "As a PAL C64 Shows It of compare.bmp");
   }
 
   // Framing, proportions, preview kind, zoom, Convert Automatically and the
@@ -193,66 +198,68 @@ class DesktopTest : public QObject {
   // at their defaults.
   void ChoicesAreRemembered() {
     {
-      duoframe::TForm1 form;
+      duoframe::MainWindow formWindow;
+      WindowParts form(formWindow);
       Show(form);
-      form.findChild<QAction*>("FramingFit")->trigger();
-      form.findChild<QAction*>("AspectNtsc")->trigger();
-      form.Previews->PreviewAsC64Shows1->trigger();
-      form.Previews->PalProportions1->trigger();
-      form.Previews->Zoom->ComboBox1->setCurrentIndex(2);
-      form.Previews->Zoom->CheckBox1->setChecked(true);
-      form.ConvertAutomatically1->trigger();
-      form.TrackBar1->setValue(40);
-      form.RadioButton2->setChecked(true);
-      form.resize(1000, 700);
-      QTRY_COMPARE(form.width(), 1000);
-      form.close();
+      form->findChild<QAction*>("FramingFit")->trigger();
+      form->findChild<QAction*>("AspectNtsc")->trigger();
+      form.previews->asC64ShowsAction->trigger();
+      form.previews->palProportionsAction->trigger();
+      form.previews->zoom->factorChoice->setCurrentIndex(2);
+      form.previews->zoom->palProportions->setChecked(true);
+      form.convertAutomaticallyAction->trigger();
+      form.redSlider->setValue(40);
+      form.nearestColorButton->setChecked(true);
+      form->resize(1000, 700);
+      QTRY_COMPARE(form->width(), 1000);
+      form->close();
     }
-    duoframe::TForm1 form;
-    QCOMPARE(form.Document->Framing().framing, duoframe::Framing::kFit);
-    QCOMPARE(form.Document->Framing().aspect, duoframe::PixelAspect::kNtsc);
-    QVERIFY(form.findChild<QAction*>("FramingFit")->isChecked());
-    QVERIFY(form.Previews->PreviewAsC64Shows1->isChecked());
-    QVERIFY(form.Previews->PalProportions1->isChecked());
-    QCOMPARE(form.Previews->Zoom->ComboBox1->currentIndex(), 2);
-    QVERIFY(form.Previews->Zoom->CheckBox1->isChecked());
-    QVERIFY(form.ConvertAutomatically1->isChecked());
-    QCOMPARE(form.width(), 1000);
-    QCOMPARE(form.TrackBar1->value(), 0);
-    QVERIFY(form.RadioButton1->isChecked());
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
+    QCOMPARE(form.document->Framing().framing, duoframe::Framing::kFit);
+    QCOMPARE(form.document->Framing().aspect, duoframe::PixelAspect::kNtsc);
+    QVERIFY(form->findChild<QAction*>("FramingFit")->isChecked());
+    QVERIFY(form.previews->asC64ShowsAction->isChecked());
+    QVERIFY(form.previews->palProportionsAction->isChecked());
+    QCOMPARE(form.previews->zoom->factorChoice->currentIndex(), 2);
+    QVERIFY(form.previews->zoom->palProportions->isChecked());
+    QVERIFY(form.convertAutomaticallyAction->isChecked());
+    QCOMPARE(form->width(), 1000);
+    QCOMPARE(form.redSlider->value(), 0);
+    QVERIFY(form.floydSteinbergButton->isChecked());
   }
 
   // Open Recent lists the last eight pictures, newest first; a missing one
   // is dropped with a note.
   void OpenRecentListsLastPictures() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     QStringList notes;
-    form.ShowNote = [&](const QString& text) { notes << text; };
+    form->Hooks().showNote = [&](const QString& text) { notes << text; };
     QStringList paths;
     for (int i = 0; i < 10; ++i) {
       paths.prepend(WriteBmp(dir(), QStringLiteral("recent%1.bmp").arg(i), {32, 20}, i));
       window.Open(paths.front());
     }
     QCOMPARE(duoframe::RecentFilesSetting(), paths.mid(0, 8));
-    emit form.OpenRecent1->aboutToShow();
-    const QList<QAction*> items = form.OpenRecent1->actions();
+    emit form.openRecentMenu->aboutToShow();
+    const QList<QAction*> items = form.openRecentMenu->actions();
     QCOMPARE(items.size(), 8);
     QCOMPARE(items[0]->text(), "&1 recent9.bmp");
     QCOMPARE(items[7]->text(), "&8 recent2.bmp");
 
     items[4]->trigger();  // recent5.bmp
-    QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + paths[4]);
+    QCOMPARE(form.statusPanels[0]->text(), "Loaded " + paths[4]);
     QCOMPARE(duoframe::RecentFilesSetting().front(), paths[4]);
 
     QFile::remove(paths[1]);
-    emit form.OpenRecent1->aboutToShow();
-    const QList<QAction*> again = form.OpenRecent1->actions();
+    emit form.openRecentMenu->aboutToShow();
+    const QList<QAction*> again = form.openRecentMenu->actions();
     again[2]->trigger();  // recent8.bmp, gone
     QCOMPARE(notes.size(), 1);
     QVERIFY2(notes[0].contains("recent8.bmp"), qPrintable(notes[0]));
     QVERIFY(!duoframe::RecentFilesSetting().contains(paths[1]));
-    QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + paths[4]);
+    QCOMPARE(form.statusPanels[0]->text(), "Loaded " + paths[4]);
     QVERIFY(window.errors.isEmpty());
   }
 
@@ -260,32 +267,32 @@ class DesktopTest : public QObject {
   // the same picture as PNG, asking before it replaces a file.
   void CopyAndExportThePreviewAsShown() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     Show(form);
-    QVERIFY(!form.Copy1->isEnabled());
-    QVERIFY(!form.ExportPreview1->isEnabled());
+    QVERIFY(!form.copyAction->isEnabled());
+    QVERIFY(!form.exportPreviewAction->isEnabled());
     window.Open(WriteBmp(dir(), "copy.bmp", {320, 200}, 99));
-    form.Button1->click();
-    form.resize(1500, 900);
-    QTRY_VERIFY(form.Layout->Factor() >= 2);
-    const QImage shown = Rgb(form.ShownPreview());
-    QCOMPARE(shown.size(), form.Image2->size() * form.devicePixelRatioF());
+    form.convertButton->click();
+    form->resize(1500, 900);
+    QTRY_VERIFY(form.layout->Factor() >= 2);
+    const QImage shown = Rgb(form.previewView->Shown());
+    QCOMPARE(shown.size(), form.previewView->size() * form->devicePixelRatioF());
 
     QApplication::clipboard()->clear();
-    QTest::keyClick(&form, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&form.window, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(Rgb(QApplication::clipboard()->image()), shown);
 
     const QString png = dir().filePath("copy-preview.png");
     window.answers = {std::nullopt};
-    form.ExportPreview1->trigger();
+    form.exportPreviewAction->trigger();
     QCOMPARE(window.offeredNames.last(), png);
-    QCOMPARE(window.offeredFilters.last(), QStringList{"PNG pictures (*.png)"});
+    QCOMPARE(window.offeredFilters.last(), (QStringList{"PNG picture (*.png)", "All files (*)"}));
     window.answers = {dir().filePath("copy-preview")};
-    form.ExportPreview1->trigger();
+    form.exportPreviewAction->trigger();
     QCOMPARE(Rgb(QImage(png)), shown);
     QVERIFY(window.replaceQuestions.isEmpty());
     window.answers = {png};
-    form.ExportPreview1->trigger();
+    form.exportPreviewAction->trigger();
     QCOMPARE(window.replaceQuestions, QStringList{png});
     QVERIFY(window.errors.isEmpty());
   }
@@ -298,32 +305,42 @@ class DesktopTest : public QObject {
     // The tools the recording program needs, but no emulator.
     qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
-    QCOMPARE(form.RunInEmulator1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    WindowParts& form = window.parts;
+    QCOMPARE(form.runInEmulatorAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     window.Open(WriteBmp(dir(), "emulate.bmp", {320, 200}, 20));
-    form.Button1->click();
-    QVERIFY(!form.RunInEmulator1->isEnabled());
-    QVERIFY(form.RunInEmulator1->toolTip().contains("No C64 emulator found"));
+    form.convertButton->click();
+    QVERIFY(!form.runInEmulatorAction->isEnabled());
+    QVERIFY(form.runInEmulatorAction->toolTip().contains("No C64 emulator found"));
 
     const QString record = dir().filePath("arguments.txt");
     const QString emulator = WriteRecordingProgram(QDir(bin.path()), "x64sc", record);
-    form.Button1->click();
-    QVERIFY(form.RunInEmulator1->isEnabled());
-    form.RunInEmulator1->trigger();
+    form.convertButton->click();
+    QVERIFY(form.runInEmulatorAction->isEnabled());
+    form.runInEmulatorAction->trigger();
     QTRY_VERIFY(QFile::exists(record));
     QFile arguments(record);
     QVERIFY(arguments.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(arguments.readAll()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], "-autostart");
-    QFile program(lines[1]);
+    QFile program(record + ".prg");
     QVERIFY(program.open(QIODevice::ReadOnly));
     const QByteArray bytes = program.readAll();
     QCOMPARE(bytes.size(), qsizetype{34561});
-    const auto& ifli = form.Document->IfliImage();
+    const auto& ifli = form.document->IfliImage();
     QCOMPARE(bytes.mid(769), QByteArray(reinterpret_cast<const char*>(ifli.data()), ifli.size()));
-    program.remove();
+    QVERIFY(form.statusPanels[1]->text().startsWith("Started x64sc on "));
+    // The temporary program goes when its emulator has ended.
+    QTRY_VERIFY(!QFile::exists(lines[1]));
     QVERIFY(window.errors.isEmpty());
+
+    // An emulator that fails at once is reported with how it ended.
+    QFile::remove(emulator);
+    WriteRecordingProgram(QDir(bin.path()), "x64sc", record, 139);
+    form.runInEmulatorAction->trigger();
+    QTRY_COMPARE(window.errors.size(), 1);
+    QVERIFY2(window.errors[0].contains("x64sc") && window.errors[0].contains("exit status 139"),
+             qPrintable(window.errors[0]));
     qputenv("PATH", oldPath);
   }
 };

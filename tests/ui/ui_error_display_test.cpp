@@ -1,9 +1,8 @@
-// The error display: text with the full-stop rule, the application's title
+// The error display: text with the full-stop rule, "Duoframe"
 // as caption, the error icon and one OK button.
 
 #include <QtTest>
 
-#include "application_title.h"
 #include "error_display.h"
 
 class ErrorDisplayTest : public QObject {
@@ -41,33 +40,10 @@ class ErrorDisplayTest : public QObject {
     QCOMPARE(duoframe::ErrorText(message.toStdString()), shown);
   }
 
-  void TitleFromProgramName_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("installed") << "/usr/bin/duoframe"
-                               << "duoframe";
-    QTest::newRow("bare") << "duoframe"
-                          << "duoframe";
-    QTest::newRow("upper case with suffix") << "C:/Tools/DUOFRAME.EXE"
-                                            << "Duoframe";
-    QTest::newRow("first dot ends it") << "/opt/my.tool.bin"
-                                       << "my";
-    QTest::newRow("mixed case") << "/x/dUoFrAmE"
-                                << "duoframe";
-    QTest::newRow("dot first") << "/x/.hidden"
-                               << "";
-  }
-
-  void TitleFromProgramName() {
-    QFETCH(QString, path);
-    QFETCH(QString, title);
-    QCOMPARE(duoframe::ApplicationTitle(path), title);
-  }
-
   void BoxHasErrorIconCaptionAndOneOkButton() {
     const auto box = duoframe::MakeErrorBox(nullptr, QStringLiteral("Stream read error."));
     QCOMPARE(box->text(), QStringLiteral("Stream read error."));
-    QCOMPARE(box->windowTitle(), QStringLiteral("ui_error_display_test"));
+    QCOMPARE(box->windowTitle(), QStringLiteral("Duoframe"));
     QCOMPARE(box->icon(), QMessageBox::Critical);
     QCOMPARE(box->buttons().size(), 1);
     QCOMPARE(box->standardButtons(), QMessageBox::Ok);

@@ -31,8 +31,9 @@ void WriteFileBytes(const QString& path, const std::vector<std::uint8_t>& bytes)
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-QAction* Item(duoframe::TForm1& form, const QString& name) {
-  return form.Export1->findChild<QAction*>(name);
+QAction* Item(WindowParts& form, const QString& name) {
+  QAction* item = Part<QAction>(form.window, qPrintable(name));
+  return form.exportMenu->actions().contains(item) ? item : nullptr;
 }
 
 }  // namespace
@@ -46,8 +47,8 @@ class ExportTest : public QObject {
   // A window with a picture loaded and converted.
   void LoadAndConvert(ScriptedWindow& window) {
     window.Open(WriteBmp(dir(), "sunset.bmp", {320, 200}, 90));
-    window.form.Button1->click();
-    QCOMPARE(window.form.Document->ImageConverted, 1);
+    window.parts.convertButton->click();
+    QCOMPARE(window.parts.document->ImageConverted, 1);
   }
 
  private slots:
@@ -55,25 +56,25 @@ class ExportTest : public QObject {
 
   void WaitsForAConversion() {
     ScriptedWindow window;
-    QVERIFY(!window.form.Export1->menuAction()->isEnabled());
+    QVERIFY(!window.parts.exportMenu->menuAction()->isEnabled());
     window.answers.push_back(dir().filePath("x.gun"));
-    Item(window.form, "ExportGunpaint1")->trigger();
+    Item(window.parts, "exportGunpaintAction")->trigger();
     QVERIFY(window.offeredNames.isEmpty());
     QVERIFY(!QFile::exists(dir().filePath("x.gun")));
     window.answers.clear();
     LoadAndConvert(window);
-    QVERIFY(window.form.Export1->menuAction()->isEnabled());
+    QVERIFY(window.parts.exportMenu->menuAction()->isEnabled());
   }
 
   void EditorFormsHoldTheConvertedPicture_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<int>("format");
-    QTest::newRow("Gunpaint") << "ExportGunpaint1" << ".gun"
+    QTest::newRow("Gunpaint") << "exportGunpaintAction" << ".gun"
                               << static_cast<int>(IfliFileFormat::kGunpaint);
-    QTest::newRow("Funpaint II") << "ExportFunpaint1" << ".fp2"
+    QTest::newRow("Funpaint II") << "exportFunpaintAction" << ".fp2"
                                  << static_cast<int>(IfliFileFormat::kFunpaint);
-    QTest::newRow("Pixel Perfect") << "ExportPixelPerfect1" << ".pp"
+    QTest::newRow("Pixel Perfect") << "exportPixelPerfectAction" << ".pp"
                                    << static_cast<int>(IfliFileFormat::kPixelPerfect);
   }
   void EditorFormsHoldTheConvertedPicture() {
@@ -85,16 +86,16 @@ class ExportTest : public QObject {
     const QString path = dir().filePath("out" + extension);
     QFile::remove(path);
     window.answers.push_back(path);
-    Item(window.form, item)->trigger();
+    Item(window.parts, item)->trigger();
     QCOMPARE(window.offeredNames.last(), dir().filePath("sunset" + extension));
     QVERIFY(window.errors.isEmpty());
     QVERIFY(FileBytes(path) == duoframe::EncodeIfliFile(static_cast<IfliFileFormat>(format),
-                                                        window.form.Document->IfliImage()));
-    QCOMPARE(window.form.StatusPanels[1]->text(), "Saved " + path);
+                                                        window.parts.document->IfliImage()));
+    QCOMPARE(window.parts.statusPanels[1]->text(), "Saved " + path);
     // As the saves do, it asks before replacing a file.
     QVERIFY(window.replaceQuestions.isEmpty());
     window.answers.push_back(path);
-    Item(window.form, item)->trigger();
+    Item(window.parts, item)->trigger();
     QCOMPARE(window.replaceQuestions, QStringList{path});
   }
 
@@ -103,17 +104,17 @@ class ExportTest : public QObject {
     LoadAndConvert(window);
     const QString path = dir().filePath("packed.prg");
     window.answers.push_back(path);
-    Item(window.form, "ExportPackedProgram1")->trigger();
+    Item(window.parts, "exportPackedProgramAction")->trigger();
     QCOMPARE(window.offeredNames.last(), dir().filePath("sunset.prg"));
     QVERIFY(window.errors.isEmpty());
-    QVERIFY(FileBytes(path) == duoframe::EncodePackedExecutable(window.form.Document->IfliImage()));
+    QVERIFY(FileBytes(path) == duoframe::EncodePackedExecutable(window.parts.document->IfliImage()));
   }
 
   void DiskHoldsTheProgram_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("format");
-    QTest::newRow("plain") << "ExportDiskImage1" << static_cast<int>(duoframe::OutputFormat::kDiskImage);
-    QTest::newRow("packed") << "ExportPackedDiskImage1"
+    QTest::newRow("plain") << "exportDiskImageAction" << static_cast<int>(duoframe::OutputFormat::kDiskImage);
+    QTest::newRow("packed") << "exportPackedDiskImageAction"
                             << static_cast<int>(duoframe::OutputFormat::kPackedDiskImage);
   }
   void DiskHoldsTheProgram() {
@@ -124,7 +125,7 @@ class ExportTest : public QObject {
     const QString path = dir().filePath("Summer Pictures.d64");
     QFile::remove(path);
     window.answers.push_back(path);
-    Item(window.form, item)->trigger();
+    Item(window.parts, item)->trigger();
     QCOMPARE(window.offeredNames.last(), dir().filePath("sunset.d64"));
     QVERIFY(window.errors.isEmpty());
     duoframe::DiskContents contents;
@@ -136,21 +137,21 @@ class ExportTest : public QObject {
     QCOMPARE(contents.files[0].name, std::string("SUNSET"));
     QVERIFY(contents.files[0].bytes ==
             duoframe::ProgramFileFor(static_cast<duoframe::OutputFormat>(format),
-                                     window.form.Document->IfliImage()));
+                                     window.parts.document->IfliImage()));
   }
 
   void AnIfliFileOpensAsItIs() {
     ScriptedWindow source;
     LoadAndConvert(source);
-    const duoframe::IfliImageBytes image = source.form.Document->IfliImage();
+    const duoframe::IfliImageBytes image = source.parts.document->IfliImage();
     const QString path = dir().filePath("edited.gun");
     WriteFileBytes(path, duoframe::EncodeIfliFile(IfliFileFormat::kGunpaint, image));
 
     ScriptedWindow window;
-    window.form.ConvertAutomatically1->setChecked(true);
+    window.parts.convertAutomaticallyAction->setChecked(true);
     window.Open(path);
     QVERIFY(window.errors.isEmpty());
-    const duoframe::ConversionDocument& document = *window.form.Document;
+    const duoframe::ConversionDocument& document = *window.parts.document;
     QCOMPARE(document.ImageLoaded, 1);
     QCOMPARE(document.ImageConverted, 1);
     QVERIFY(document.IfliImage() == image);
@@ -161,9 +162,9 @@ class ExportTest : public QObject {
     duoframe::BlendFrames(*frameA, *frameB, *blend);
     QVERIFY(*document.PreviewBitmap == *blend);
     QVERIFY(*document.SourceBitmap == *blend);
-    QCOMPARE(window.form.StatusPanels[1]->text(),
+    QCOMPARE(window.parts.statusPanels[1]->text(),
              "An IFLI picture, shown as a C64 shows it, not converted");
-    QCOMPARE(window.form.PreviewLabel1->text(), "As a PAL C64 Shows It of edited.gun");
+    QCOMPARE(window.parts.previewCaption->text(), "As a PAL C64 Shows It of edited.gun");
     // Convert Automatically does not convert it again.
     QCoreApplication::processEvents();
     QVERIFY(!document.IsConverting());
@@ -173,12 +174,12 @@ class ExportTest : public QObject {
     // Saved in another form, the bytes are carried over, under its own name.
     const QString raw = dir().filePath("edited.ifli");
     window.answers.push_back(raw);
-    window.form.SaveIFLIRawData1->trigger();
+    window.parts.saveRawAction->trigger();
     QCOMPARE(window.offeredNames.last(), raw);
     QVERIFY(FileBytes(raw) == std::vector<std::uint8_t>(image.begin(), image.end()));
 
     // A changed setting converts what it shows.
-    window.form.RadioButton2->click();
+    window.parts.nearestColorButton->click();
     QCoreApplication::processEvents();
     QVERIFY(!document.IsIfliPictureAsLoaded());
     QCOMPARE(document.ConvertedSettings().mode, duoframe::ConversionMode::kNearestColor);
@@ -191,8 +192,8 @@ class ExportTest : public QObject {
     window.Open(path);
     QCOMPARE(window.errors,
              QStringList{"Cannot read " + path + ": not a Funpaint II file: its signature is missing."});
-    QCOMPARE(window.form.Document->ImageLoaded, 0);
-    QCOMPARE(window.form.Document->ImageConverted, 0);
+    QCOMPARE(window.parts.document->ImageLoaded, 0);
+    QCOMPARE(window.parts.document->ImageConverted, 0);
   }
 };
 

@@ -12,13 +12,13 @@ namespace {
 
 // Drags `data` over the window and drops it; returns whether the window
 // accepted the drag.
-bool DragAndDrop(duoframe::TForm1& form, QMimeData& data) {
+bool DragAndDrop(WindowParts& form, QMimeData& data) {
   const QPoint where(100, 200);
   QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&form, &enter);
+  QApplication::sendEvent(&form.window, &enter);
   if (!enter.isAccepted()) return false;
   QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&form, &drop);
+  QApplication::sendEvent(&form.window, &drop);
   return true;
 }
 
@@ -41,13 +41,13 @@ class FilesTest : public QObject {
 
   void DroppedFileOpens() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     const QString path = WriteBmp(dir(), "dropped.bmp", {320, 200}, 77);
     std::unique_ptr<QMimeData> data(FileData({QUrl::fromLocalFile(path)}));
     QVERIFY(DragAndDrop(form, *data));
-    QCOMPARE(form.Document->ImageLoaded, 1);
-    QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + path);
-    QCOMPARE(form.Image1->pixmap().toImage().pixel(0, 0), qRgb(0, 0, 77));
+    QCOMPARE(form.document->ImageLoaded, 1);
+    QCOMPARE(form.statusPanels[0]->text(), "Loaded " + path);
+    QCOMPARE(form.sourceView->pixmap().toImage().pixel(0, 0), qRgb(0, 0, 77));
     QVERIFY(window.offeredNames.isEmpty());  // no dialog
     QVERIFY(window.errors.isEmpty());
   }
@@ -55,13 +55,13 @@ class FilesTest : public QObject {
   // Errors of a dropped file go to the error display and change nothing.
   void DroppedBadFileShowsError() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     const QString missing = dir().filePath("missing.bmp");
     std::unique_ptr<QMimeData> data(FileData({QUrl::fromLocalFile(missing)}));
     QVERIFY(DragAndDrop(form, *data));
     QCOMPARE(window.errors, QStringList{"Cannot open file " + missing + "."});
-    QCOMPARE(form.Document->ImageLoaded, 0);
-    QVERIFY(form.StatusPanels[0]->text().isEmpty());
+    QCOMPARE(form.document->ImageLoaded, 0);
+    QVERIFY(form.statusPanels[0]->text().isEmpty());
   }
 
   void OnlyOneLocalFileIsAccepted_data() {
@@ -77,7 +77,7 @@ class FilesTest : public QObject {
     ScriptedWindow window;
     std::unique_ptr<QMimeData> data(FileData(urls));
     QVERIFY(duoframe::DroppedFilePath(data.get()).isEmpty());
-    QVERIFY(!DragAndDrop(window.form, *data));
+    QVERIFY(!DragAndDrop(window.parts, *data));
     QVERIFY(window.errors.isEmpty());
   }
 
@@ -85,11 +85,11 @@ class FilesTest : public QObject {
   void OpenFileAsAtStart() {
     ScriptedWindow window;
     const QString path = WriteBmp(dir(), "start.bmp", {64, 64}, 1);
-    window.form.OpenFile(path);
-    QCOMPARE(window.form.StatusPanels[0]->text(), "Loaded " + path);
-    window.form.OpenFile(dir().filePath("none.bmp"));
+    window.window.OpenFile(path);
+    QCOMPARE(window.parts.statusPanels[0]->text(), "Loaded " + path);
+    window.window.OpenFile(dir().filePath("none.bmp"));
     QCOMPARE(window.errors.size(), 1);
-    QCOMPARE(window.form.StatusPanels[0]->text(), "Loaded " + path);
+    QCOMPARE(window.parts.statusPanels[0]->text(), "Loaded " + path);
   }
 
   void DialogsStartInFolderLastUsed() {
@@ -98,9 +98,9 @@ class FilesTest : public QObject {
     {
       ScriptedWindow window;
       window.Open(picture);
-      window.form.Button1->click();
+      window.parts.convertButton->click();
       window.answers.push_back(QDir(results.path()).filePath("out"));
-      window.form.SaveC64Executable1->trigger();
+      window.parts.saveProgramAction->trigger();
       QCOMPARE(window.offeredFolders.last(), pictures.path());
     }
     // A new run starts where the last one saved.
@@ -131,24 +131,24 @@ class FilesTest : public QObject {
 
   void SaveProposesPictureNameAndConfirms() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     window.Open(WriteBmp(dir(), "picture.bmp", {320, 200}, 3));
-    form.Button1->click();
+    form.convertButton->click();
     window.answers.push_back(std::nullopt);
-    form.SaveIFLIRawData1->trigger();
+    form.saveRawAction->trigger();
     QCOMPARE(window.offeredNames.last(), dir().filePath("picture.ifli"));
     window.answers.push_back(std::nullopt);
-    form.SaveC64Executable1->trigger();
-    QCOMPARE(window.offeredNames.last(), dir().filePath("picture"));  // becomes picture.prg
+    form.saveProgramAction->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("picture.prg"));
     window.answers.push_back(dir().filePath("picture"));
-    form.SaveC64Executable1->trigger();
+    form.saveProgramAction->trigger();
     QVERIFY(QFile::exists(dir().filePath("picture.prg")));
-    QCOMPARE(form.StatusPanels[1]->text(), "Saved " + dir().filePath("picture.prg"));
-    QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + dir().filePath("picture.bmp"));
-    // After a save, the name last chosen comes back.
+    QCOMPARE(form.statusPanels[1]->text(), "Saved " + dir().filePath("picture.prg"));
+    QCOMPARE(form.statusPanels[0]->text(), "Loaded " + dir().filePath("picture.bmp"));
+    // After a save, each command still proposes the picture's own name.
     window.answers.push_back(std::nullopt);
-    form.SaveIFLIRawData1->trigger();
-    QCOMPARE(window.offeredNames.last(), dir().filePath("picture"));
+    form.saveRawAction->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("picture.ifli"));
   }
 };
 

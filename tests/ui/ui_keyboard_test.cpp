@@ -4,7 +4,6 @@
 #include <QtTest>
 #include <QtWidgets>
 
-#include "Unit2.h"
 #include "window_fixture.h"
 
 class KeyboardTest : public QObject {
@@ -13,10 +12,10 @@ class KeyboardTest : public QObject {
   QTemporaryDir folder_;
   QDir dir() const { return QDir(folder_.path()); }
 
-  static void Activate(duoframe::TForm1& form) {
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+  static void Activate(WindowParts& form) {
+    form->show();
+    QApplication::setActiveWindow(&form.window);
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
   }
 
  private slots:
@@ -24,55 +23,56 @@ class KeyboardTest : public QObject {
 
   void CommandShortcuts() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     Activate(form);
     const QString picture = WriteBmp(dir(), "keys.bmp", {320, 200}, 5);
 
     window.answers.push_back(picture);
-    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(form.Document->ImageLoaded, 1);
+    QTest::keyClick(&form.window, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(form.document->ImageLoaded, 1);
 
     // Convert from the edit boxes too, where Return alone ends the editing.
-    form.Edit2->setFocus();
-    QTest::keyClick(form.Edit2, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(form.Document->ImageConverted, 1);
+    form.greenBox->setFocus();
+    QTest::keyClick(form.greenBox, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(form.document->ImageConverted, 1);
 
     window.answers.push_back(dir().filePath("keys-exe"));
-    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&form.window, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(QFile::exists(dir().filePath("keys-exe.prg")));
     window.answers.push_back(dir().filePath("keys.ifli"));
-    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&form.window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(QFileInfo(dir().filePath("keys.ifli")).size(), qint64{33792});
     QVERIFY(window.errors.isEmpty());
 
     bool aboutShown = false;
-    QTimer::singleShot(0, form.Form2, [&] {
-      aboutShown = form.Form2->isVisible();
-      form.Form2->accept();
+    QTimer::singleShot(0, form.aboutBox, [&] {
+      aboutShown = form.aboutBox->isVisible();
+      form.aboutBox->accept();
     });
-    QTest::keyClick(&form, Qt::Key_F1);
+    QTest::keyClick(&form.window, Qt::Key_F1);
     QVERIFY(aboutShown);
   }
 
   // Convert and Defaults keep their captions and answer to Alt+C and Alt+D.
   void ButtonAltKeys() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     Activate(form);
     window.Open(WriteBmp(dir(), "alt.bmp", {320, 200}, 6));
-    form.TrackBar1->setValue(40);
-    QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
-    QCOMPARE(form.Document->ImageConverted, 1);
-    QTest::keyClick(&form, Qt::Key_D, Qt::AltModifier);
-    QCOMPARE(form.TrackBar1->value(), 0);
-    QCOMPARE(form.Button1->text(), QStringLiteral("Convert"));
-    QCOMPARE(form.Button2->text(), QStringLiteral("Defaults"));
+    form.redSlider->setValue(40);
+    QTest::keyClick(&form.window, Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(form.document->ImageConverted, 1);
+    QTest::keyClick(&form.window, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(form.redSlider->value(), 0);
+    QCOMPARE(form.convertButton->text(), QStringLiteral("Convert"));
+    QCOMPARE(form.defaultsButton->text(), QStringLiteral("Defaults"));
   }
 
   void QuitShortcutEndsTheLoop() {
-    duoframe::TForm1 form;
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
     Activate(form);
-    QTimer::singleShot(0, &form, [&] { QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier); });
+    QTimer::singleShot(0, &form.window, [&] { QTest::keyClick(&form.window, Qt::Key_Q, Qt::ControlModifier); });
     QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
     QCOMPARE(QCoreApplication::exec(), 0);
   }
@@ -97,10 +97,11 @@ class KeyboardTest : public QObject {
     QFETCH(int, position);
     QFETCH(QString, shown);
     QFETCH(bool, byReturn);
-    duoframe::TForm1 form;
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
     Activate(form);
     for (auto [slider, edit] :
-         {std::pair{form.TrackBar1, form.Edit1}, std::pair{form.TrackBar3, form.Edit3}}) {
+         {std::pair{form.redSlider, form.redBox}, std::pair{form.blueSlider, form.blueBox}}) {
       slider->setValue(7);
       edit->setFocus();
       edit->selectAll();
@@ -110,7 +111,7 @@ class KeyboardTest : public QObject {
       if (byReturn) {
         QTest::keyClick(edit, Qt::Key_Return);
       } else {
-        form.Button2->setFocus();
+        form.defaultsButton->setFocus();
       }
       QCOMPARE(edit->text(), shown);
       QCOMPARE(slider->value(), position);
@@ -120,13 +121,14 @@ class KeyboardTest : public QObject {
   // A slider moved while its box has the focus still shows in the box once
   // editing ends.
   void SliderMovedWhileTyping() {
-    duoframe::TForm1 form;
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
     Activate(form);
-    form.Edit2->setFocus();
-    form.Edit2->selectAll();
-    QTest::keyClicks(form.Edit2, QStringLiteral("$"));
-    form.TrackBar2->setValue(-9);
-    QCOMPARE(form.Edit2->text(), QStringLiteral("-9"));
+    form.greenBox->setFocus();
+    form.greenBox->selectAll();
+    QTest::keyClicks(form.greenBox, QStringLiteral("$"));
+    form.greenSlider->setValue(-9);
+    QCOMPARE(form.greenBox->text(), QStringLiteral("-9"));
   }
 };
 

@@ -22,10 +22,10 @@ QByteArray Bytes(const duoframe::IfliImageBytes& image) {
 }
 
 // The IFLI image a fresh converter makes of the window's picture with `settings`.
-QByteArray Expected(const duoframe::TForm1& form, const duoframe::ConvertSettings& settings) {
+QByteArray Expected(const WindowParts& form, const duoframe::ConvertSettings& settings) {
   duoframe::Converter converter;
   auto result = std::make_unique<duoframe::ConversionResult>();
-  converter.Convert(*form.Document->SourceBitmap, settings, *result);
+  converter.Convert(*form.document->SourceBitmap, settings, *result);
   return Bytes(result->image);
 }
 
@@ -52,40 +52,42 @@ class LiveConversionTest : public QObject {
 
   void ConvertAutomaticallyIsOffAndRemembered() {
     {
-      duoframe::TForm1 form;
-      QVERIFY(form.ConvertAutomatically1->isCheckable());
-      QVERIFY(!form.ConvertAutomatically1->isChecked());
-      form.ConvertAutomatically1->trigger();
+      duoframe::MainWindow formWindow;
+      WindowParts form(formWindow);
+      QVERIFY(form.convertAutomaticallyAction->isCheckable());
+      QVERIFY(!form.convertAutomaticallyAction->isChecked());
+      form.convertAutomaticallyAction->trigger();
     }
-    duoframe::TForm1 form;
-    QVERIFY(form.ConvertAutomatically1->isChecked());
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
+    QVERIFY(form.convertAutomaticallyAction->isChecked());
   }
 
   // Every change of mode, offset, flicker weight or framing converts, once per
   // event, with the newest settings; so does loading a picture.
   void EveryChangeConverts() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     window.Open(WriteBmp(dir(), "live.bmp", {320, 200}, 90));
-    QSignalSpy progress(form.ProgressBar1, &QProgressBar::valueChanged);
-    form.TrackBar1->setValue(30);
+    QSignalSpy progress(form.progressBar, &QProgressBar::valueChanged);
+    form.redSlider->setValue(30);
     QTest::qWait(20);
-    QCOMPARE(form.Document->ImageConverted, 0);  // off: nothing happens
+    QCOMPARE(form.document->ImageConverted, 0);  // off: nothing happens
 
-    form.ConvertAutomatically1->trigger();
-    QTRY_COMPARE(form.Document->ImageConverted, 1);
-    QCOMPARE(Bytes(form.Document->IfliImage()), Expected(form, form.CurrentSettings()));
+    form.convertAutomaticallyAction->trigger();
+    QTRY_COMPARE(form.document->ImageConverted, 1);
+    QCOMPARE(Bytes(form.document->IfliImage()), Expected(form, form->CurrentSettings()));
 
     const auto changes = std::vector<std::function<void()>>{
-        [&] { form.TrackBar2->setValue(-50); },
-        [&] { form.Edit3->setText(QStringLiteral("$10")); },
-        [&] { form.RadioButton2->click(); },
+        [&] { form.greenSlider->setValue(-50); },
+        [&] { form.blueBox->setText(QStringLiteral("$10")); },
+        [&] { form.nearestColorButton->click(); },
         [&] {
-          duoframe::FramingSettings framing = form.Document->Framing();
+          duoframe::FramingSettings framing = form.document->Framing();
           framing.framing = duoframe::Framing::kStretch;
-          form.Document->Reframe(framing);
+          form.document->Reframe(framing);
         },
-        [&] { form.Button2->click(); },  // five settings change at once
+        [&] { form.defaultsButton->click(); },  // five settings change at once
     };
     for (const auto& change : changes) {
       progress.clear();
@@ -93,19 +95,19 @@ class LiveConversionTest : public QObject {
       QTRY_COMPARE(Conversions(progress), 1);
       QTest::qWait(10);
       QCOMPARE(Conversions(progress), 1);
-      QCOMPARE(Bytes(form.Document->IfliImage()), Expected(form, form.CurrentSettings()));
+      QCOMPARE(Bytes(form.document->IfliImage()), Expected(form, form->CurrentSettings()));
     }
-    QCOMPARE(form.CurrentSettings().mode, duoframe::ConversionMode::kFloydSteinberg);
+    QCOMPARE(form->CurrentSettings().mode, duoframe::ConversionMode::kFloydSteinberg);
 
     progress.clear();
     const QString other = WriteBmp(dir(), "other.bmp", {320, 200}, 10);
     window.Open(other);
     QTRY_COMPARE(Conversions(progress), 1);
-    QCOMPARE(Bytes(form.Document->IfliImage()), Expected(form, form.CurrentSettings()));
-    QVERIFY(!form.windowTitle().contains("preview still of"));
+    QCOMPARE(Bytes(form.document->IfliImage()), Expected(form, form->CurrentSettings()));
+    QVERIFY(!form->windowTitle().contains("preview still of"));
     window.answers.push_back(std::nullopt);
-    form.SaveC64Executable1->trigger();
-    QCOMPARE(window.offeredNames.last(), dir().filePath("other"));
+    form.saveProgramAction->trigger();
+    QCOMPARE(window.offeredNames.last(), dir().filePath("other.prg"));
   }
 
   // Interlace converts on the runner's thread: Convert returns at once, the
@@ -113,29 +115,29 @@ class LiveConversionTest : public QObject {
   // the offsets go with it.
   void InterlaceRunsOffTheGuiThread() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     window.Open(WriteBmp(dir(), "interlace.bmp", {320, 200}, 40));
-    QVERIFY(!form.GroupBox2->isEnabled());
-    form.RadioButton3->click();
-    QVERIFY(form.GroupBox2->isEnabled());
-    form.Edit4->setText(QStringLiteral("35"));
-    form.TrackBar3->setValue(-20);
-    QSignalSpy progress(form.ProgressBar1, &QProgressBar::valueChanged);
-    form.Button1->click();
-    QCOMPARE(form.Document->ImageConverted, 0);
-    QVERIFY(form.Document->IsConverting());
-    QTRY_COMPARE_WITH_TIMEOUT(form.Document->ImageConverted, 1, kConversionTimeout);
-    QVERIFY(!form.Document->IsConverting());
+    QVERIFY(!form.flickerGroup->isEnabled());
+    form.interlaceButton->click();
+    QVERIFY(form.flickerGroup->isEnabled());
+    form.flickerBox->setText(QStringLiteral("35"));
+    form.blueSlider->setValue(-20);
+    QSignalSpy progress(form.progressBar, &QProgressBar::valueChanged);
+    form.convertButton->click();
+    QCOMPARE(form.document->ImageConverted, 0);
+    QVERIFY(form.document->IsConverting());
+    QTRY_COMPARE_WITH_TIMEOUT(form.document->ImageConverted, 1, kConversionTimeout);
+    QVERIFY(!form.document->IsConverting());
     QVERIFY(Conversions(progress) == 1);
-    QCOMPARE(form.ProgressBar1->value(), 0);
-    const duoframe::ConvertSettings settings = form.CurrentSettings();
+    QCOMPARE(form.progressBar->value(), 0);
+    const duoframe::ConvertSettings settings = form->CurrentSettings();
     QCOMPARE(settings.mode, duoframe::ConversionMode::kInterlace);
     QCOMPARE(settings.flickerWeight, 35);
     QCOMPARE(settings.offsetBlue, -20);
-    QCOMPARE(Bytes(form.Document->IfliImage()), Expected(form, settings));
-    const QImage shown = form.Image2->pixmap().toImage();
+    QCOMPARE(Bytes(form.document->IfliImage()), Expected(form, settings));
+    const QImage shown = form.previewView->pixmap().toImage();
     for (int i : {0, 12345, 63999}) {
-      QCOMPARE(shown.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.Document->PreviewBitmap)[i] & 0xFFFFFFu);
+      QCOMPARE(shown.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.document->PreviewBitmap)[i] & 0xFFFFFFu);
     }
   }
 
@@ -143,24 +145,24 @@ class LiveConversionTest : public QObject {
   // result never overwrites the newer one, whichever mode the newer uses.
   void NewestConversionWins() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     window.Open(WriteBmp(dir(), "newest.bmp", {320, 200}, 120));
-    form.RadioButton3->click();
-    form.Button1->click();
-    form.RadioButton1->click();
-    form.Button1->click();  // Floyd-Steinberg, at once
-    const QByteArray floyd = Expected(form, form.CurrentSettings());
-    QCOMPARE(Bytes(form.Document->IfliImage()), floyd);
+    form.interlaceButton->click();
+    form.convertButton->click();
+    form.floydSteinbergButton->click();
+    form.convertButton->click();  // Floyd-Steinberg, at once
+    const QByteArray floyd = Expected(form, form->CurrentSettings());
+    QCOMPARE(Bytes(form.document->IfliImage()), floyd);
     QTest::qWait(300);
-    QCOMPARE(Bytes(form.Document->IfliImage()), floyd);
+    QCOMPARE(Bytes(form.document->IfliImage()), floyd);
 
-    form.RadioButton3->click();
-    form.Button1->click();
-    form.Edit4->setText(QStringLiteral("80"));
-    form.Button1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Document->IsConverting(), kConversionTimeout);
+    form.interlaceButton->click();
+    form.convertButton->click();
+    form.flickerBox->setText(QStringLiteral("80"));
+    form.convertButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.document->IsConverting(), kConversionTimeout);
     QTest::qWait(300);
-    QCOMPARE(Bytes(form.Document->IfliImage()), Expected(form, form.CurrentSettings()));
+    QCOMPARE(Bytes(form.document->IfliImage()), Expected(form, form->CurrentSettings()));
   }
 
   void RunnerDeliversOnlyTheNewest() {
@@ -247,9 +249,9 @@ class LiveConversionTest : public QObject {
   void QuitWhileConverting() {
     auto window = std::make_unique<ScriptedWindow>();
     window->Open(WriteBmp(dir(), "quit.bmp", {320, 200}, 30));
-    window->form.RadioButton3->click();
-    window->form.Button1->click();
-    QVERIFY(window->form.Document->IsConverting());
+    window->parts.interlaceButton->click();
+    window->parts.convertButton->click();
+    QVERIFY(window->parts.document->IsConverting());
     window.reset();
     QTest::qWait(50);
   }

@@ -14,14 +14,14 @@
 
 namespace {
 
-QAction* Item(const duoframe::TForm1& form, const char* name) {
-  auto* action = form.Picture1->findChild<QAction*>(QString::fromLatin1(name));
+QAction* Item(const WindowParts& form, const char* name) {
+  auto* action = form.pictureMenu->findChild<QAction*>(QString::fromLatin1(name));
   if (action == nullptr) qFatal("no menu item %s", name);
   return action;
 }
 
-QMenu* CropMenu(const duoframe::TForm1& form) {
-  return form.Picture1->findChild<QMenu*>(QStringLiteral("CropPosition1"));
+QMenu* CropMenu(const WindowParts& form) {
+  return form.pictureMenu->findChild<QMenu*>(QStringLiteral("cropPositionMenu"));
 }
 
 // A 600x300 photo-like picture as PNG.
@@ -66,15 +66,15 @@ class PictureMenuTest : public QObject {
 
   void ChoicesReframeTheLoadedPictureWithoutReadingItAgain() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
-    QSignalSpy changed(&form, &duoframe::TForm1::SourcePictureChanged);
+    WindowParts& form = window.parts;
+    QSignalSpy changed(form.document, &duoframe::ConversionDocument::PictureChanged);
     const QString path = WritePhoto(dir(), "photo.png");
     window.Open(path);
     QVERIFY(window.errors.isEmpty());
     QCOMPARE(changed.count(), 1);
-    QVERIFY(*form.Document->SourceBitmap == Expected(path, {}));
-    QVERIFY(form.StatusPanels[1]->text().startsWith("600x300: top-left 320x200 used"));
-    const duoframe::Picture topLeft = *form.Document->SourceBitmap;
+    QVERIFY(*form.document->SourceBitmap == Expected(path, {}));
+    QVERIFY(form.statusPanels[1]->text().startsWith("600x300: top-left 320x200 used"));
+    const duoframe::Picture topLeft = *form.document->SourceBitmap;
     const QString copy = dir().filePath("copy.png");
     QVERIFY(QFile::copy(path, copy));
     QVERIFY(QFile::remove(path));  // re-framing must not need the file
@@ -88,29 +88,29 @@ class PictureMenuTest : public QObject {
     QCOMPARE(changed.count(), 4);
     const duoframe::FramingSettings fill{duoframe::Framing::kFill, duoframe::PixelAspect::kNtsc, 50,
                                          0};
-    QVERIFY(*form.Document->SourceBitmap == Expected(copy, fill));
-    QVERIFY(form.StatusPanels[1]->text().isEmpty());
-    QCOMPARE(form.StatusPanels[0]->text(), "Loaded " + path);
+    QVERIFY(*form.document->SourceBitmap == Expected(copy, fill));
+    QVERIFY(form.statusPanels[1]->text().isEmpty());
+    QCOMPARE(form.statusPanels[0]->text(), "Loaded " + path);
 
     Item(form, "FramingFit")->trigger();
-    QVERIFY(*form.Document->SourceBitmap ==
+    QVERIFY(*form.document->SourceBitmap ==
             Expected(copy, {duoframe::Framing::kFit, duoframe::PixelAspect::kNtsc, 50, 0}));
     QVERIFY(!CropMenu(form)->isEnabled());
     Item(form, "FramingTopLeft")->trigger();
-    QVERIFY(*form.Document->SourceBitmap == topLeft);
-    QCOMPARE(form.Document->ImageConverted, 0);  // re-framing does not convert
+    QVERIFY(*form.document->SourceBitmap == topLeft);
+    QCOMPARE(form.document->ImageConverted, 0);  // re-framing does not convert
   }
 
   void ChoicesBeforeALoadAreKeptForIt() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
+    WindowParts& form = window.parts;
     Item(form, "FramingStretch")->trigger();
     Item(form, "AspectSquare")->trigger();
-    QCOMPARE(form.Document->ImageLoaded, 0);
+    QCOMPARE(form.document->ImageLoaded, 0);
     QVERIFY(Item(form, "FramingStretch")->isChecked());
     const QString path = WritePhoto(dir(), "later.png");
     window.Open(path);
-    QVERIFY(*form.Document->SourceBitmap ==
+    QVERIFY(*form.document->SourceBitmap ==
             Expected(path, {duoframe::Framing::kStretch, duoframe::PixelAspect::kSquare}));
   }
 
@@ -129,15 +129,15 @@ class PictureMenuTest : public QObject {
     };
     for (const Case& c : cases) {
       ScriptedWindow window;
-      duoframe::TForm1& form = window.form;
+      WindowParts& form = window.parts;
       Item(form, c.framing)->trigger();
       Item(form, c.aspect)->trigger();
       Item(form, c.crop)->trigger();
       window.Open(photo);
-      form.Button1->click();
+      form.convertButton->click();
       const QString desktop = dir().filePath("desktop");
       window.answers.push_back(desktop);
-      form.SaveC64Executable1->trigger();
+      form.saveProgramAction->trigger();
       QVERIFY(window.errors.isEmpty());
 
       const QString converted = dir().filePath("converted.prg");

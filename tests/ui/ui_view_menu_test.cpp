@@ -19,21 +19,21 @@ QImage Shown(const QLabel* box) {
 }
 
 // Loads a colourful picture straight into the window and converts it.
-void LoadAndConvert(duoframe::TForm1& form, int blue) {
+void LoadAndConvert(WindowParts& form, int blue) {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      (*form.Document->SourceBitmap)[y * 320 + x] =
+      (*form.document->SourceBitmap)[y * 320 + x] =
           duoframe::MakePixel(x * 4 / 5, y + 40, (x + y + blue) % 256);
     }
   }
-  form.Document->ImageLoaded = 1;
-  form.Button1->click();
+  form.document->ImageLoaded = 1;
+  form.convertButton->click();
 }
 
-QImage WhatTheC64Shows(const duoframe::TForm1& form) {
+QImage WhatTheC64Shows(const WindowParts& form) {
   auto a = std::make_unique<duoframe::Picture>(), b = std::make_unique<duoframe::Picture>();
   auto blend = std::make_unique<duoframe::Picture>();
-  duoframe::RenderC64Frames(form.Document->IfliImage(), duoframe::kStandardPalette, *a, *b);
+  duoframe::RenderC64Frames(form.document->IfliImage(), duoframe::kStandardPalette, *a, *b);
   duoframe::BlendFrames(*a, *b, *blend);
   return duoframe::PictureImage(*blend);
 }
@@ -47,66 +47,67 @@ class ViewMenuTest : public QObject {
   void init() { ForgetRememberedSettings(); }
 
   void MenuOffersTwoExclusivePreviewsAndZoom() {
-    duoframe::TForm1 form;
-    duoframe::PreviewChoice& view = *form.Previews;
-    const QList<QAction*> bar = form.MainMenu1->actions();
-    QCOMPARE(bar[bar.size() - 2]->menu(), form.View1);
-    QCOMPARE(bar.back(), form.About1);
-    const QList<QAction*> items = form.View1->actions();
+    duoframe::MainWindow formWindow;
+    WindowParts form(formWindow);
+    duoframe::PreviewChoice& view = *form.previews;
+    const QList<QAction*> bar = form.menuBar->actions();
+    QCOMPARE(bar[bar.size() - 2]->menu(), form.viewMenu);
+    QCOMPARE(bar.back(), form.aboutAction);
+    const QList<QAction*> items = form.viewMenu->actions();
     QCOMPARE(items.size(), 8);
-    QCOMPARE(items[0], form.ConvertAutomatically1);
+    QCOMPARE(items[0], form.convertAutomaticallyAction);
     QVERIFY(items[1]->isSeparator());
-    QCOMPARE(items[2], view.PreviewSimpleBlend1);
-    QCOMPARE(items[3], view.PreviewAsC64Shows1);
+    QCOMPARE(items[2], view.simpleBlendAction);
+    QCOMPARE(items[3], view.asC64ShowsAction);
     QVERIFY(items[4]->isSeparator());
-    QCOMPARE(items[5], view.Compare1);
-    QCOMPARE(items[6], view.PalProportions1);
-    QCOMPARE(items[7], view.Zoom1);
-    QCOMPARE(view.PreviewSimpleBlend1->text().remove('&'), "Simple Blend");
-    QCOMPARE(view.PreviewAsC64Shows1->text().remove('&'), "As a PAL C64 Shows It");
-    QVERIFY(view.PreviewSimpleBlend1->isChecked());
-    QVERIFY(!view.PreviewAsC64Shows1->isChecked());
-    view.PreviewAsC64Shows1->trigger();
-    QVERIFY(!view.PreviewSimpleBlend1->isChecked());
-    view.PreviewAsC64Shows1->trigger();  // exclusive: stays chosen
-    QVERIFY(view.PreviewAsC64Shows1->isChecked());
+    QCOMPARE(items[5], view.compareAction);
+    QCOMPARE(items[6], view.palProportionsAction);
+    QCOMPARE(items[7], view.zoomAction);
+    QCOMPARE(view.simpleBlendAction->text().remove('&'), "Simple Blend");
+    QCOMPARE(view.asC64ShowsAction->text().remove('&'), "As a PAL C64 Shows It");
+    QVERIFY(view.simpleBlendAction->isChecked());
+    QVERIFY(!view.asC64ShowsAction->isChecked());
+    view.asC64ShowsAction->trigger();
+    QVERIFY(!view.simpleBlendAction->isChecked());
+    view.asC64ShowsAction->trigger();  // exclusive: stays chosen
+    QVERIFY(view.asC64ShowsAction->isChecked());
   }
 
   void ChoiceRedrawsThePreviewAtOnce() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
-    duoframe::PreviewChoice& view = *form.Previews;
-    view.PreviewAsC64Shows1->trigger();
-    QVERIFY(form.Image2->pixmap().isNull());  // nothing converted yet
+    WindowParts& form = window.parts;
+    duoframe::PreviewChoice& view = *form.previews;
+    view.asC64ShowsAction->trigger();
+    QVERIFY(form.previewView->pixmap().isNull());  // nothing converted yet
 
     LoadAndConvert(form, 0);
     const QImage c64 = WhatTheC64Shows(form);
-    QCOMPARE(Shown(form.Image2), c64);
-    view.PreviewSimpleBlend1->trigger();
-    const QImage planned = duoframe::PictureImage(*form.Document->PreviewBitmap);
-    QCOMPARE(Shown(form.Image2), planned);
+    QCOMPARE(Shown(form.previewView), c64);
+    view.simpleBlendAction->trigger();
+    const QImage planned = duoframe::PictureImage(*form.document->PreviewBitmap);
+    QCOMPARE(Shown(form.previewView), planned);
     QVERIFY(planned != c64);  // the FLI-bug columns and the top rows differ at least
-    view.PreviewAsC64Shows1->trigger();
-    QCOMPARE(Shown(form.Image2), c64);
+    view.asC64ShowsAction->trigger();
+    QCOMPARE(Shown(form.previewView), c64);
 
     LoadAndConvert(form, 90);  // a new conversion keeps the choice
-    QCOMPARE(Shown(form.Image2), WhatTheC64Shows(form));
+    QCOMPARE(Shown(form.previewView), WhatTheC64Shows(form));
     QVERIFY(window.errors.isEmpty());
   }
 
   void ZoomEnlargesWithoutSmoothingAndFollowsConversions() {
     ScriptedWindow window;
-    duoframe::TForm1& form = window.form;
-    duoframe::ZoomWindow& zoom = *form.Previews->Zoom;
+    WindowParts& form = window.parts;
+    duoframe::ZoomWindow& zoom = *form.previews->zoom;
     LoadAndConvert(form, 0);
     QVERIFY(!zoom.isVisible());
-    form.Previews->Zoom1->trigger();
+    form.previews->zoomAction->trigger();
     QVERIFY(zoom.isVisible());
     QVERIFY(zoom.isWindow());
 
-    const QImage preview = duoframe::PictureImage(*form.Document->PreviewBitmap);
+    const QImage preview = duoframe::PictureImage(*form.document->PreviewBitmap);
     for (int index = 0; index < 3; ++index) {
-      zoom.ComboBox1->setCurrentIndex(index);
+      zoom.factorChoice->setCurrentIndex(index);
       const int factor = index + 2;
       QCOMPARE(zoom.Factor(), factor);
       const QImage zoomed = zoom.Zoomed().convertToFormat(QImage::Format_RGB32);
@@ -116,20 +117,20 @@ class ViewMenuTest : public QObject {
           QCOMPARE(zoomed.pixel(x, y), preview.pixel(x / factor, y / factor));
         }
       }
-      QCOMPARE(zoom.Image1->pixmap().size(), zoomed.size());
+      QCOMPARE(zoom.zoomedView->pixmap().size(), zoomed.size());
     }
-    zoom.CheckBox1->setChecked(true);                  // PAL proportions: narrower pixels
+    zoom.palProportions->setChecked(true);                  // PAL proportions: narrower pixels
     QCOMPARE(zoom.Zoomed().size(), QSize(1199, 800));  // 4 x 320 x 0.9365
 
-    zoom.ComboBox1->setCurrentIndex(3);  // Fit
-    zoom.CheckBox1->setChecked(false);
+    zoom.factorChoice->setCurrentIndex(3);  // Fit
+    zoom.palProportions->setChecked(false);
     zoom.resize(1100, 800);
     QCoreApplication::processEvents();
-    const QSize area = zoom.ScrollBox1->viewport()->size();
+    const QSize area = zoom.scrollArea->viewport()->size();
     QCOMPARE(zoom.Factor(), std::max(1, std::min(area.width() / 320, area.height() / 200)));
 
     // The window follows the choice and every conversion.
-    form.Previews->PreviewAsC64Shows1->trigger();
+    form.previews->asC64ShowsAction->trigger();
     QCOMPARE(zoom.Zoomed().scaled(320, 200).convertToFormat(QImage::Format_RGB32),
              WhatTheC64Shows(form));
     LoadAndConvert(form, 90);

@@ -1,0 +1,88 @@
+#include "channel_control.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "str_to_int.h"
+
+namespace duoframe {
+namespace {
+
+constexpr int kCaptionWidth = 14;
+constexpr int kSliderHeight = 16;
+
+}  // namespace
+
+ChannelControl::ChannelControl(QWidget* parent, const char* name, const QString& caption,
+                               int minimum, int maximum, int fallback)
+    : QWidget(parent), fallback_(fallback) {
+  setObjectName(QString::fromLatin1(name));
+  caption_ = new QLabel(caption, this);
+  caption_->setObjectName(QStringLiteral("caption"));
+  caption_->setVisible(!caption.isEmpty());
+  slider_ = new QSlider(Qt::Horizontal, this);
+  slider_->setObjectName(QStringLiteral("slider"));
+  slider_->setRange(minimum, maximum);
+  slider_->setValue(qBound(minimum, 0, maximum));
+  slider_->setSingleStep(1);
+  slider_->setPageStep(2);
+  slider_->setTickInterval(1);
+  box_ = new QLineEdit(QString::number(slider_->value()), this);
+  box_->setObjectName(QStringLiteral("box"));
+  caption_->setBuddy(slider_);
+  connect(slider_, &QSlider::valueChanged, this, &ChannelControl::SliderMoved);
+  connect(box_, &QLineEdit::textChanged, this, &ChannelControl::BoxEdited);
+  connect(box_, &QLineEdit::editingFinished, this, &ChannelControl::EditingEnded);
+}
+
+int ChannelControl::Value() const {
+  return slider_->value();
+}
+
+void ChannelControl::SetValue(int value) {
+  slider_->setValue(value);
+}
+
+void ChannelControl::SetText(const QString& text) {
+  box_->setText(text);
+}
+
+QString ChannelControl::Text() const {
+  return box_->text();
+}
+
+void ChannelControl::SetBoxWidth(int width) {
+  boxWidth_ = width;
+  resizeEvent(nullptr);
+}
+
+void ChannelControl::resizeEvent(QResizeEvent*) {
+  const int left = caption_->text().isEmpty() ? 0 : kCaptionWidth;
+  const int boxLeft = width() - boxWidth_;
+  caption_->setGeometry(0, 0, kCaptionWidth, height());
+  slider_->setGeometry(left, (height() - kSliderHeight) / 2, boxLeft - 2 - left, kSliderHeight);
+  box_->setGeometry(boxLeft, 0, boxWidth_, height());
+}
+
+// The position in decimal ("-37", "0", "100"), except while the box's own
+// text moved the slider: then the text stays as typed.
+void ChannelControl::SliderMoved() {
+  if (!typing_) box_->setText(QString::number(slider_->value()));
+  emit ValueChanged(slider_->value());
+}
+
+// The slider clamps to its range and moves only when its position really
+// changes, so every exchange ends after at most one write-back into the box.
+void ChannelControl::BoxEdited() {
+  const bool typingBefore = typing_;
+  if (box_->hasFocus()) typing_ = true;
+  slider_->setValue(StrToIntDef(box_->text().toStdString(), fallback_));
+  typing_ = typingBefore;
+}
+
+void ChannelControl::EditingEnded() {
+  box_->setText(QString::number(slider_->value()));
+}
+
+}  // namespace duoframe

@@ -1,0 +1,831 @@
+#include "main_window.h"
+
+#include <exception>
+#include <utility>
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QShortcut>
+#include <QSizeGrip>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "about_box.h"
+#include "adjust_colors_dialog.h"
+#include "channel_control.h"
+#include "conversion_document.h"
+#include "emulator.h"
+#include "error_display.h"
+#include "file_drop.h"
+#include "growing_layout.h"
+#include "palette_menu.h"
+#include "picture_box.h"
+#include "picture_image.h"
+#include "picture_menu.h"
+#include "preview_choice.h"
+#include "save_commands.h"
+#include "settings_store.h"
+#include "status_panel.h"
+
+namespace duoframe {
+namespace {
+
+constexpr int kClientWidth = 696;
+constexpr int kClientHeight = 445;  // below the menu bar, status bar included
+constexpr int kStatusBarHeight = 19;
+constexpr int kFirstPanelWidth = 300;
+constexpr int kSecondPanelWidth = 400;
+// The dithering frame and its choices reach a little wider than the other
+// frames' spacing would suggest, so that "Floyd Steinberg" ends inside it.
+constexpr int kRadioLeft = 12;
+constexpr int kRadioGroupWidth = 118;
+// The channel boxes fall back to 0 where their text is not an integer.
+constexpr int kChannelFallback = 0;
+
+const QString kCaption = QStringLiteral("Duoframe C64 Image Converter");
+// What the empty preview says.
+const QString kOpenHint =
+    QStringLiteral("Open a picture (Ctrl+O),\nthen press Convert (Ctrl+Return)");
+const QString kConvertHint = QStringLiteral("Press Convert (Ctrl+Return)");
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QFrame* MakeFrame(QWidget* parent, const char* name, const QRect& place) {
+  QFrame* frame = Named(new QFrame(parent), name);
+  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  frame->setGeometry(place);
+  return frame;
+}
+
+PictureBox* MakePictureBox(QWidget* parent, const char* name, const QRect& place) {
+  PictureBox* box = Named(new PictureBox(parent), name);
+  box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  box->setGeometry(place);
+  return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QPoint place) {
+  QPushButton* button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  button->setGeometry(QRect(place, QSize(75, 25)));
+  return button;
+}
+
+QRadioButton* MakeRadioButton(QWidget* parent, const char* name, const char* caption, int top) {
+  QRadioButton* button = Named(new QRadioButton(QString::fromLatin1(caption), parent), name);
+  // A narrow gap before the caption, so that the longest one ends inside the
+  // frame.
+  button->setGeometry(kRadioLeft, top, 113, 16);
+  button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));
+  return button;
+}
+
+ChannelControl* MakeOffset(QWidget* group, const char* name, const char* caption, int top,
+                           QSlider::TickPosition ticks) {
+  auto* control = new ChannelControl(group, name, QString::fromLatin1(caption), -100, 100,
+                                     kChannelFallback);
+  control->setGeometry(8, top, 192, 21);
+  control->Slider()->setTickPosition(ticks);
+  const QString channel = QString::fromLatin1(name).remove(QStringLiteral("Offset"));
+  const QString word = channel.left(1).toUpper() + channel.mid(1);
+  control->Slider()->setToolTip(word + QStringLiteral(" offset, -100 to 100"));
+  control->Slider()->setAccessibleName(word + QStringLiteral(" offset"));
+  control->Box()->setToolTip(
+      word + QStringLiteral(" offset: a decimal value, or hexadecimal as $1F, x1F, 0x1F"));
+  control->Box()->setAccessibleName(word + QStringLiteral(" offset value"));
+  return control;
+}
+
+QAction* MakeAction(QObject* owner, const QString& caption, const char* name,
+                    const QKeySequence& shortcut = {}) {
+  auto* action = new QAction(caption, owner);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setShortcut(shortcut);
+  return action;
+}
+
+QMenu* MakeMenu(QWidget* parent, const char* caption, const char* name) {
+  auto* menu = new QMenu(QString::fromUtf8(caption), parent);
+  menu->setObjectName(QString::fromLatin1(name));
+  menu->menuAction()->setObjectName(QString::fromLatin1(name));
+  return menu;
+}
+
+QString Native(const QString& path) {
+  return QDir::toNativeSeparators(path);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      document_(new ConversionDocument(this)),
+      emulator_(new EmulatorLauncher(this)),
+      adjustedSource_(std::make_unique<Picture>()) {
+  hooks_.executeDialog = [this](FileDialog& dialog) { return ExecuteFileDialog(dialog, this); };
+  hooks_.showError = [this](const QString& text) { ShowErrorBox(this, text); };
+  hooks_.showNote = [this](const QString& text) {
+    QMessageBox::information(this, QString::fromLatin1(kErrorBoxTitle), text);
+  };
+  hooks_.confirmReplace = [this](const QString& path) { return ConfirmReplaceBox(this, path); };
+  hooks_.askUnsaved = [this](const QString& picture) {
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kErrorBoxTitle),
+                    QStringLiteral("The conversion of %1 has not been saved.").arg(picture),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setInformativeText(QStringLiteral("Save it as a C64 program before closing?"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+      case QMessageBox::Save:
+        return UnsavedAnswer::kSave;
+      case QMessageBox::Discard:
+        return UnsavedAnswer::kDiscard;
+      default:
+        return UnsavedAnswer::kCancel;
+    }
+  };
+  hooks_.startEmulator = [this](const QString& emulator, QString& program) {
+    return emulator_->Start(emulator, *document_, program);
+  };
+
+  document_->Reframe(FramingSetting());
+  CreateControls();
+  CreateActions();
+  CreateMenus();
+  SetTabOrder();
+  layout_ = new GrowingLayout(centralWidget(), QSize(kClientWidth, kClientHeight - kStatusBarHeight),
+                              {sourceFrame_, sourceView_, previewFrame_, previewView_});
+  centralWidget()->setMinimumSize(layout_->MinimumSize());
+  layout_->SetPalProportions(WindowSetting("palProportions", false).toBool());
+  connect(previews_, &PreviewChoice::PalProportionsChanged, layout_,
+          &GrowingLayout::SetPalProportions);
+  autoConvert_ = new QTimer(this);
+  autoConvert_->setSingleShot(true);
+  autoConvert_->setInterval(0);
+  connect(autoConvert_, &QTimer::timeout, this, [this] { Run([this] { Convert(); }); });
+  ConnectDocument();
+  connect(emulator_, &EmulatorLauncher::Failed, this, [this](const QString& message) {
+    statusPanels_[1]->setText(message);
+    hooks_.showError(ErrorText(message.toStdString()));
+  });
+  setAcceptDrops(true);
+  aboutBox_ = new AboutBox(this);
+  UpdateActions();
+  previews_->ShowPreview();
+  restoreGeometry(WindowSetting("geometry").toByteArray());
+}
+
+// The controls go before the window's own parts do: their last signals (a
+// number box losing the focus, say) must not reach the window any more.
+MainWindow::~MainWindow() {
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
+
+void MainWindow::CreateControls() {
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
+  QFont windowFont(QStringLiteral("Sans Serif"));
+  windowFont.setStyleHint(QFont::SansSerif);
+  windowFont.setPixelSize(11);
+  setFont(windowFont);
+
+  auto* client = Named(new QWidget(this), "clientArea");
+  setCentralWidget(client);
+
+  bannerFrame_ = MakeFrame(client, "bannerFrame", {40, 0, 616, 96});
+  previewFrame_ = MakeFrame(client, "previewFrame", {352, 104, 337, 217});
+  sourceFrame_ = MakeFrame(client, "sourceFrame", {8, 104, 337, 217});
+  sourceView_ = MakePictureBox(client, "sourceView", {16, 112, 320, 200});
+  previewView_ = MakePictureBox(client, "previewView", {360, 112, 320, 200});
+  previewView_->setAlignment(Qt::AlignCenter);
+  banner_ = MakePictureBox(client, "banner", {48, 8, 600, 80});
+  banner_->setPixmap(QPixmap(QStringLiteral(":/duoframe/banner.jpg")));
+
+  // The status bar keeps to the bottom edge: the file loaded, then what
+  // happened last across the rest of the width.
+  auto* status = Named(new QStatusBar(this), "statusBar");
+  status->setSizeGripEnabled(true);
+  status->setFixedHeight(kStatusBarHeight);
+  for (std::size_t i = 0; i < statusPanels_.size(); ++i) {
+    QLabel* panel = new StatusPanel(status);
+    panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+    statusPanels_[i] = panel;
+  }
+  statusPanels_[0]->setGeometry(0, 0, kFirstPanelWidth, kStatusBarHeight);
+  statusPanels_[1]->setGeometry(kFirstPanelWidth, 0, kSecondPanelWidth, kStatusBarHeight);
+  if (auto* grip = status->findChild<QSizeGrip*>()) grip->raise();
+  setStatusBar(status);
+
+  // Shown while an interlace conversion runs.
+  progressBar_ = Named(new QProgressBar(client), "progressBar");
+  progressBar_->setRange(0, 200);
+  progressBar_->setValue(0);
+  progressBar_->setTextVisible(false);
+  progressBar_->setGeometry(352, 328, 336, 16);
+  progressBar_->hide();
+
+  // The frame holds no items: the choices sit on the window inside it, so
+  // that the three form one exclusive set.
+  ditheringGroup_ = Named(new QGroupBox(QStringLiteral("Dithering"), client), "ditheringGroup");
+  ditheringGroup_->setGeometry(8, 328, kRadioGroupWidth, 57);
+  floydSteinbergButton_ =
+      MakeRadioButton(client, "floydSteinbergButton", "Floyd Steinberg", 344);
+  floydSteinbergButton_->setChecked(true);
+  nearestColorButton_ = MakeRadioButton(client, "nearestColorButton", "Nearest Color", 360);
+  interlaceButton_ = MakeRadioButton(client, "interlaceButton", "Interlace", 392);
+  interlaceButton_->setToolTip(
+      QStringLiteral("Plans both frames together for the picture the eye sees"));
+
+  channelGroup_ = Named(new QGroupBox(QStringLiteral("Color Channel Pre-adjustment"), client),
+                        "channelGroup");
+  channelGroup_->setGeometry(128, 328, 217, 89);
+  redOffset_ = MakeOffset(channelGroup_, "redOffset", "R", 16, QSlider::NoTicks);
+  greenOffset_ = MakeOffset(channelGroup_, "greenOffset", "G", 40, QSlider::TicksBelow);
+  blueOffset_ = MakeOffset(channelGroup_, "blueOffset", "B", 64, QSlider::TicksBelow);
+
+  // Between Defaults and Convert, below the progress bar; enabled while the
+  // interlace mode is chosen.
+  flickerGroup_ = Named(new QGroupBox(QStringLiteral("Flicker Weight"), client), "flickerGroup");
+  flickerGroup_->setGeometry(436, 352, 164, 57);
+  flickerWeight_ = new ChannelControl(flickerGroup_, "flickerWeight", {}, 0, kMaxFlickerWeight,
+                                      kDefaultFlickerWeight);
+  flickerWeight_->SetValue(kDefaultFlickerWeight);
+  flickerWeight_->Slider()->setPageStep(10);
+  flickerWeight_->SetBoxWidth(36);
+  flickerWeight_->setGeometry(8, 22, 148, 21);
+  const QString flickerHelp = QStringLiteral(
+      "Interlace: how much a brightness difference between the two frames costs "
+      "(0 = none; more gives less flicker)");
+  flickerWeight_->Slider()->setToolTip(flickerHelp);
+  flickerWeight_->Box()->setToolTip(flickerHelp);
+  flickerWeight_->Slider()->setAccessibleName(QStringLiteral("Flicker weight"));
+  flickerWeight_->Box()->setAccessibleName(QStringLiteral("Flicker weight value"));
+  flickerGroup_->setEnabled(false);
+  connect(interlaceButton_, &QRadioButton::toggled, flickerGroup_, &QWidget::setEnabled);
+
+  convertButton_ = MakeButton(client, "convertButton", "Convert", {608, 352});
+  defaultsButton_ = MakeButton(client, "defaultsButton", "Defaults", {352, 368});
+  // Below the controls, under the preview's column.
+  previewCaption_ = Named(new QLabel(client), "previewCaption");
+  previewCaption_->setGeometry(352, 410, 336, 15);
+  previewCaption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  for (QWidget* frame : {static_cast<QWidget*>(ditheringGroup_),
+                         static_cast<QWidget*>(channelGroup_), static_cast<QWidget*>(flickerGroup_)})
+    frame->setFocusPolicy(Qt::NoFocus);
+
+  // Convert and Defaults keep their captions; their keys are in the tooltips.
+  const auto addKeys = [this](QPushButton* button, const QList<QKeySequence>& keys) {
+    QStringList names;
+    for (const QKeySequence& key : keys) {
+      auto* shortcut = new QShortcut(key, this);
+      connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled()) button->click();
+      });
+      names << key.toString(QKeySequence::NativeText);
+    }
+    button->setToolTip(button->text() + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                       QStringLiteral(")"));
+  };
+  addKeys(convertButton_,
+          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+           QKeySequence(Qt::ALT | Qt::Key_C)});
+  addKeys(defaultsButton_, {QKeySequence(Qt::ALT | Qt::Key_D)});
+
+  connect(convertButton_, &QPushButton::clicked, this, [this] { Run([this] { Convert(); }); });
+  connect(defaultsButton_, &QPushButton::clicked, this, [this] { RestoreDefaults(); });
+  // Every change of a conversion setting may convert at once.
+  for (ChannelControl* control : {redOffset_, greenOffset_, blueOffset_, flickerWeight_})
+    connect(control, &ChannelControl::ValueChanged, this, &MainWindow::ConversionSettingChanged);
+  // Tab reaches the three choices through the checked one only; the arrow
+  // keys move between them.
+  const auto tabToChecked = [this] {
+    for (QRadioButton* button : {floydSteinbergButton_, nearestColorButton_, interlaceButton_})
+      button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  };
+  tabToChecked();
+  for (QRadioButton* button : {floydSteinbergButton_, nearestColorButton_, interlaceButton_}) {
+    connect(button, &QRadioButton::toggled, this, [this, tabToChecked](bool checked) {
+      tabToChecked();
+      if (checked) ConversionSettingChanged();
+    });
+  }
+
+  move(60, 52);
+}
+
+// Every action of the window, with its keys; the menus only arrange them.
+void MainWindow::CreateActions() {
+  openAction_ = MakeAction(this, QStringLiteral("&Open Bitmap Image"), "openAction",
+                           QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(openAction_, &QAction::triggered, this, [this] { Run([this] { OpenPicture(); }); });
+  for (const SaveCommand& command : SaveCommands()) {
+    QAction* action = MakeAction(this, QString::fromUtf8(command.caption), command.objectName);
+    connect(action, &QAction::triggered, this,
+            [this, &command] { Run([this, &command] { Save(command); }); });
+    saveActions_ << action;
+  }
+  findChild<QAction*>(QStringLiteral("saveProgramAction"))
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  findChild<QAction*>(QStringLiteral("saveRawAction"))
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  exportPreviewAction_ =
+      MakeAction(this, QStringLiteral("&Export Preview..."), "exportPreviewAction");
+  connect(exportPreviewAction_, &QAction::triggered, this,
+          [this] { Run([this] { ExportPreview(); }); });
+  runInEmulatorAction_ = MakeAction(this, QStringLiteral("R&un in Emulator"),
+                                    "runInEmulatorAction", QKeySequence(Qt::CTRL | Qt::Key_R));
+  connect(runInEmulatorAction_, &QAction::triggered, this,
+          [this] { Run([this] { RunInEmulator(); }); });
+  chooseEmulatorAction_ =
+      MakeAction(this, QStringLiteral("Choose E&mulator..."), "chooseEmulatorAction");
+  connect(chooseEmulatorAction_, &QAction::triggered, this,
+          [this] { Run([this] { ChooseEmulator(); }); });
+  quitAction_ = MakeAction(this, QStringLiteral("&Quit"), "quitAction",
+                           QKeySequence(Qt::CTRL | Qt::Key_Q));
+  connect(quitAction_, &QAction::triggered, this, [this] {
+    RememberWindow();
+    close();
+  });
+  copyAction_ = MakeAction(this, QStringLiteral("&Copy Preview"), "copyAction", QKeySequence::Copy);
+  connect(copyAction_, &QAction::triggered, this, [this] { Run([this] { CopyPreview(); }); });
+  convertAutomaticallyAction_ =
+      MakeAction(this, QStringLiteral("Convert &Automatically"), "convertAutomaticallyAction");
+  convertAutomaticallyAction_->setCheckable(true);
+  convertAutomaticallyAction_->setChecked(ConvertAutomaticallySetting());
+  convertAutomaticallyAction_->setToolTip(
+      QStringLiteral("Convert at once whenever the mode, an offset or the flicker weight changes"));
+  connect(convertAutomaticallyAction_, &QAction::toggled, this, [this](bool on) {
+    SetConvertAutomaticallySetting(on);
+    ConversionSettingChanged();
+  });
+  aboutAction_ = MakeAction(this, QStringLiteral("&About"), "aboutAction", QKeySequence(Qt::Key_F1));
+  connect(aboutAction_, &QAction::triggered, this, [this] { ShowAbout(); });
+  // The menu commands work from anywhere in the window.
+  addActions({openAction_, exportPreviewAction_, runInEmulatorAction_, quitAction_, copyAction_,
+              aboutAction_});
+  addActions(saveActions_);
+}
+
+// The menu bar: File, Edit, Picture, Palette, View and About (which runs
+// its command itself).
+void MainWindow::CreateMenus() {
+  QMenuBar* bar = Named(new QMenuBar(this), "menuBar");
+  setMenuBar(bar);
+  fileMenu_ = MakeMenu(bar, "&File", "fileMenu");
+  bar->addMenu(fileMenu_);
+  fileMenu_->addAction(openAction_);
+  openRecentMenu_ = MakeMenu(fileMenu_, "Open &Recent", "openRecentMenu");
+  fileMenu_->addMenu(openRecentMenu_);
+  connect(openRecentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
+  FillRecentMenu();
+  exportMenu_ = MakeMenu(fileMenu_, "Export &As", "exportMenu");
+  for (std::size_t i = 0; i < SaveCommands().size(); ++i) {
+    if (!SaveCommands()[i].inExportMenu) fileMenu_->addAction(saveActions_[static_cast<int>(i)]);
+  }
+  fileMenu_->addMenu(exportMenu_);
+  for (std::size_t i = 0; i < SaveCommands().size(); ++i) {
+    if (SaveCommands()[i].inExportMenu) exportMenu_->addAction(saveActions_[static_cast<int>(i)]);
+  }
+  fileMenu_->addAction(exportPreviewAction_);
+  fileMenu_->addAction(runInEmulatorAction_);
+  fileMenu_->addAction(chooseEmulatorAction_);
+  fileMenu_->addAction(quitAction_);
+
+  editMenu_ = MakeMenu(bar, "&Edit", "editMenu");
+  bar->addMenu(editMenu_);
+  editMenu_->addAction(copyAction_);
+  bar->addAction(aboutAction_);
+  pictureMenu_ = BuildPictureMenu(bar, aboutAction_, *document_);
+  viewMenu_ = MakeMenu(bar, "&View", "viewMenu");
+  bar->insertMenu(aboutAction_, viewMenu_);
+  viewMenu_->addAction(convertAutomaticallyAction_);
+  palettes_ = new PaletteMenu(this, bar, viewMenu_->menuAction(), hooks_, statusBar());
+  document_->SetPalette(palettes_->Current());
+  connect(palettes_, &PaletteMenu::PaletteChanged, this, [this] {
+    document_->SetPalette(palettes_->Current());
+    ConversionSettingChanged();
+  });
+  previews_ = new PreviewChoice(this, viewMenu_, *document_, previewView_, previewCaption_);
+  adjustments_ = new AdjustColorsDialog(this, pictureMenu_);
+  connect(adjustments_, &AdjustColorsDialog::AdjustmentsChanged, this, [this] {
+    ShowSource();
+    ConversionSettingChanged();
+  });
+
+  const int menuHeight = bar->heightForWidth(kClientWidth);
+  resize(kClientWidth, (menuHeight > 0 ? menuHeight : bar->sizeHint().height()) + kClientHeight);
+}
+
+// Left to right, row by row: the dithering choice, the three offsets (each
+// slider, then its box), Defaults, the flicker weight, Convert.
+void MainWindow::SetTabOrder() {
+  QList<QWidget*> order{floydSteinbergButton_, nearestColorButton_, interlaceButton_};
+  for (ChannelControl* control : {redOffset_, greenOffset_, blueOffset_})
+    order << control->Slider() << control->Box();
+  order << defaultsButton_ << flickerWeight_->Slider() << flickerWeight_->Box() << convertButton_;
+  for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void MainWindow::ConnectDocument() {
+  connect(document_, &ConversionDocument::PictureChanged, this, &MainWindow::ShowPicture);
+  connect(document_, &ConversionDocument::Progress, progressBar_, &QProgressBar::setValue);
+  connect(document_, &ConversionDocument::ConversionChanged, this, &MainWindow::ShowConversion);
+}
+
+template <typename Command>
+void MainWindow::Run(Command command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    hooks_.showError(ErrorText(error.what()));
+  } catch (...) {
+    hooks_.showError(ErrorText("Unexpected error"));
+  }
+}
+
+// --- Commands ---------------------------------------------------------------
+
+// The dialog opens with an empty name box and the picture filter chosen, in
+// the folder of the loaded picture, else the one last used.
+void MainWindow::OpenPicture() {
+  FileDialog dialog{FileDialog::Kind::kOpen, {}, PictureFileFilters(), {}, {}};
+  const QString loaded = document_->PicturePath();
+  dialog.Folder = loaded.isEmpty() ? LastFolder() : QFileInfo(loaded).absolutePath();
+  if (!hooks_.executeDialog(dialog)) return;
+  RememberFolderOf(dialog.FileName);
+  OpenFile(dialog.FileName);
+}
+
+void MainWindow::OpenFile(const QString& path) {
+  if (DocumentError error = document_->Load(path)) {
+    // The message names the file where the reader's own words do not.
+    QString text = ErrorText(error->toStdString());
+    if (!text.contains(QFileInfo(path).fileName())) text += QStringLiteral("\n\n") + Native(path);
+    hooks_.showError(text);
+    return;
+  }
+  AddRecentFile(path);
+  statusPanels_[0]->setText(QStringLiteral("Loaded ") + path);
+  // An IFLI picture is shown as it is; Convert Automatically leaves it so.
+  if (document_->IsIfliPictureAsLoaded()) autoConvert_->stop();
+  UpdateActions();
+}
+
+void MainWindow::OpenRecent(const QString& path) {
+  if (!QFileInfo::exists(path)) {
+    RemoveRecentFile(path);
+    hooks_.showNote(QStringLiteral("%1 no longer exists; it is taken off the recent pictures.")
+                        .arg(Native(path)));
+    return;
+  }
+  RememberFolderOf(path);
+  OpenFile(path);
+}
+
+// Lists the recent pictures each time the submenu opens.
+void MainWindow::FillRecentMenu() {
+  openRecentMenu_->clear();
+  const QStringList files = RecentFilesSetting();
+  for (int i = 0; i < files.size(); ++i) {
+    const QString path = files[i];
+    QString caption = QFileInfo(path).fileName();
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* item = openRecentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
+    item->setToolTip(Native(path));
+    connect(item, &QAction::triggered, this, [this, path] { Run([this, path] { OpenRecent(path); }); });
+  }
+  if (files.isEmpty())
+    openRecentMenu_->addAction(QStringLiteral("No Recent Pictures"))->setEnabled(false);
+}
+
+// Every mode converts on the document's worker; the row-by-row modes take
+// about a millisecond and are done when this returns, while the interlace
+// mode's result follows, the window staying responsive meanwhile.
+void MainWindow::Convert() {
+  if (!document_->HasPicture()) {
+    statusPanels_[1]->setText(
+        QStringLiteral("Nothing to convert yet: open a picture first (File > Open Bitmap Image)"));
+    return;
+  }
+  const ConvertSettings settings = CurrentSettings();
+  // The row-by-row modes are done before the window paints again; the
+  // interlace mode's progress shows while it runs.
+  if (settings.mode == ConversionMode::kInterlace) progressBar_->show();
+  document_->Convert(settings);
+}
+
+void MainWindow::RestoreDefaults() {
+  for (ChannelControl* control : {redOffset_, greenOffset_, blueOffset_}) control->SetValue(0);
+  for (ChannelControl* control : {redOffset_, greenOffset_, blueOffset_})
+    control->SetText(QStringLiteral("0"));
+  floydSteinbergButton_->setChecked(true);
+  flickerWeight_->SetValue(kDefaultFlickerWeight);
+  flickerWeight_->SetText(QString::number(kDefaultFlickerWeight));
+}
+
+ConvertSettings MainWindow::CurrentSettings() const {
+  ConvertSettings settings;
+  settings.offsetRed = redOffset_->Value();
+  settings.offsetGreen = greenOffset_->Value();
+  settings.offsetBlue = blueOffset_->Value();
+  settings.mode = floydSteinbergButton_->isChecked() ? ConversionMode::kFloydSteinberg
+                  : interlaceButton_->isChecked()    ? ConversionMode::kInterlace
+                                                     : ConversionMode::kNearestColor;
+  settings.flickerWeight = flickerWeight_->Value();
+  settings.palette = palettes_->Current();
+  settings.adjustments = adjustments_->Current();
+  return settings;
+}
+
+QString MainWindow::ProposedName(const QString& suffix) const {
+  const QFileInfo converted(document_->ConvertedPath());
+  const QString folder = LastFolder().isEmpty() ? converted.absolutePath() : LastFolder();
+  return QDir(folder).filePath(converted.completeBaseName() + suffix);
+}
+
+QString MainWindow::ChooseSavePath(FileDialog& dialog, const QString& requiredSuffix) {
+  for (;;) {
+    if (!hooks_.executeDialog(dialog)) return {};
+    QString path = dialog.FileName;
+    if (!requiredSuffix.isEmpty() && !path.endsWith(requiredSuffix, Qt::CaseInsensitive))
+      path += requiredSuffix;
+    if (!QFileInfo::exists(path) || hooks_.confirmReplace(path)) {
+      RememberFolderOf(path);
+      return path;
+    }
+  }
+}
+
+// Each command proposes the converted picture's name with its own extension
+// and offers its own filter.
+void MainWindow::Save(const SaveCommand& command) {
+  if (!document_->HasPicture() || !document_->HasConversion()) return;
+  const QString extension = SaveExtension(command);
+  FileDialog dialog{FileDialog::Kind::kSave, ProposedName(extension), SaveFilters(command),
+                    QFileInfo(ProposedName(extension)).absolutePath(),
+                    QString::fromLatin1(command.title)};
+  const QString path = ChooseSavePath(dialog, command.addsExtension ? extension : QString());
+  if (path.isEmpty()) return;
+  if (DocumentError error = document_->Save(path, command.format)) {
+    hooks_.showError(ErrorText(error->toStdString()));
+    return;
+  }
+  document_->MarkSaved();
+  statusPanels_[1]->setText(QStringLiteral("Saved ") + path);
+  UpdateActions();
+}
+
+void MainWindow::ExportPreview() {
+  const QImage shown = previewView_->Shown();
+  if (shown.isNull() || !document_->HasConversion()) return;
+  const QString proposed = ProposedName(QStringLiteral("-preview.png"));
+  FileDialog dialog{FileDialog::Kind::kSave, proposed,
+                    {QStringLiteral("PNG picture (*.png)"), QStringLiteral("All files (*)")},
+                    QFileInfo(proposed).absolutePath(), QStringLiteral("Export Preview")};
+  QString path;
+  for (;;) {
+    if (!hooks_.executeDialog(dialog)) return;
+    path = dialog.FileName;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+    if (!QFileInfo::exists(path) || hooks_.confirmReplace(path)) break;
+  }
+  RememberFolderOf(path);
+  QSaveFile file(path);
+  QImageWriter writer(&file, "png");
+  if (!file.open(QIODevice::WriteOnly) || !writer.write(shown) || !file.commit()) {
+    const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString()
+                                                                          : file.errorString();
+    hooks_.showError(ErrorText(
+        QStringLiteral("Cannot write %1: %2").arg(Native(path), reason).toStdString()));
+    return;
+  }
+  statusPanels_[1]->setText(QStringLiteral("Exported ") + path);
+}
+
+void MainWindow::CopyPreview() {
+  const QImage shown = previewView_->Shown();
+  if (shown.isNull() || !document_->HasConversion()) return;
+  QGuiApplication::clipboard()->setImage(shown);
+  statusPanels_[1]->setText(
+      QStringLiteral("Copied the preview (%1x%2)").arg(shown.width()).arg(shown.height()));
+}
+
+void MainWindow::RunInEmulator() {
+  if (!document_->HasConversion()) return;
+  const QString emulator = FindEmulator();
+  if (emulator.isEmpty()) return;
+  QString program;
+  if (DocumentError error = hooks_.startEmulator(emulator, program)) {
+    hooks_.showError(ErrorText(error->toStdString()));
+    return;
+  }
+  statusPanels_[1]->setText(
+      QStringLiteral("Started %1 on %2").arg(QFileInfo(emulator).fileName(), program));
+}
+
+void MainWindow::ChooseEmulator() {
+  FileDialog dialog{FileDialog::Kind::kOpen, {}, {QStringLiteral("All files (*)")}, {},
+                    QStringLiteral("Choose Emulator")};
+  const QString chosen = ChosenEmulatorSetting();
+  dialog.Folder = chosen.isEmpty() ? QStringLiteral("/usr/bin") : QFileInfo(chosen).absolutePath();
+  if (!hooks_.executeDialog(dialog)) return;
+  if (!QFileInfo(dialog.FileName).isExecutable()) {
+    hooks_.showError(ErrorText(
+        QStringLiteral("%1 is not a program").arg(Native(dialog.FileName)).toStdString()));
+    return;
+  }
+  SetChosenEmulatorSetting(dialog.FileName);
+  UpdateActions();
+}
+
+void MainWindow::ShowAbout() {
+  aboutBox_->exec();
+}
+
+// --- Window events ----------------------------------------------------------
+
+bool MainWindow::MaySetConversionAside() {
+  if (!document_->HasConversion() || document_->IsSaved()) return true;
+  switch (hooks_.askUnsaved(QFileInfo(document_->ConvertedPath()).fileName())) {
+    case UnsavedAnswer::kDiscard:
+      return true;
+    case UnsavedAnswer::kCancel:
+      return false;
+    case UnsavedAnswer::kSave:
+      for (const SaveCommand& command : SaveCommands()) {
+        if (command.format == OutputFormat::kExecutable) Run([this, &command] { Save(command); });
+      }
+      return document_->IsSaved();
+  }
+  return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!MaySetConversionAside()) {
+    event->ignore();
+    return;
+  }
+  RememberWindow();
+  QMainWindow::closeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFilePath(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFilePath(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenFile(path);
+}
+
+// The second status panel takes the width the first leaves.
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  const int rest = std::max(kSecondPanelWidth, statusBar()->width() - kFirstPanelWidth);
+  statusPanels_[1]->setGeometry(kFirstPanelWidth, 0, rest, kStatusBarHeight);
+}
+
+void MainWindow::RememberWindow() {
+  SetWindowSetting("geometry", saveGeometry());
+}
+
+// --- Showing the document ---------------------------------------------------
+
+// What status panel 1 says about the loaded picture: empty, an IFLI picture
+// as it is, or cropped by the top-left framing.
+QString MainWindow::PictureHint() const {
+  const SourcePicture* original = document_->Original();
+  if (original == nullptr) return {};
+  if (document_->IsEmptyFile())
+    return QStringLiteral("The file is empty (0 bytes): an empty white picture");
+  if (document_->IsIfliPictureAsLoaded())
+    return QStringLiteral("An IFLI picture, shown as a C64 shows it, not converted");
+  const bool cropped = document_->Framing().framing == Framing::kTopLeft && original->width != 0 &&
+                       original->height != 0 &&
+                       (original->width != kPictureWidth || original->height != kPictureHeight);
+  if (!cropped) return {};
+  return QStringLiteral("%1x%2: top-left 320x200 used (Picture > Framing)")
+      .arg(original->width)
+      .arg(original->height);
+}
+
+// The source picture as the adjustments make it.
+void MainWindow::ShowSource() {
+  if (!document_->HasPicture()) return;
+  const ColorAdjustments adjustments = adjustments_->Current();
+  const Picture* shown = document_->SourceBitmap.get();
+  if (!adjustments.IsNeutral()) {
+    AdjustColors(*document_->SourceBitmap, adjustments, *adjustedSource_);
+    shown = adjustedSource_.get();
+  }
+  sourceView_->setPixmap(QPixmap::fromImage(PictureImage(*shown)));
+  sourceView_->repaint();
+}
+
+// The document's picture, new or re-framed: shown, with a word on it; it
+// converts like a changed setting.
+void MainWindow::ShowPicture() {
+  ShowSource();
+  framingHint_ = PictureHint();
+  statusPanels_[1]->setText(framingHint_);
+  UpdateActions();
+  previews_->ShowPreview();
+  ConversionSettingChanged();
+}
+
+void MainWindow::ShowConversion() {
+  progressBar_->setValue(0);
+  progressBar_->hide();
+  // An IFLI picture taken as it is has now been converted.
+  if (const QString hint = PictureHint(); hint != framingHint_) {
+    if (statusPanels_[1]->text() == framingHint_) statusPanels_[1]->setText(hint);
+    framingHint_ = hint;
+  }
+  UpdateActions();
+  previews_->ShowPreview();
+}
+
+// Enables the commands that need a conversion; names the loaded picture in
+// the title (marked while its conversion is unsaved) and, until the next
+// conversion, the one the preview and saves belong to in the status bar.
+void MainWindow::UpdateActions() {
+  const bool converted = document_->HasConversion();
+  for (QAction* action : saveActions_) action->setEnabled(converted);
+  exportMenu_->menuAction()->setEnabled(converted);
+  exportPreviewAction_->setEnabled(converted);
+  copyAction_->setEnabled(converted);
+  UpdateEmulatorAction();
+  setWindowModified(converted && !document_->IsSaved());
+  previews_->SetEmptyText(document_->HasPicture() ? kConvertHint : kOpenHint);
+  const QString loadedPath = document_->PicturePath();
+  if (loadedPath.isEmpty()) {
+    setWindowTitle(kCaption + QStringLiteral(" - ") + QString::fromUtf8(kMakersNotice));
+    return;
+  }
+  const QString loaded = QFileInfo(loadedPath).fileName();
+  const bool stale = document_->IsPreviewOfEarlierPicture();
+  if (stale) {
+    const QString earlier = QFileInfo(document_->ConvertedPath()).fileName();
+    setWindowTitle(QStringLiteral("%1 (not converted) - %2").arg(loaded, kCaption));
+    statusPanels_[1]->setText(
+        QStringLiteral("Preview and Save are still of %1: Convert for %2").arg(earlier, loaded));
+  } else {
+    setWindowTitle(loaded + QStringLiteral("[*] - ") + kCaption);
+    if (stale_) statusPanels_[1]->setText(framingHint_);
+  }
+  stale_ = stale;
+}
+
+// Enabled when there is a conversion and an emulator; its tooltip says why
+// not otherwise.
+void MainWindow::UpdateEmulatorAction() {
+  const bool converted = document_->HasConversion();
+  const QString emulator = FindEmulator();
+  runInEmulatorAction_->setEnabled(converted && !emulator.isEmpty());
+  runInEmulatorAction_->setToolTip(
+      emulator.isEmpty() ? QStringLiteral("No C64 emulator found: install VICE (x64sc) or choose "
+                                          "one with File > Choose Emulator")
+      : !converted       ? QStringLiteral("Convert a picture first")
+                         : QStringLiteral("Runs the conversion as a C64 program in %1")
+                         .arg(Native(emulator)));
+}
+
+// With Convert Automatically on, converts once the current event is done,
+// so that several changes at once convert once, with the newest settings.
+void MainWindow::ConversionSettingChanged() {
+  if (convertAutomaticallyAction_->isChecked()) autoConvert_->start();
+}
+
+}  // namespace duoframe

@@ -1,0 +1,168 @@
+#pragma once
+// The main window: the banner, the source picture and its preview, the
+// dithering choice, the red, green and blue offsets, the flicker weight,
+// progress bar, Convert and Defaults; the File, Edit, Picture, Palette, View
+// and About menus and the status bar. It shows a ConversionDocument and
+// turns commands into the document's work.
+//
+//   duoframe::MainWindow window;
+//   window.show();
+//   window.OpenFile(path);   // as File > Open does after its dialog
+//
+// Tests reach the controls by their object names (convertButton, redOffset,
+// sourceView, saveProgramAction, ...) and script the boxes through Hooks().
+
+#include <array>
+#include <memory>
+
+#include <QMainWindow>
+
+#include "duoframe/engine.h"
+#include "duoframe/output_formats.h"
+#include "window_hooks.h"
+
+class QAction;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace duoframe {
+
+class AboutBox;
+class AdjustColorsDialog;
+class ChannelControl;
+class ConversionDocument;
+class EmulatorLauncher;
+class GrowingLayout;
+class PaletteMenu;
+class PictureBox;
+class PreviewChoice;
+struct SaveCommand;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Loads the picture file at `path` as Open does after its dialog; an error
+  // goes to the error display. For the command line, dropped and recent files.
+  void OpenFile(const QString& path);
+  // The conversion settings the controls hold now.
+  ConvertSettings CurrentSettings() const;
+  // The boxes and processes the window uses; tests replace them.
+  WindowHooks& Hooks() { return hooks_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateActions();
+  void CreateMenus();
+  void ConnectDocument();
+  void SetTabOrder();
+
+  // Commands.
+  void OpenPicture();
+  void OpenRecent(const QString& path);
+  void FillRecentMenu();
+  void Convert();
+  void RestoreDefaults();
+  void Save(const SaveCommand& command);
+  void ExportPreview();
+  void RunInEmulator();
+  void ChooseEmulator();
+  void CopyPreview();
+  void ShowAbout();
+
+  // Runs a command; an error escaping it ends it and goes to the error display.
+  template <typename Command>
+  void Run(Command command);
+  // Asks for the file a save writes: the dialog proposes `proposed` and runs
+  // until it is cancelled or names a file that does not exist or may be
+  // replaced. Empty when cancelled.
+  QString ChooseSavePath(FileDialog& dialog, const QString& requiredSuffix);
+  // The converted picture's name with `suffix`, in the folder last used.
+  QString ProposedName(const QString& suffix) const;
+  // Asks about an unsaved conversion; false when the window is to stay.
+  bool MaySetConversionAside();
+
+  void ShowPicture();
+  void ShowSource();
+  void ShowConversion();
+  void UpdateActions();
+  void UpdateEmulatorAction();
+  void ConversionSettingChanged();
+  QString PictureHint() const;
+  void RememberWindow();
+
+  WindowHooks hooks_;
+  ConversionDocument* document_;
+  EmulatorLauncher* emulator_;
+
+  QFrame* bannerFrame_;
+  QFrame* sourceFrame_;
+  QFrame* previewFrame_;
+  QLabel* banner_;
+  PictureBox* sourceView_;
+  PictureBox* previewView_;
+  QLabel* previewCaption_;
+  std::array<QLabel*, 2> statusPanels_;  // the file loaded; what happened last
+  QProgressBar* progressBar_;
+  QGroupBox* ditheringGroup_;
+  QRadioButton* floydSteinbergButton_;
+  QRadioButton* nearestColorButton_;
+  QRadioButton* interlaceButton_;
+  QGroupBox* channelGroup_;
+  ChannelControl* redOffset_;
+  ChannelControl* greenOffset_;
+  ChannelControl* blueOffset_;
+  QGroupBox* flickerGroup_;
+  ChannelControl* flickerWeight_;
+  QPushButton* convertButton_;
+  QPushButton* defaultsButton_;
+
+  QMenu* fileMenu_;
+  QMenu* openRecentMenu_;
+  QMenu* exportMenu_;
+  QMenu* editMenu_;
+  QMenu* pictureMenu_;
+  QMenu* viewMenu_;
+  QAction* openAction_;
+  QList<QAction*> saveActions_;  // every command that writes the conversion
+  QAction* exportPreviewAction_;
+  QAction* runInEmulatorAction_;
+  QAction* chooseEmulatorAction_;
+  QAction* quitAction_;
+  QAction* copyAction_;
+  QAction* convertAutomaticallyAction_;
+  QAction* aboutAction_;
+
+  PreviewChoice* previews_;
+  PaletteMenu* palettes_;
+  AdjustColorsDialog* adjustments_;
+  GrowingLayout* layout_;
+  AboutBox* aboutBox_;
+  QTimer* autoConvert_;
+  std::unique_ptr<Picture> adjustedSource_;
+
+  // What status panel 1 says about the framing of the loaded picture, and
+  // whether it says instead that the preview is of an earlier picture.
+  QString framingHint_;
+  bool stale_ = false;
+};
+
+}  // namespace duoframe

@@ -1,0 +1,45 @@
+#include "save_commands.h"
+
+#include <QStringList>
+
+namespace duoframe {
+namespace {
+
+constexpr SaveCommand kSaveCommands[] = {
+    {OutputFormat::kRaw, false, "&Save IFLI Raw Data", "saveRawAction", "Save IFLI Raw Data",
+     "IFLI raw data", false},
+    {OutputFormat::kExecutable, false, "Save C64 E&xecutable", "saveProgramAction",
+     "Save C64 Executable", "C64 program", true},
+    {OutputFormat::kGunpaint, true, "&Gunpaint (.gun)...", "exportGunpaintAction",
+     "Export As Gunpaint", "Gunpaint picture", false},
+    {OutputFormat::kFunpaint, true, "&Funpaint II (.fp2)...", "exportFunpaintAction",
+     "Export As Funpaint II", "Funpaint II picture", false},
+    {OutputFormat::kPixelPerfect, true, "&Pixel Perfect (.pp)...", "exportPixelPerfectAction",
+     "Export As Pixel Perfect", "Pixel Perfect picture", false},
+    {OutputFormat::kDiskImage, true, "&D64 Disk Image (.d64)...", "exportDiskImageAction",
+     "Export As D64 Disk Image", "D64 disk image", false},
+    {OutputFormat::kPackedExecutable, true, "C64 Program, Pac&ked (any C64)...",
+     "exportPackedProgramAction", "Export As C64 Program, Packed (any C64)", "C64 program", true},
+    {OutputFormat::kPackedDiskImage, true, "D64 Disk "D64 Disk Image, Packed Pro&gram (.d64)..."Image, Packed Program (.d64)...",
+     "exportPackedDiskImageAction", "Export As D64 Disk Image of the Packed Program",
+     "D64 disk image", false},
+};
+
+}  // namespace
+
+std::span<const SaveCommand> SaveCommands() {
+  return kSaveCommands;
+}
+
+QString SaveExtension(const SaveCommand& command) {
+  const std::string_view extension = ExtensionOf(command.format);
+  return QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
+}
+
+QStringList SaveFilters(const SaveCommand& command) {
+  return {QStringLiteral("%1 (*%2)")
+              .arg(QString::fromLatin1(command.filterName), SaveExtension(command)),
+          QStringLiteral("All files (*)")};
+}
+
+}  // namespace duoframe
