@@ -495,7 +495,11 @@ void MainWindow::OpenFile(const QString& path) {
     return;
   }
   AddRecentFile(path);
-  statusPanels_[0]->setText(QStringLiteral("Loaded ") + path);
+  // A decoder's warning (rows missing from a cut file, say) follows the name.
+  QString loaded = QStringLiteral("Loaded ") + path;
+  if (const SourcePicture* original = document_->Original(); original && !original->warning.empty())
+    loaded += QStringLiteral(": ") + QString::fromStdString(original->warning);
+  statusPanels_[0]->setText(loaded);
   // An IFLI picture is shown as it is; Convert Automatically leaves it so.
   if (document_->IsIfliPictureAsLoaded()) autoConvert_->stop();
   UpdateActions();

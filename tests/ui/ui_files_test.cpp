@@ -52,6 +52,23 @@ class FilesTest : public QObject {
     QVERIFY(window.errors.isEmpty());
   }
 
+  // A file cut short still opens, its missing rows white; the status bar
+  // says so after the file's name.
+  void CutFileOpensWithWarning() {
+    ScriptedWindow window;
+    const QString path = WriteBmp(dir(), "cut.bmp", {320, 200}, 77);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() / 2));
+    file.close();
+    window.Open(path);
+    QVERIFY(window.errors.isEmpty());
+    const QString status = window.parts.statusPanels[0]->text();
+    QVERIFY2(status.startsWith("Loaded " + path + ": ") &&
+                 status.endsWith(" of 200 rows missing from the file, left white"),
+             qPrintable(status));
+  }
+
   // Errors of a dropped file go to the error display and change nothing.
   void DroppedBadFileShowsError() {
     ScriptedWindow window;
