@@ -4,16 +4,24 @@
 // their frames) grow by the largest whole factor that fits beside each other
 // between the banner and the controls, so that every C64 pixel stays a sharp
 // block, optionally in a PAL C64's pixel proportions. The banner stays at
-// the top; the pictures and, right under them, the other controls (keeping
-// their places relative to each other) are centred below it.
+// the top; the pictures and, right under them, the other controls are
+// centred below it. The controls form one row across the pictures' width:
+// their groups (a frame and what lies on it, a button) share the width the
+// pictures gained out equally between them, and the controls spanning
+// several groups (a progress bar, a caption) stretch along.
 //
-//   auto* layout = new GrowingLayout(client, {696, 426}, {bevel1, image1, bevel2, image2});
+//   auto* layout = new GrowingLayout(client, {696, 426},
+//                                    {sourceFrame, source, previewFrame, preview},
+//                                    {progressBar, caption});
 //   layout->SetPalProportions(true);   // lays out again
 //
 // Controls added to the client area after construction follow the controls'
 // rule too, from the geometry they have when the layout first sees them.
 
+#include <utility>
+
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -37,7 +45,8 @@ class GrowingLayout : public QObject {
  public:
   // Takes the controls' places as they are now as the starting layout of a
   // client area of `startSize`.
-  GrowingLayout(QWidget* client, QSize startSize, const PictureFrames& frames);
+  GrowingLayout(QWidget* client, QSize startSize, const PictureFrames& frames,
+                const QList<QWidget*>& spanning = {});
 
   void SetPalProportions(bool on);
   bool PalProportions() const { return pal_; }
@@ -57,11 +66,16 @@ class GrowingLayout : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // How far each control under the pictures moves on its left and right.
+  using RowShifts = QHash<QWidget*, std::pair<int, int>>;
+
   QRect StartGeometry(QWidget* widget);
+  RowShifts SpreadRow(int rowLeft, int rowRight, int moved, int gained, int spaceTop, int dx);
 
   QWidget* client_;
   PictureFrames frames_;
   QSize start_;
+  QList<QWidget*> spanning_;
   QHash<QWidget*, QRect> startGeometry_;
   bool pal_ = false;
   int factor_ = 1;

@@ -181,7 +181,8 @@ MainWindow::MainWindow(QWidget* parent)
   CreateMenus();
   SetTabOrder();
   layout_ = new GrowingLayout(centralWidget(), QSize(kClientWidth, kClientHeight - kStatusBarHeight),
-                              {sourceFrame_, sourceView_, previewFrame_, previewView_});
+                              {sourceFrame_, sourceView_, previewFrame_, previewView_},
+                              {progressBar_, previewCaption_});
   centralWidget()->setMinimumSize(layout_->MinimumSize());
   layout_->SetPalProportions(WindowSetting("palProportions", false).toBool());
   connect(previews_, &PreviewChoice::PalProportionsChanged, layout_,

@@ -1,8 +1,9 @@
 // The main window as the user meets it: its caption and starting size;
 // every control present, visible, inside the window and clear of the others,
 // at the starting size and enlarged (ctest runs this at screen scales 1 and
-// 2 too); the pictures growing in whole steps; the status bar across the
-// width; the menu with unique access keys; texts that fit; the focus order.
+// 2 too); enlarged, the pictures growing in whole steps and the controls in
+// one row across their width; the status bar across the width; the menu with
+// unique access keys; texts that fit; the focus order.
 
 #include <QtTest>
 #include <QtWidgets>
@@ -85,6 +86,23 @@ class MainWindowLayoutTest : public QObject {
     QCOMPARE(form.sourceView->width(), 320 * form.layout->Factor());
     QCOMPARE(form.previewView->size(), form.sourceView->size());
     QVERIFY(form.sourceView->geometry().right() < form.previewView->geometry().left());
+    // The controls form one row under the pictures, across their width: the
+    // dithering choice starts under the source's left edge, Convert ends
+    // under the preview's right edge, with Defaults in between.
+    const int rowTop = form.sourceFrame->geometry().bottom();
+    const QRect dithering = form.ditheringGroup->geometry();
+    const QRect convert = form.convertButton->geometry();
+    QCOMPARE(dithering.left(), form.sourceFrame->geometry().left());
+    QVERIFY(form.previewFrame->geometry().right() - convert.right() <
+            form.previewFrame->width() / 16);
+    for (const QWidget* control : Controls(form)) {
+      const bool row = control != form.banner && control != form.sourceView &&
+                       control != form.previewView && control->isVisible();
+      if (row)
+        QVERIFY2(InClient(form, control).top() > rowTop, qPrintable(control->objectName()));
+    }
+    QVERIFY(dithering.right() < form.defaultsButton->geometry().left() &&
+            form.defaultsButton->geometry().right() < convert.left());
     // The status bar and its second panel reach the right edge.
     QCOMPARE(form.statusBar->width(), 1500);
     QCOMPARE(form.statusPanels[1]->geometry().right(), 1499);
