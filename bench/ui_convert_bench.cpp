@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -25,11 +28,12 @@ bool ShowWithPicture(WindowParts& form, benchmark::State& state) {
     state.SkipWithError("the window was not shown");
     return false;
   }
+  auto picture = std::make_unique<duoframe::Picture>();
   for (int i = 0; i < duoframe::kPixelCount; ++i) {
     const int x = i % duoframe::kPictureWidth, y = i / duoframe::kPictureWidth;
-    (*form.document->SourceBitmap)[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
+    (*picture)[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
   }
-  form.document->ImageLoaded = 1;
+  form.document->UsePicture(*picture);
   return true;
 }
 
@@ -58,10 +62,10 @@ void BM_SliderMoveToPreviewDrawn(benchmark::State& state) {
   QApplication::processEvents();
   int step = 1;
   for (auto _ : state) {
-    form.document->ImageConverted = 0;
+    const std::uint64_t before = form.document->ConversionCount();
     step = -step;
     form.greenSlider->setValue(form.greenSlider->value() + step);
-    while (form.document->ImageConverted == 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (form.document->ConversionCount() == before) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     form.previewView->repaint();  // the new preview on the screen
   }
   form.convertAutomaticallyAction->setChecked(false);

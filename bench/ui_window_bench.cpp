@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 #include <QAction>
 #include <QApplication>
@@ -40,23 +42,23 @@ bool ShowWithPicture(WindowParts& form, benchmark::State& state) {
     state.SkipWithError("the window was not shown");
     return false;
   }
-  duoframe::Picture& source = *form.document->SourceBitmap;
+  auto picture = std::make_unique<duoframe::Picture>();
+  duoframe::Picture& source = *picture;
   for (int i = 0; i < duoframe::kPixelCount; ++i) {
     const int x = i % duoframe::kPictureWidth, y = i / duoframe::kPictureWidth;
     source[i] = duoframe::MakePixel(x * 255 / 319, y * 255 / 199, (x ^ y) & 0xFF);
   }
-  form.document->ImageLoaded = 1;
-  emit form.document->PictureChanged();  // shown in the source box
+  form.document->UsePicture(source);  // shown in the source box
   return true;
 }
 
 // Waits until the conversion with the window's current settings has been
 // delivered, and paints it.
-void AwaitPreview(WindowParts& form) {
+void AwaitPreview(WindowParts& form, std::uint64_t before) {
   const duoframe::ConvertSettings wanted = form->CurrentSettings();
   const auto delivered = [&] {
     const duoframe::ConvertSettings& shown = form.document->ConvertedSettings();
-    return form.document->ImageConverted != 0 && shown.offsetGreen == wanted.offsetGreen &&
+    return form.document->ConversionCount() > before && shown.offsetGreen == wanted.offsetGreen &&
            shown.mode == wanted.mode;
   };
   while (!delivered()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -137,11 +139,11 @@ void BM_InterlaceConversion(benchmark::State& state) {
   form.interlaceButton->setChecked(true);
   int step = 1;
   for (auto _ : state) {
-    form.document->ImageConverted = 0;
+    const std::uint64_t before = form.document->ConversionCount();
     step = -step;
     form.greenSlider->setValue(step);
     form.convertButton->click();
-    AwaitPreview(form);
+    AwaitPreview(form, before);
   }
 }
 BENCHMARK(BM_InterlaceConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -164,10 +166,10 @@ void BM_FastDragToFinalPreview(benchmark::State& state) {
       form.greenSlider->setValue(start + i);
       while (step.elapsed() < 15) QApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-    form.document->ImageConverted = 0;
+    const std::uint64_t before = form.document->ConversionCount();
     form.greenSlider->setValue(start + 34);  // the last step
     state.ResumeTiming();
-    AwaitPreview(form);
+    AwaitPreview(form, before);
   }
   form.convertAutomaticallyAction->setChecked(false);
 }

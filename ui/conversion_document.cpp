@@ -57,7 +57,7 @@ DocumentError ConversionDocument::Load(const QString& path) {
   original_ = std::move(picture);
   picturePath_ = path;
   ++pictureSerial_;
-  ImageLoaded = 1;
+  hasPicture_ = true;
   Reframe(framing_);
   return std::nullopt;
 }
@@ -89,13 +89,19 @@ DocumentError ConversionDocument::LoadIfliPicture(const QString& path) {
   original_ = std::move(picture);
   picturePath_ = path;
   ++pictureSerial_;
-  ImageLoaded = 1;
+  hasPicture_ = true;
   asLoaded_ = true;
   requestPath_ = path;
   requestSerial_ = pictureSerial_;
   Reframe(framing_);
   Apply(*result, true);
   return std::nullopt;
+}
+
+void ConversionDocument::UsePicture(const Picture& picture) {
+  *SourceBitmap = picture;
+  hasPicture_ = true;
+  emit PictureChanged();
 }
 
 void ConversionDocument::Reframe(const FramingSettings& framing) {
@@ -106,7 +112,7 @@ void ConversionDocument::Reframe(const FramingSettings& framing) {
 }
 
 void ConversionDocument::Convert(const ConvertSettings& settings) {
-  if (ImageLoaded == 0) return;
+  if (!hasPicture_) return;
   settings_ = settings;
   requestPath_ = picturePath_;
   requestSerial_ = pictureSerial_;
@@ -122,7 +128,8 @@ void ConversionDocument::Apply(const RunnerResult& result, bool asLoaded) {
   asLoaded_ = asLoaded;
   *ifli_ = result.IfliImage;
   *PreviewBitmap = result.Preview;
-  ImageConverted = 1;
+  hasConversion_ = true;
+  ++conversionCount_;
   saved_ = asLoaded;
   convertedSettings_ = settings_;
   convertedPath_ = requestPath_;
@@ -131,7 +138,7 @@ void ConversionDocument::Apply(const RunnerResult& result, bool asLoaded) {
 }
 
 bool ConversionDocument::IsPreviewOfEarlierPicture() const {
-  return ImageConverted != 0 && convertedSerial_ != pictureSerial_;
+  return hasConversion_ && convertedSerial_ != pictureSerial_;
 }
 
 const IfliImageBytes& ConversionDocument::IfliImage() const {
@@ -139,7 +146,7 @@ const IfliImageBytes& ConversionDocument::IfliImage() const {
 }
 
 DocumentError ConversionDocument::Save(const QString& path, OutputFormat kind) const {
-  if (ImageConverted == 0) return QStringLiteral("There is no conversion to save yet");
+  if (!hasConversion_) return QStringLiteral("There is no conversion to save yet");
   std::string error;
   bool saved = false;
   if (IsDiskImage(kind)) {

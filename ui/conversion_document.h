@@ -63,8 +63,15 @@ class ConversionDocument : public QObject {
   // converted picture, on a disk named after that picture's folder.
   [[nodiscard]] DocumentError Save(const QString& path, OutputFormat kind) const;
 
-  bool HasPicture() const { return ImageLoaded != 0; }
-  bool HasConversion() const { return ImageConverted != 0; }
+  // Takes `picture` as the framed picture, as if a file of it had been
+  // loaded: for pictures made in the program rather than read.
+  void UsePicture(const Picture& picture);
+
+  // Set by the first load and the first conversion, never cleared.
+  bool HasPicture() const { return hasPicture_; }
+  bool HasConversion() const { return hasConversion_; }
+  // Counts the conversions delivered so far.
+  std::uint64_t ConversionCount() const { return conversionCount_; }
   // True while an interlace conversion runs.
   bool IsConverting() const;
   // The loaded file, and the file the latest conversion was made from (the
@@ -101,9 +108,6 @@ class ConversionDocument : public QObject {
   // The framed picture (white until the first load) and the latest preview.
   std::unique_ptr<Picture> SourceBitmap;
   std::unique_ptr<Picture> PreviewBitmap;
-  // 0 or 1; set by the first load and the first conversion, never cleared.
-  std::int32_t ImageLoaded = 0;
-  std::int32_t ImageConverted = 0;
 
  signals:
   // SourceBitmap holds a new picture: a file was loaded or re-framed.
@@ -131,6 +135,9 @@ class ConversionDocument : public QObject {
   std::uint64_t requestSerial_ = 0;
   QString convertedPath_;
   std::uint64_t convertedSerial_ = 0;
+  bool hasPicture_ = false;
+  bool hasConversion_ = false;
+  std::uint64_t conversionCount_ = 0;
   bool saved_ = false;
   bool asLoaded_ = false;
 };

@@ -42,8 +42,8 @@
 #include "growing_layout.h"
 #include "palette_menu.h"
 #include "picture_box.h"
-#include "picture_image.h"
 #include "picture_menu.h"
+#include "picture_panes.h"
 #include "preview_choice.h"
 #include "save_commands.h"
 #include "settings_store.h"
@@ -74,20 +74,6 @@ template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
-}
-
-QFrame* MakeFrame(QWidget* parent, const char* name, const QRect& place) {
-  QFrame* frame = Named(new QFrame(parent), name);
-  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  frame->setGeometry(place);
-  return frame;
-}
-
-PictureBox* MakePictureBox(QWidget* parent, const char* name, const QRect& place) {
-  PictureBox* box = Named(new PictureBox(parent), name);
-  box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  box->setGeometry(place);
-  return box;
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QPoint place) {
@@ -147,8 +133,7 @@ QString Native(const QString& path) {
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       document_(new ConversionDocument(this)),
-      emulator_(new EmulatorLauncher(this)),
-      adjustedSource_(std::make_unique<Picture>()) {
+      emulator_(new EmulatorLauncher(this)) {
   hooks_.executeDialog = [this](FileDialog& dialog) { return ExecuteFileDialog(dialog, this); };
   hooks_.showError = [this](const QString& text) { ShowErrorBox(this, text); };
   hooks_.showNote = [this](const QString& text) {
@@ -181,7 +166,8 @@ MainWindow::MainWindow(QWidget* parent)
   CreateMenus();
   SetTabOrder();
   layout_ = new GrowingLayout(centralWidget(), QSize(kClientWidth, kClientHeight - kStatusBarHeight),
-                              {sourceFrame_, sourceView_, previewFrame_, previewView_},
+                              {panes_->SourceFrame(), panes_->Source(), panes_->PreviewFrame(),
+                               panes_->Preview()},
                               {progressBar_, previewCaption_});
   centralWidget()->setMinimumSize(layout_->MinimumSize());
   layout_->SetPalProportions(WindowSetting("palProportions", false).toBool());
@@ -222,12 +208,8 @@ void MainWindow::CreateControls() {
   auto* client = Named(new QWidget(this), "clientArea");
   setCentralWidget(client);
 
-  bannerFrame_ = MakeFrame(client, "bannerFrame", {40, 0, 616, 96});
-  previewFrame_ = MakeFrame(client, "previewFrame", {352, 104, 337, 217});
-  sourceFrame_ = MakeFrame(client, "sourceFrame", {8, 104, 337, 217});
-  sourceView_ = MakePictureBox(client, "sourceView", {16, 112, 320, 200});
-  previewView_ = MakePictureBox(client, "previewView", {360, 112, 320, 200});
-  previewView_->setAlignment(Qt::AlignCenter);
+  bannerFrame_ = MakePictureFrame(client, "bannerFrame", {40, 0, 616, 96});
+  panes_ = new PicturePanes(client, *document_);
   banner_ = MakePictureBox(client, "banner", {48, 8, 600, 80});
   banner_->setPixmap(QPixmap(QStringLiteral(":/duoframe/banner.jpg")));
 
@@ -436,10 +418,11 @@ void MainWindow::CreateMenus() {
     document_->SetPalette(palettes_->Current());
     ConversionSettingChanged();
   });
-  previews_ = new PreviewChoice(this, viewMenu_, *document_, previewView_, previewCaption_);
+  previews_ = new PreviewChoice(this, viewMenu_, *document_, *panes_, previewCaption_);
   adjustments_ = new AdjustColorsDialog(this, pictureMenu_);
   connect(adjustments_, &AdjustColorsDialog::AdjustmentsChanged, this, [this] {
-    ShowSource();
+    panes_->SetAdjustments(adjustments_->Current());
+    previews_->ShowPreview();  // a compare shows the source as adjusted
     ConversionSettingChanged();
   });
 
@@ -611,7 +594,7 @@ void MainWindow::Save(const SaveCommand& command) {
 }
 
 void MainWindow::ExportPreview() {
-  const QImage shown = previewView_->Shown();
+  const QImage shown = panes_->Preview()->Shown();
   if (shown.isNull() || !document_->HasConversion()) return;
   const QString proposed = ProposedName(QStringLiteral("-preview.png"));
   FileDialog dialog{FileDialog::Kind::kSave, proposed,
@@ -638,7 +621,7 @@ void MainWindow::ExportPreview() {
 }
 
 void MainWindow::CopyPreview() {
-  const QImage shown = previewView_->Shown();
+  const QImage shown = panes_->Preview()->Shown();
   if (shown.isNull() || !document_->HasConversion()) return;
   QGuiApplication::clipboard()->setImage(shown);
   statusPanels_[1]->setText(
@@ -746,23 +729,9 @@ QString MainWindow::PictureHint() const {
       .arg(original->height);
 }
 
-// The source picture as the adjustments make it.
-void MainWindow::ShowSource() {
-  if (!document_->HasPicture()) return;
-  const ColorAdjustments adjustments = adjustments_->Current();
-  const Picture* shown = document_->SourceBitmap.get();
-  if (!adjustments.IsNeutral()) {
-    AdjustColors(*document_->SourceBitmap, adjustments, *adjustedSource_);
-    shown = adjustedSource_.get();
-  }
-  sourceView_->setPixmap(QPixmap::fromImage(PictureImage(*shown)));
-  sourceView_->repaint();
-}
-
 // The document's picture, new or re-framed: shown, with a word on it; it
 // converts like a changed setting.
 void MainWindow::ShowPicture() {
-  ShowSource();
   framingHint_ = PictureHint();
   statusPanels_[1]->setText(framingHint_);
   UpdateActions();

@@ -43,7 +43,7 @@ class ConversionDocument;
 class EmulatorLauncher;
 class GrowingLayout;
 class PaletteMenu;
-class PictureBox;
+class PicturePanes;
 class PreviewChoice;
 struct SaveCommand;
 
@@ -101,7 +101,6 @@ class MainWindow : public QMainWindow {
   bool MaySetConversionAside();
 
   void ShowPicture();
-  void ShowSource();
   void ShowConversion();
   void UpdateActions();
   void UpdateEmulatorAction();
@@ -114,11 +113,8 @@ class MainWindow : public QMainWindow {
   EmulatorLauncher* emulator_;
 
   QFrame* bannerFrame_;
-  QFrame* sourceFrame_;
-  QFrame* previewFrame_;
   QLabel* banner_;
-  PictureBox* sourceView_;
-  PictureBox* previewView_;
+  PicturePanes* panes_;
   QLabel* previewCaption_;
   std::array<QLabel*, 2> statusPanels_;  // the file loaded; what happened last
   QProgressBar* progressBar_;
@@ -157,7 +153,6 @@ class MainWindow : public QMainWindow {
   GrowingLayout* layout_;
   AboutBox* aboutBox_;
   QTimer* autoConvert_;
-  std::unique_ptr<Picture> adjustedSource_;
 
   // What status panel 1 says about the framing of the loaded picture, and
   // whether it says instead that the preview is of an earlier picture.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QFrame>
 #include <QImage>
 #include <QPainter>
 
@@ -41,6 +42,22 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     return;
   }
   DrawPicture(painter, contentsRect());
+}
+
+PictureBox* MakePictureBox(QWidget* parent, const char* name, const QRect& place) {
+  auto* box = new PictureBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  box->setGeometry(place);
+  return box;
+}
+
+QFrame* MakePictureFrame(QWidget* parent, const char* name, const QRect& place) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QString::fromLatin1(name));
+  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  frame->setGeometry(place);
+  return frame;
 }
 
 }  // namespace duoframe

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPixmap>
 
+class QFrame;
 class QPainter;
 
 namespace duoframe {
@@ -29,5 +30,10 @@ class PictureBox : public QLabel {
   // Draws the picture enlarged to `target`, nearest neighbour.
   void DrawPicture(QPainter& painter, const QRect& target) const;
 };
+
+// A picture box named `name` at `place` in `parent`, its picture (or text)
+// at the top left; and the sunken frame drawn around one.
+PictureBox* MakePictureBox(QWidget* parent, const char* name, const QRect& place);
+QFrame* MakePictureFrame(QWidget* parent, const char* name, const QRect& place);
 
 }  // namespace duoframe

@@ -17,17 +17,20 @@
 #include "duoframe/display.h"
 #include "conversion_document.h"
 #include "picture_image.h"
+#include "picture_box.h"
+#include "picture_panes.h"
 #include "settings_store.h"
 #include "zoom_window.h"
 
 namespace duoframe {
 
 PreviewChoice::PreviewChoice(QWidget* window, QMenu* view, const ConversionDocument& document,
-                             QLabel* previewView, QLabel* caption)
+                             const PicturePanes& panes, QLabel* caption)
     : QObject(window),
       window_(window),
       document_(document),
-      view_(previewView),
+      panes_(panes),
+      view_(panes.Preview()),
       caption_(caption),
       frameA_(std::make_unique<Picture>()),
       frameB_(std::make_unique<Picture>()),
@@ -143,7 +146,7 @@ void PreviewChoice::ShowPreview() {
   const bool comparing = (compareAction->isChecked() || holding_) && document.HasPicture();
   QString label;
   if (comparing) {
-    shown_ = PictureImage(*document.SourceBitmap);
+    shown_ = panes_.SourceImage();
     label = QStringLiteral("Source: %1").arg(QFileInfo(document.PicturePath()).fileName());
   } else if (document.HasConversion()) {
     shown_ = PictureImage(ChosenPreview());

@@ -1,12 +1,12 @@
 #pragma once
-// The preview part of the main window's View menu: which preview Image2
-// shows (the simple blend of the two frames as converted, or the picture a
-// PAL C64 shows for the converted image), Compare (the source picture in the
-// preview's place, at the same size, while checked or while Space is held
-// in the main window or the zoom window), PAL pixel proportions for the
-// enlarged pictures, and the zoom window, which follows the same choices.
-// The label below the preview names what it shows. The choices are
-// remembered.
+// The preview part of the main window's View menu: which preview the
+// preview pane shows (the simple blend of the two frames as converted, or
+// the picture a PAL C64 shows for the converted image), Compare (the source
+// picture as the source pane shows it, in the preview's place and at the
+// same size, while checked or while Space is held in the main window or the
+// zoom window), PAL pixel proportions for the enlarged pictures, and the
+// zoom window, which follows the same choices. The label below the preview
+// names what it shows. The choices are remembered.
 //
 // Space compares unless the focus is in a text box, where it types; on a
 // focused button it compares too (Convert and Defaults have keys of their
@@ -29,6 +29,7 @@ class QActionGroup;
 namespace duoframe {
 
 class ConversionDocument;
+class PicturePanes;
 class ZoomWindow;
 
 class PreviewChoice : public QObject {
@@ -36,9 +37,9 @@ class PreviewChoice : public QObject {
 
  public:
   // Adds its items to `view`, after those there; shows the previews of
-  // `document` in `previewView` and names them in `caption`.
+  // `document` in the preview pane of `panes` and names them in `caption`.
   PreviewChoice(QWidget* window, QMenu* view, const ConversionDocument& document,
-                QLabel* previewView, QLabel* caption);
+                const PicturePanes& panes, QLabel* caption);
   ~PreviewChoice() override;
 
   QAction* simpleBlendAction;  // the default
@@ -73,6 +74,7 @@ class PreviewChoice : public QObject {
   bool holding_ = false;
   QWidget* window_;
   const ConversionDocument& document_;
+  const PicturePanes& panes_;
   QLabel* view_;
   QLabel* caption_;
   QActionGroup* choice_;

@@ -162,6 +162,10 @@ class ColorsTest : public QObject {
     QTRY_COMPARE(form.document->ConvertedSettings().adjustments.saturation, -100);
     QCOMPARE(*form.document->PreviewBitmap, *PreviewFor(form, form->CurrentSettings()));
     QVERIFY(*form.document->PreviewBitmap != *PreviewFor(form, duoframe::ConvertSettings{}));
+    // Compare puts the grey source, the picture converted, in the preview's place.
+    form.previews->compareAction->setChecked(true);
+    QCOMPARE(Shown(form.previewView), grey);
+    form.previews->compareAction->setChecked(false);
 
     dialog.gamma->setValue(dialog.gamma->maximum());
     QCOMPARE(form->CurrentSettings().adjustments.gamma, 5.0);

@@ -46,8 +46,8 @@ class CommandsTest : public QObject {
     WindowParts& form = window.parts;
     QSignalSpy progress(form.progressBar, &QProgressBar::valueChanged);
     form.convertButton->click();
-    QCOMPARE(form.document->ImageLoaded, 0);
-    QCOMPARE(form.document->ImageConverted, 0);
+    QVERIFY(!form.document->HasPicture());
+    QVERIFY(!form.document->HasConversion());
     QCOMPARE(progress.count(), 0);
     QVERIFY(form.previewView->pixmap().isNull());
     QCOMPARE(IfliBytes(form), QByteArray(duoframe::kIfliImageSize, '\0'));
@@ -64,8 +64,8 @@ class CommandsTest : public QObject {
     QCOMPARE(form.statusPanels[0]->text(), "Loaded " + path);
     // Top-left framing of a picture that is not 320x200 says so.
     QCOMPARE(form.statusPanels[1]->text(), "100x50: top-left 320x200 used (Picture > Framing)");
-    QCOMPARE(form.document->ImageLoaded, 1);
-    QCOMPARE(form.document->ImageConverted, 0);
+    QVERIFY(form.document->HasPicture());
+    QVERIFY(!form.document->HasConversion());
     const duoframe::Picture& source = *form.document->SourceBitmap;
     QCOMPARE(source[0] & 0xFFFFFFu, 0x000007u);
     QCOMPARE(source[49 * 320 + 99] & 0xFFFFFFu, duoframe::MakePixel(99, 49, 7));
@@ -86,7 +86,7 @@ class CommandsTest : public QObject {
     const QString path = WriteBytes(dir(), "empty.bmp", {});
     window.Open(path);
     QVERIFY(window.errors.isEmpty());
-    QCOMPARE(window.parts.document->ImageLoaded, 1);
+    QVERIFY(window.parts.document->HasPicture());
     QCOMPARE(window.parts.statusPanels[0]->text(), "Loaded " + path);
     // Said plainly, since a lost file looks the same.
     QCOMPARE(window.parts.statusPanels[1]->text(),
@@ -132,18 +132,18 @@ class CommandsTest : public QObject {
     QVERIFY(*form.document->SourceBitmap == before);
     QCOMPARE(Shown(form.sourceView), shownBefore);
     QCOMPARE(form.statusPanels[0]->text(), "Loaded " + good);
-    QCOMPARE(form.document->ImageLoaded, 1);
-    QCOMPARE(form.document->ImageConverted, 0);
+    QVERIFY(form.document->HasPicture());
+    QVERIFY(!form.document->HasConversion());
 
     // The window goes on working.
     form.convertButton->click();
-    QCOMPARE(form.document->ImageConverted, 1);
+    QVERIFY(form.document->HasConversion());
   }
 
   void CancelledOpenChangesNothing() {
     ScriptedWindow window;
     window.Open(std::nullopt);
-    QCOMPARE(window.parts.document->ImageLoaded, 0);
+    QVERIFY(!window.parts.document->HasPicture());
     QVERIFY(window.parts.statusPanels[0]->text().isEmpty());
     QVERIFY(window.parts.sourceView->pixmap().isNull());
     QVERIFY(window.errors.isEmpty());
@@ -166,7 +166,7 @@ class CommandsTest : public QObject {
     for (const QList<QVariant>& change : progress) seen << change.at(0).toInt();
     QCOMPARE(seen, expected);
     QCOMPARE(form.progressBar->value(), 0);
-    QCOMPARE(form.document->ImageConverted, 1);
+    QVERIFY(form.document->HasConversion());
     const QImage preview = Shown(form.previewView);
     QCOMPARE(preview.size(), QSize(320, 200));
     for (int i : {0, 1, 321, 63999}) {
@@ -407,7 +407,7 @@ class CommandsTest : public QObject {
       QVERIFY(error.endsWith(u'.'));
     }
     QVERIFY(!QFile::exists(path) && !QFile::exists(path + ".prg"));
-    QCOMPARE(form.document->ImageConverted, 1);
+    QVERIFY(form.document->HasConversion());
   }
 
   void LoadingAgainKeepsEarlierConversion() {
@@ -421,7 +421,7 @@ class CommandsTest : public QObject {
     window.Open(second);
     QCOMPARE(Shown(form.sourceView).pixel(0, 0), qRgb(0, 0, 250));
     QCOMPARE(Shown(form.previewView), firstPreview);
-    QCOMPARE(form.document->ImageConverted, 1);
+    QVERIFY(form.document->HasConversion());
     window.answers.push_back(dir().filePath("earlier.raw"));
     form.saveRawAction->trigger();
     QCOMPARE(ReadBytes(dir().filePath("earlier.raw")), first);

@@ -68,7 +68,7 @@ class DesktopTest : public QObject {
   void init() { ForgetRememberedSettings(); }
 
   // Larger, the pictures grow by whole factors, centred beside each other;
-  // the controls keep their places below them; smaller than at start is not
+  // the controls follow in a row below them; smaller than at start is not
   // possible.
   void WindowGrowsByWholeFactors() {
     ScriptedWindow window;
@@ -96,9 +96,12 @@ class DesktopTest : public QObject {
     QVERIFY(qAbs(form.sourceFrame->x() - (client->width() - form.previewFrame->geometry().right() - 1)) <= 1);
     QVERIFY(form.sourceFrame->geometry().bottom() < form.ditheringGroup->y());
     QVERIFY(form.bannerFrame->y() == 0);
-    // The controls moved together and stay inside the window.
-    QCOMPARE(form.convertButton->geometry().topLeft() - convertAtStart.topLeft(),
-             form.ditheringGroup->geometry().topLeft() - QPoint(8, 328));
+    // The controls moved down together, spread out in their row, and stay
+    // inside the window.
+    const QPoint convertMoved = form.convertButton->geometry().topLeft() - convertAtStart.topLeft();
+    const QPoint ditheringMoved = form.ditheringGroup->geometry().topLeft() - QPoint(8, 328);
+    QCOMPARE(convertMoved.y(), ditheringMoved.y());
+    QVERIFY(convertMoved.x() > ditheringMoved.x());
     QCOMPARE(form.redSlider->geometry(), sliderAtStart);  // inside its group
     for (QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       QVERIFY2(client->rect().contains(control->geometry()), qPrintable(control->objectName()));

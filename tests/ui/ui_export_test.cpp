@@ -48,7 +48,7 @@ class ExportTest : public QObject {
   void LoadAndConvert(ScriptedWindow& window) {
     window.Open(WriteBmp(dir(), "sunset.bmp", {320, 200}, 90));
     window.parts.convertButton->click();
-    QCOMPARE(window.parts.document->ImageConverted, 1);
+    QVERIFY(window.parts.document->HasConversion());
   }
 
  private slots:
@@ -152,8 +152,8 @@ class ExportTest : public QObject {
     window.Open(path);
     QVERIFY(window.errors.isEmpty());
     const duoframe::ConversionDocument& document = *window.parts.document;
-    QCOMPARE(document.ImageLoaded, 1);
-    QCOMPARE(document.ImageConverted, 1);
+    QVERIFY(document.HasPicture());
+    QVERIFY(document.HasConversion());
     QVERIFY(document.IfliImage() == image);
     auto frameA = std::make_unique<duoframe::Picture>();
     auto frameB = std::make_unique<duoframe::Picture>();
@@ -192,8 +192,8 @@ class ExportTest : public QObject {
     window.Open(path);
     QCOMPARE(window.errors,
              QStringList{"Cannot read " + path + ": not a Funpaint II file: its signature is missing."});
-    QCOMPARE(window.parts.document->ImageLoaded, 0);
-    QCOMPARE(window.parts.document->ImageConverted, 0);
+    QVERIFY(!window.parts.document->HasPicture());
+    QVERIFY(!window.parts.document->HasConversion());
   }
 };
 

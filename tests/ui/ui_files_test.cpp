@@ -45,7 +45,7 @@ class FilesTest : public QObject {
     const QString path = WriteBmp(dir(), "dropped.bmp", {320, 200}, 77);
     std::unique_ptr<QMimeData> data(FileData({QUrl::fromLocalFile(path)}));
     QVERIFY(DragAndDrop(form, *data));
-    QCOMPARE(form.document->ImageLoaded, 1);
+    QVERIFY(form.document->HasPicture());
     QCOMPARE(form.statusPanels[0]->text(), "Loaded " + path);
     QCOMPARE(form.sourceView->pixmap().toImage().pixel(0, 0), qRgb(0, 0, 77));
     QVERIFY(window.offeredNames.isEmpty());  // no dialog
@@ -77,7 +77,7 @@ class FilesTest : public QObject {
     std::unique_ptr<QMimeData> data(FileData({QUrl::fromLocalFile(missing)}));
     QVERIFY(DragAndDrop(form, *data));
     QCOMPARE(window.errors, QStringList{"Cannot open file " + missing + "."});
-    QCOMPARE(form.document->ImageLoaded, 0);
+    QVERIFY(!form.document->HasPicture());
     QVERIFY(form.statusPanels[0]->text().isEmpty());
   }
 

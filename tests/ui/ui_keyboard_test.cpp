@@ -29,12 +29,12 @@ class KeyboardTest : public QObject {
 
     window.answers.push_back(picture);
     QTest::keyClick(&form.window, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(form.document->ImageLoaded, 1);
+    QVERIFY(form.document->HasPicture());
 
     // Convert from the edit boxes too, where Return alone ends the editing.
     form.greenBox->setFocus();
     QTest::keyClick(form.greenBox, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(form.document->ImageConverted, 1);
+    QVERIFY(form.document->HasConversion());
 
     window.answers.push_back(dir().filePath("keys-exe"));
     QTest::keyClick(&form.window, Qt::Key_S, Qt::ControlModifier);
@@ -61,7 +61,7 @@ class KeyboardTest : public QObject {
     window.Open(WriteBmp(dir(), "alt.bmp", {320, 200}, 6));
     form.redSlider->setValue(40);
     QTest::keyClick(&form.window, Qt::Key_C, Qt::AltModifier);
-    QCOMPARE(form.document->ImageConverted, 1);
+    QVERIFY(form.document->HasConversion());
     QTest::keyClick(&form.window, Qt::Key_D, Qt::AltModifier);
     QCOMPARE(form.redSlider->value(), 0);
     QCOMPARE(form.convertButton->text(), QStringLiteral("Convert"));

@@ -72,10 +72,10 @@ class LiveConversionTest : public QObject {
     QSignalSpy progress(form.progressBar, &QProgressBar::valueChanged);
     form.redSlider->setValue(30);
     QTest::qWait(20);
-    QCOMPARE(form.document->ImageConverted, 0);  // off: nothing happens
+    QVERIFY(!form.document->HasConversion());  // off: nothing happens
 
     form.convertAutomaticallyAction->trigger();
-    QTRY_COMPARE(form.document->ImageConverted, 1);
+    QTRY_VERIFY(form.document->HasConversion());
     QCOMPARE(Bytes(form.document->IfliImage()), Expected(form, form->CurrentSettings()));
 
     const auto changes = std::vector<std::function<void()>>{
@@ -124,9 +124,9 @@ class LiveConversionTest : public QObject {
     form.blueSlider->setValue(-20);
     QSignalSpy progress(form.progressBar, &QProgressBar::valueChanged);
     form.convertButton->click();
-    QCOMPARE(form.document->ImageConverted, 0);
+    QVERIFY(!form.document->HasConversion());
     QVERIFY(form.document->IsConverting());
-    QTRY_COMPARE_WITH_TIMEOUT(form.document->ImageConverted, 1, kConversionTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(form.document->HasConversion(), kConversionTimeout);
     QVERIFY(!form.document->IsConverting());
     QVERIFY(Conversions(progress) == 1);
     QCOMPARE(form.progressBar->value(), 0);

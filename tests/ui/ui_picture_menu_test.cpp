@@ -98,7 +98,7 @@ class PictureMenuTest : public QObject {
     QVERIFY(!CropMenu(form)->isEnabled());
     Item(form, "FramingTopLeft")->trigger();
     QVERIFY(*form.document->SourceBitmap == topLeft);
-    QCOMPARE(form.document->ImageConverted, 0);  // re-framing does not convert
+    QVERIFY(!form.document->HasConversion());  // re-framing does not convert
   }
 
   void ChoicesBeforeALoadAreKeptForIt() {
@@ -106,7 +106,7 @@ class PictureMenuTest : public QObject {
     WindowParts& form = window.parts;
     Item(form, "FramingStretch")->trigger();
     Item(form, "AspectSquare")->trigger();
-    QCOMPARE(form.document->ImageLoaded, 0);
+    QVERIFY(!form.document->HasPicture());
     QVERIFY(Item(form, "FramingStretch")->isChecked());
     const QString path = WritePhoto(dir(), "later.png");
     window.Open(path);

@@ -20,13 +20,12 @@ QImage Shown(const QLabel* box) {
 
 // Loads a colourful picture straight into the window and converts it.
 void LoadAndConvert(WindowParts& form, int blue) {
+  auto picture = std::make_unique<duoframe::Picture>();
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      (*form.document->SourceBitmap)[y * 320 + x] =
-          duoframe::MakePixel(x * 4 / 5, y + 40, (x + y + blue) % 256);
-    }
+    for (int x = 0; x < 320; ++x)
+      (*picture)[y * 320 + x] = duoframe::MakePixel(x * 4 / 5, y + 40, (x + y + blue) % 256);
   }
-  form.document->ImageLoaded = 1;
+  form.document->UsePicture(*picture);
   form.convertButton->click();
 }
 
