@@ -20,7 +20,7 @@ constexpr SaveCommand kSaveCommands[] = {
      "Export As D64 Disk Image", "D64 disk image", false},
     {OutputFormat::kPackedExecutable, true, "C64 Program, Pac&ked (any C64)...",
      "exportPackedProgramAction", "Export As C64 Program, Packed (any C64)", "C64 program", true},
-    {OutputFormat::kPackedDiskImage, true, "D64 Disk "D64 Disk Image, Packed Pro&gram (.d64)..."Image, Packed Program (.d64)...",
+    {OutputFormat::kPackedDiskImage, true, "D64 Disk &Image, Packed Program (.d64)...",
      "exportPackedDiskImageAction", "Export As D64 Disk Image of the Packed Program",
      "D64 disk image", false},
 };
