@@ -189,6 +189,23 @@ void SyncFolder(const std::string& targetName) {
   close(fd);
 }
 
+// Renames the written temporary `tempName` over the target, all or nothing,
+// and flushes the folder; the temporary is removed when that fails.
+bool RenameIntoPlace(const std::string& path, const Target& target, const std::string& tempName,
+                     int slot, std::string& error) {
+  if (rename(tempName.c_str(), target.name.c_str()) != 0) {
+    const int err = errno;
+    WaitIfEnding();
+    unlink(tempName.c_str());
+    Forget(slot);
+    error = Message(kCannotReplace, path, err);
+    return false;
+  }
+  Forget(slot);
+  SyncFolder(target.name);
+  return true;
+}
+
 // The bytes go to the unnamed file `fd`, which is named when complete: a new
 // file directly under its name; a file that exists is replaced by a rename
 // from a temporary name, which exists only between the two calls. Closes fd.
@@ -224,17 +241,7 @@ bool ReplaceFromUnnamed(const std::string& path, const Target& target, int fd,
     error = Message(kCannotCreate, path, err);
     return false;
   }
-  if (rename(tempName.c_str(), target.name.c_str()) != 0) {
-    err = errno;
-    WaitIfEnding();
-    unlink(tempName.c_str());
-    Forget(slot);
-    error = Message(kCannotReplace, path, err);
-    return false;
-  }
-  Forget(slot);
-  SyncFolder(target.name);
-  return true;
+  return RenameIntoPlace(path, target, tempName, slot, error);
 }
 
 }  // namespace
@@ -271,17 +278,7 @@ bool ReplaceFile(const std::string& path, const Target& target,
     error = Message(kCannotWrite, path, err);
     return false;
   }
-  if (rename(tempName.c_str(), target.name.c_str()) != 0) {
-    err = errno;
-    WaitIfEnding();
-    unlink(tempName.c_str());
-    Forget(slot);
-    error = Message(kCannotReplace, path, err);
-    return false;
-  }
-  Forget(slot);
-  SyncFolder(target.name);
-  return true;
+  return RenameIntoPlace(path, target, tempName, slot, error);
 }
 
 }  // namespace duoframe::save

@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kEndOfBlock = 257;     // the offset code that ends a block
 constexpr int kChainDepth = 64;      // candidates tried per position
-// Each match costs the 6502 unpacker about 250 cycles besides its bytes;
-// counting it as 3 bits more in the parse trades 2 % of size for a fifth of
-// the unpacking time (nature photos: 3.85 -> 3.04 s at worst on PAL).
-constexpr int kMatchTime = 3;
 constexpr int kLongMatch = 64;       // a match this long is taken at once
 constexpr std::uint32_t kInfinite = std::numeric_limits<std::uint32_t>::max() / 2;
 
@@ -114,7 +110,7 @@ struct Parse {
 
 }  // namespace
 
-std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
+std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks, int matchPenalty) {
   const Sequence s = WritingOrder(blocks);
   const auto n = static_cast<std::uint32_t>(s.data.size());
   // Where each address was written, for the sources of matches.
@@ -142,7 +138,7 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
   auto relaxMatch = [&](std::uint32_t from, int fromState, std::uint32_t length,
                         std::uint16_t offset, int repeat, std::uint32_t bits) {
     const int kindBits = repeat < 0 ? kNewOffsetBits[fromState] : RecentBits(fromState, repeat);
-    const std::uint32_t cost = p.cost[fromState][from] + bits + static_cast<std::uint32_t>(kindBits + kMatchTime);
+    const std::uint32_t cost = p.cost[fromState][from] + bits + static_cast<std::uint32_t>(kindBits + matchPenalty);
     std::uint32_t& target = p.cost[kAfterMatch][from + length];
     if (cost < target) {
       target = cost;
@@ -407,7 +403,8 @@ std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks) {
 }
 
 bool UnpackBlocks(std::span<const std::uint8_t> stream, std::uint16_t streamAddress,
-                  std::array<std::uint8_t, 0x10000>& memory, std::string& error) {
+                  std::array<std::uint8_t, 0x10000>& memory, std::string& error, UnpackTally* tally) {
+  UnpackTally counted;
   if (stream.empty() || streamAddress + stream.size() > memory.size()) {
     error = "packed data does not fit in memory";
     return false;
@@ -425,6 +422,7 @@ bool UnpackBlocks(std::span<const std::uint8_t> stream, std::uint16_t streamAddr
   };
   std::uint8_t bits = 0x80;
   auto bit = [&]() -> int {
+    ++counted.bits;
     const int carry = bits >> 7;
     bits = static_cast<std::uint8_t>(bits << 1);
     if (bits != 0) return carry;
@@ -488,6 +486,8 @@ bool UnpackBlocks(std::span<const std::uint8_t> stream, std::uint16_t streamAddr
     afterLiterals = next == -2;
     if (next == -2) {
       const std::uint32_t length = gamma();
+      ++counted.literalRuns;
+      counted.literalBytes += length;
       for (std::uint32_t k = 0; k < length && !damaged; ++k) {
         if (!put(byte())) return false;
       }
@@ -500,7 +500,10 @@ bool UnpackBlocks(std::span<const std::uint8_t> stream, std::uint16_t streamAddr
         latest = (latest + kRecent - 1) % kRecent;
         recent[latest] = offset;
       }
-      if (!copy(gamma())) return false;
+      const std::uint32_t length = gamma();
+      ++counted.recentMatches;
+      counted.matchBytes += length;
+      if (!copy(length)) return false;
       continue;
     }
     const std::uint32_t high = gamma();
@@ -512,13 +515,17 @@ bool UnpackBlocks(std::span<const std::uint8_t> stream, std::uint16_t streamAddr
       offset = static_cast<std::uint16_t>(((high - 1) << 8 | byte()) + 1);
       latest = (latest + kRecent - 1) % kRecent;
       recent[latest] = offset;
-      if (!copy(gamma() + 1)) return false;
+      const std::uint32_t length = gamma() + 1;
+      ++counted.newMatches;
+      counted.matchBytes += length;
+      if (!copy(length)) return false;
     }
   }
   if (damaged || read != streamAddress) {
     error = "damaged packed data";
     return false;
   }
+  if (tally != nullptr) *tally = counted;
   return true;
 }
 

@@ -35,6 +35,23 @@ constexpr ImageBlock kImageBlocks[] = {
     {kIfliColorRamStart, kCellCount, 0x8B00},
 };
 
+// The unpacker's time for a stream, in cycles, from what the stream holds:
+// fitted to packed_viewer.asm's unpacker run on a 6502 model, never below
+// its time and at most 34,000 cycles above on the programs of 36 photos and
+// 6 random fields (refit when the unpacker changes).
+std::uint64_t UnpackCycles(const UnpackTally& t) {
+  return 20 * t.bits + 75 * t.literalRuns + 19 * t.literalBytes + 150 * t.newMatches +
+         100 * t.recentMatches + 16 * t.matchBytes;
+}
+
+// The picture is on screen about 0.05 s after the unpacking ends.
+constexpr std::uint64_t kUnpackBudget = 2'800'000;  // cycles: 2.84 s on PAL
+// The match penalties tried in turn, the smallest program first; the first
+// that unpacks within the budget is kept. Photos take the first or the
+// second; the last leaves data with many short matches (a few byte values at
+// random) mostly in stored runs, which unpack fastest, 18 cycles a byte.
+constexpr int kMatchPenalties[] = {3, 6, 10, 24};
+
 }  // namespace
 
 std::span<const std::uint8_t> PackedViewer() { return kPackedViewerBytes; }
@@ -44,8 +61,24 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
   for (const ImageBlock& b : kImageBlocks) {
     blocks.push_back({b.address, std::span<const std::uint8_t>(image).subspan(b.imageOffset, b.length)});
   }
-  const std::vector<std::uint8_t> packed = PackBlocks(blocks);
   const std::size_t packedAddress = kLoadAddress + sizeof(kPackedViewerBytes);
+  std::vector<std::uint8_t> packed;
+  for (const int penalty : kMatchPenalties) {
+    packed = PackBlocks(blocks, penalty);
+    // The unpacking as the C64 does it: the picture must come out whole and
+    // no write may reach packed data not read yet.
+    auto memory = std::make_unique<std::array<std::uint8_t, 0x10000>>();
+    std::string error;
+    UnpackTally tally;
+    bool whole = UnpackBlocks(packed, static_cast<std::uint16_t>(packedAddress), *memory, error, &tally);
+    for (const ImageBlock& b : kImageBlocks) {
+      whole = whole && std::equal(image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset),
+                                  image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset + b.length),
+                                  memory->begin() + b.address);
+    }
+    if (!whole) throw std::logic_error("the packed program does not unpack its picture: " + error);
+    if (UnpackCycles(tally) <= kUnpackBudget) break;
+  }
   const std::size_t end = packedAddress + packed.size();
   std::vector<std::uint8_t> file(2 + sizeof(kPackedViewerBytes) + packed.size());
   file[0] = kLoadAddress & 0xFF;
@@ -54,18 +87,6 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
   file[2 + kPackedEndOffset] = static_cast<std::uint8_t>(end & 0xFF);
   file[2 + kPackedEndOffset + 1] = static_cast<std::uint8_t>(end >> 8);
   std::copy(packed.begin(), packed.end(), file.begin() + 2 + sizeof(kPackedViewerBytes));
-
-  // The unpacking as the C64 does it: the picture must come out whole and
-  // no write may reach packed data not read yet.
-  auto memory = std::make_unique<std::array<std::uint8_t, 0x10000>>();
-  std::string error;
-  bool whole = UnpackBlocks(packed, static_cast<std::uint16_t>(packedAddress), *memory, error);
-  for (const ImageBlock& b : kImageBlocks) {
-    whole = whole && std::equal(image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset),
-                                image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset + b.length),
-                                memory->begin() + b.address);
-  }
-  if (!whole) throw std::logic_error("the packed program does not unpack its picture: " + error);
   return file;
 }
 

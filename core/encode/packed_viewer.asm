@@ -222,6 +222,14 @@ match   .macro
         adc offset+1
         sta from+1
         ldy count
+        dey
+        bmi +                   ; 129 bytes or more
+-       lda (from),y            ; 16 cycles a byte
+        sta (write),y
+        dey
+        bpl -
+        jmp after_match
++       iny
 -       dey                     ; 18 cycles a byte
         lda (from),y
         sta (write),y
@@ -317,7 +325,12 @@ new_offset
         sbc #0
         beq +
         jmp next_block          ; h = 257: end of the block
-+       jsr get_byte
++       lda read                ; the next byte (as get_byte, inline)
+        bne +
+        dec read+1
++       dec read
+        ldy #0
+        lda (read),y
         sta offset
         inc offset              ; offset = (h - 1) * 256 + byte + 1
         bne +
@@ -403,7 +416,10 @@ get_byte
         rts
 
 ; A new bit byte, when the last one is used up: its top bit into the
-; carry, and a 1 behind the other seven.
+; carry, and a 1 behind the other seven. Returns X in A: refill_keep_a
+; keeps A that way.
+refill_keep_a
+        tax
 refill
         lda read
         bne +
@@ -414,16 +430,37 @@ refill
         sec
         rol a
         sta bit_buffer
+        txa
         rts
 
-; The rest of a gamma number after its first 0 bit.
+; The rest of a gamma number after its first 0 bit: in A while it fits in
+; eight bits (23 cycles a bit), then in count.
 gamma_more
+        lda #1
+-       asl bit_buffer
+        bne +
+        jsr refill_keep_a
++       rol a
+        bcs gamma_wide
+        asl bit_buffer
+        bne +
+        jsr refill_keep_a
++       bcc -
+        sta count
+        rts
+gamma_wide                      ; the carry is bit 8
+        sta count
+        lda #0
+        rol a
+        sta count+1
 -       #next_bit
+        bcs +
+        #next_bit
         rol count
         rol count+1
-        #next_bit
-        bcc -
-        rts
+        jmp -
++       rts
+
 
 ; ---------------------------------------------------------------------------
 ; The display loops, one for each step length.

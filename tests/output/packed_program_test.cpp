@@ -149,12 +149,15 @@ class PackedProgram : public ::testing::TestWithParam<Machine> {
 };
 
 TEST_P(PackedProgram, UnpacksThePictureWhereTheViewerShowsIt) {
-  for (const IfliImageBytes& image : {test::PatternImage(5), [] {
-         IfliImageBytes noise{};  // does not pack: stored
-         const auto bytes = RandomBytes(noise.size(), 9);
-         std::copy(bytes.begin(), bytes.end(), noise.begin());
-         return noise;
-       }()}) {
+  const auto randomImage = [](int distinct) {
+    IfliImageBytes image{};
+    const auto bytes = RandomBytes(image.size(), 9, distinct);
+    std::copy(bytes.begin(), bytes.end(), image.begin());
+    return image;
+  };
+  // Noise does not pack: stored. Eight values at random make short matches
+  // everywhere, slow to unpack unless packed for speed.
+  for (const IfliImageBytes& image : {test::PatternImage(5), randomImage(256), randomImage(8)}) {
     machine_ = test::C64{};
     ASSERT_NO_FATAL_FAILURE(Start(image));
     for (int i = 0; i < kIfliFrameSize; ++i) {
@@ -167,7 +170,7 @@ TEST_P(PackedProgram, UnpacksThePictureWhereTheViewerShowsIt) {
     EXPECT_EQ(machine_.processorPort, 0x37);
     EXPECT_TRUE(machine_.interruptsDisabled);
     if (GetParam().lineCycles == 63) {
-      std::printf("[ %s ] picture shown after %.2f s on PAL\n", image == test::PatternImage(5) ? "pattern" : "noise",
+      std::printf("[ %zu bytes ] picture shown after %.2f s on PAL\n", EncodePackedExecutable(image).size(),
                   static_cast<double>(machine_.cycles) / kPalCyclesPerSecond);
     }
     EXPECT_LT(static_cast<double>(machine_.cycles), 3 * kPalCyclesPerSecond);

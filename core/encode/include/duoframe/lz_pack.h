@@ -47,13 +47,24 @@ struct PackBlock {
   std::span<const std::uint8_t> bytes;  // 1..65,535 bytes, within $0100-$FFFF
 };
 
-// Packs the blocks, written in the order given.
-std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks);
+// Packs the blocks, written in the order given. The parse counts each match
+// `matchPenalty` bits dearer than it is: each match costs the 6502 unpacker
+// 100-150 cycles besides its bytes, so a larger penalty unpacks faster and
+// packs a little larger (nature photos, 0 -> 6: 23 % faster, 6 % larger).
+std::vector<std::uint8_t> PackBlocks(std::span<const PackBlock> blocks, int matchPenalty = 3);
 
 // Unpacks `stream`, which lies at `streamAddress` in `memory`, as the 6502
 // unpacker does. Fails with `error` on a damaged stream, and when a write
 // would reach stream bytes not read yet (packed data placed too high).
+// With `tally`, also counts what the stream holds, for an estimate of the
+// 6502 unpacker's time.
+struct UnpackTally {
+  std::uint64_t bits = 0;  // bits read from bit bytes
+  std::uint64_t literalRuns = 0, literalBytes = 0;
+  std::uint64_t newMatches = 0, recentMatches = 0, matchBytes = 0;
+};
 bool UnpackBlocks(std::span<const std::uint8_t> stream, std::uint16_t streamAddress,
-                  std::array<std::uint8_t, 0x10000>& memory, std::string& error);
+                  std::array<std::uint8_t, 0x10000>& memory, std::string& error,
+                  UnpackTally* tally = nullptr);
 
 }  // namespace duoframe
