@@ -57,7 +57,9 @@ AdjustColorsDialog::AdjustColorsDialog(QWidget* window, QMenu* pictureMenu) : QD
   gamma = AddRow(grid, 3, QStringLiteral("&Gamma"), values[3], this);
   auto* buttons = new QDialogButtonBox(this);
   resetButton = buttons->addButton(QStringLiteral("&Reset"), QDialogButtonBox::ResetRole);
-  closeButton = buttons->addButton(QDialogButtonBox::Close);
+  // A button of our own rather than the standard Close: that one looks up
+  // its icon in the icon theme, some 10 ms of the program's start-up.
+  closeButton = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(buttons);
