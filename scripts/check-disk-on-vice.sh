@@ -12,22 +12,7 @@
 # Needs x64sc on PATH and c64shot (C64SHOT, or on PATH, or in shared/tools/
 # of a folder above the repository). Not part of the test suite.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/gcc}
-shift || true
-pictures=("$@")
-[ ${#pictures[@]} -gt 0 ] || mapfile -t pictures < <(ls /usr/share/backgrounds/mate/nature/*.jpg | head -4)
-convert=$build/cli/duoframe-convert
-tool=$build/tests/tools/c64_model_check
-shot=${C64SHOT:-$(command -v c64shot || true)}
-for up in .. ../..; do
-  [ -n "$shot" ] || [ ! -x "$up/shared/tools/c64shot" ] || shot=$(cd "$up" && pwd)/shared/tools/c64shot
-done
-[ -x "$convert" ] && [ -x "$tool" ] || { echo "build duoframe-convert and c64_model_check first" >&2; exit 2; }
-[ -x "$shot" ] || { echo "no c64shot at $shot (set C64SHOT)" >&2; exit 2; }
-command -v x64sc >/dev/null || { echo "x64sc not found on PATH" >&2; exit 2; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/vice_check_setup.sh" 4 "$@"
 
 mkdir -p "$work/in"
 names=()
