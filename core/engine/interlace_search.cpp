@@ -12,6 +12,7 @@
 // Changing several pixels by the same d adds the kernels' overlaps to the
 // quadratic terms.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -205,6 +206,28 @@ struct LocalSearch {
     team.Run(weigh);
   }
 
+  // The weight matrix `m` times a change `d` in the error channels, each
+  // term with the overlap `o` (AddOverlap) of the blurs it pairs: half the
+  // cross term of two changes is this times the other change.
+  static void OverlapWeighted(const float* m, const float* o, const float* d, float* result) {
+    result[0] = o[kLumaLuma] * m[0] * d[0] + o[kLumaChroma] * (m[1] * d[1] + m[2] * d[2]);
+    result[1] = o[kLumaChroma] * m[1] * d[0] + o[kChromaChroma] * (m[3] * d[1] + m[4] * d[2]);
+    result[2] = o[kLumaChroma] * m[2] * d[0] + o[kChromaChroma] * (m[4] * d[1] + m[5] * d[2]);
+  }
+
+  // What changing pixel P (weight `m`) and pixel Q together costs beyond
+  // their two changes alone, their kernels overlapping by `o` (flicker signed).
+  float CrossChange(const float* m, const float* o, std::uint8_t fromP, std::uint8_t toP,
+                    std::uint8_t fromQ, std::uint8_t toQ) const {
+    float dP[3], wdP[3];
+    for (int ch = 0; ch < 3; ++ch) dP[ch] = t.channels[toP][ch] - t.channels[fromP][ch];
+    OverlapWeighted(m, o, dP, wdP);
+    float cross = 0;
+    for (int ch = 0; ch < 3; ++ch) cross += wdP[ch] * (t.channels[toQ][ch] - t.channels[fromQ][ch]);
+    return 2 * cross + 8 * lambda * o[kFlickerFlicker] * (t.luminance[toP] - t.luminance[fromP]) *
+                           (t.luminance[toQ] - t.luminance[fromQ]);
+  }
+
   // Two frame pixels P and Q, whose kernels overlap by `o` (AddOverlap),
   // try every pair of their allowed colours together; returns whether either
   // changed. `known` (null: none) is P's gradient; Q's is left in
@@ -243,10 +266,8 @@ struct LocalSearch {
       for (int ch = 0; ch < 3; ++ch)
         dP[ch] = t.channels[optionsP[a]][ch] - t.channels[currentP][ch];
       const float yP = t.luminance[optionsP[a]] - t.luminance[currentP];
-      const float wdP[3] = {
-          o[kLumaLuma] * m[0] * dP[0] + o[kLumaChroma] * (m[1] * dP[1] + m[2] * dP[2]),
-          o[kLumaChroma] * m[1] * dP[0] + o[kChromaChroma] * (m[3] * dP[1] + m[4] * dP[2]),
-          o[kLumaChroma] * m[2] * dP[0] + o[kChromaChroma] * (m[4] * dP[1] + m[5] * dP[2])};
+      float wdP[3];
+      OverlapWeighted(m, o, dP, wdP);
       for (int b = 0; b < 4; ++b) {
         const float change = changeP[a] + changeQ[b] +
                              2 * (wdP[0] * dQ[b][0] + wdP[1] * dQ[b][1] + wdP[2] * dQ[b][2]) +
@@ -336,11 +357,88 @@ struct LocalSearch {
                 Weight(frame, x0 + i, y, weights[i]);
               }
             }
-            known = !TryGroupColor(frame, x0, y, color, shown, cell, other, gradients, weights);
+            known = !TryGroupColor(frame, x0, y, color, shown, cell, other, gradients, weights) &&
+                    !TryNeighbourColor(frame, x0, y, color, cell, other, gradients, weights);
           }
         }
       }
     }
+  }
+
+  // The slot takes a screen colour of a neighbouring group (the rows above
+  // and below in its frame, the same row in the other frame), and each of
+  // the group's four pixels the best of its new colours for itself: pixels
+  // showing the slot's old colour must change, the others may take the new
+  // one. The pixels' cross terms are added before the change is judged.
+  // Arguments as for TryGroupColor; returns whether the slot changed.
+  bool TryNeighbourColor(int frame, int x0, int y, std::uint8_t& slotColor, std::uint8_t cell,
+                         std::uint8_t other, const Gradient* gradients,
+                         const float (*weights)[6]) {
+    const std::uint8_t old = slotColor;
+    std::uint8_t candidates[6];
+    int candidateCount = 0;
+    const auto offer = [&](int group) {
+      for (const std::uint8_t c : {p.upper[group], p.lower[group]}) {
+        if (c == 0 || c == old || c == other || c == cell ||
+            std::find(candidates, candidates + candidateCount, c) != candidates + candidateCount) {
+          continue;
+        }
+        candidates[candidateCount++] = c;
+      }
+    };
+    if (y > kTop) offer(GroupIndex(frame, x0, y - 1));
+    if (y + 1 < kBottom) offer(GroupIndex(frame, x0, y + 1));
+    offer(GroupIndex(1 - frame, x0, y));
+    if (candidateCount == 0) return false;
+    // Each pixel's colour and change without the new colour: unchanged, or
+    // for a pixel showing the old colour (when nothing else offers it) the
+    // best of black, the other screen colour and the cell colour.
+    const bool oldGoes = old != 0 && old != other && old != cell;
+    std::uint8_t current[4], fallback[4];
+    float fallbackChange[4];
+    Curvature curvature[4];
+    for (int i = 0; i < 4; ++i) {
+      current[i] = fallback[i] = p.color[PixelIndex(frame, x0 + i, y)];
+      fallbackChange[i] = 0;
+      curvature[i] = CurvatureOf(weights[i], t.energy.data());
+      if (!oldGoes || current[i] != old) continue;
+      const std::uint8_t keep[3] = {0, other, cell};
+      for (int k = 0; k < 3; ++k) {
+        const float change = CostChange(gradients[i], curvature[i], current[i], keep[k]);
+        if (k == 0 || change < fallbackChange[i]) fallbackChange[i] = change, fallback[i] = keep[k];
+      }
+    }
+    float overlaps[4][kBlurPairCount] = {};
+    for (int d = 1; d < 4; ++d) AddOverlap(frame, 0, 0, frame, d, 0, 1.0f, overlaps[d]);
+    float best = -kMinimumGain;
+    std::uint8_t bestColor = 0, bestTo[4];
+    for (int k = 0; k < candidateCount; ++k) {
+      const std::uint8_t c = candidates[k];
+      std::uint8_t to[4];
+      float total = 0;
+      for (int i = 0; i < 4; ++i) {
+        const float change = CostChange(gradients[i], curvature[i], current[i], c);
+        to[i] = change < fallbackChange[i] ? c : fallback[i];
+        total += std::min(change, fallbackChange[i]);
+      }
+      for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4 && to[i] != current[i]; ++j) {
+          if (to[j] != current[j]) {
+            total += CrossChange(weights[i], overlaps[j - i], current[i], to[i], current[j], to[j]);
+          }
+        }
+      }
+      if (total < best) {
+        best = total, bestColor = c;
+        std::copy(to, to + 4, bestTo);
+      }
+    }
+    if (bestColor == 0) return false;
+    slotColor = bestColor;
+    for (int i = 0; i < 4; ++i) {
+      if (bestTo[i] != current[i]) Apply(frame, x0 + i, y, bestTo[i]);
+    }
+    return true;
   }
 
   // Returns whether a colour changed. `gradients` (flicker signed by frame)
