@@ -71,6 +71,27 @@ test::Bytes PngWithLargeProfile() {
   return png;
 }
 
+// An 8 x 8 PNG whose text chunks (zTXt, iTXt, zTXt, ...) each unpack to
+// 6 MB of zeros.
+test::Bytes PngWithCompressedText(int chunks) {
+  const test::Bytes picture = test::EncodeTestPicture(Grey(8, 8), ".png");
+  test::Bytes png(picture.begin(), picture.begin() + 33);  // the signature and IHDR
+  std::vector<std::uint8_t> zeros(6 << 20);
+  uLongf size = compressBound(static_cast<uLong>(zeros.size()));
+  test::Bytes packed(size);
+  EXPECT_EQ(compress2(packed.data(), &size, zeros.data(), static_cast<uLong>(zeros.size()), 9), Z_OK);
+  packed.resize(size);
+  for (int i = 0; i < chunks; ++i) {
+    const bool international = i % 2 == 1;
+    test::Bytes text = international ? test::Bytes{'C', 0, 1, 0, 'e', 'n', 0, 0}
+                                     : test::Bytes{'C', 0, 0};
+    text.insert(text.end(), packed.begin(), packed.end());
+    PutPngChunk(png, international ? "iTXt" : "zTXt", text);
+  }
+  png.insert(png.end(), picture.begin() + 33, picture.end());
+  return png;
+}
+
 // An interlaced RGB PNG of width x height, blue where x + y is even and red
 // elsewhere, the pixel data sent in the seven passes.
 test::Bytes InterlacedCheckerboard(int width, int height) {
@@ -194,6 +215,8 @@ struct Refusal {
 TEST(DecoderBudget, CostlyFilesAreRefusedFromTheirHeadersWithTheSizeAndTheLimit) {
   const std::vector<Refusal> cases = {
       {"PNG profile", PngWithLargeProfile(), "ICC profile of 20 MB, more than the limit of 16 MB"},
+      {"PNG text", PngWithCompressedText(3),
+       "PNG text chunks (zTXt, iTXt) unpacking to more than 16 MB, the limit"},
       {"GIF frame outside its screen", GifFrameOutsideItsScreen(),
        "GIF of 14000x14000 pixels (a frame outside its 320x200 screen) needs 748 MB to decode, "
        "more than the limit of 256 MB"},
@@ -221,6 +244,9 @@ TEST(DecoderBudget, CostlyFilesAreRefusedFromTheirHeadersWithTheSizeAndTheLimit)
                                        error))
         << suffix << ": " << error;
   }
+  SourcePicture picture;
+  std::string error;
+  EXPECT_TRUE(LoadSourcePictureBytes(PngWithCompressedText(2), {}, picture, error)) << error;
 }
 
 // A large interlaced PNG is not put together whole: the scaled framings
