@@ -299,6 +299,38 @@ std::uint64_t InterlacedFrameBytes(const VImage& header) {
          (header.format() == VIPS_FORMAT_USHORT ? 2 : 1);
 }
 
+// What libvips holds to decode the picture in `header` a strip at a time,
+// top to bottom: its loader keeps up to 512 of the latest lines (all of a
+// shorter picture), and the colour conversion as many again at least; GIF,
+// HEIF/AVIF and interlaced PNG decoders hold a whole frame besides (libheif
+// in its own planes and picture, and libvips a copy: three times the
+// picture, as measured).
+std::uint64_t LibvipsDecodeBytes(const std::string& loader, const VImage& header) {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(header.width()) * header.height();
+  const std::uint64_t pixelBytes =
+      static_cast<std::uint64_t>(header.bands()) * vips_format_sizeof(header.format());
+  const std::uint64_t lines =
+      static_cast<std::uint64_t>(std::min(header.height(), 512)) * header.width() * pixelBytes;
+  std::uint64_t frame = 0;
+  if (loader.find("Heif") != std::string::npos) {
+    frame = 3 * pixels * pixelBytes;
+  } else if (loader.find("gif") != std::string::npos) {  // VipsForeignLoadNsgif...
+    frame = pixels * 4;
+  } else if (loader.find("Png") != std::string::npos && header.get_typeof("interlaced") != 0 &&
+             header.get_int("interlaced") != 0) {
+    frame = InterlacedFrameBytes(header);
+  }
+  return frame + 2 * lines;
+}
+
+// "PNG", "GIF", ... for a libvips loader's name.
+std::string KindName(const std::string& loader) {
+  for (const auto& [part, name] : {std::pair{"Png", "PNG"}, {"gif", "GIF"}, {"Tiff", "TIFF"},
+                                   {"Jpeg", "JPEG"}, {"Heif", "HEIF/AVIF picture"}})
+    if (loader.find(part) != std::string::npos) return name;
+  return "picture";
+}
+
 // A large interlaced PNG picture: the whole from its first pass (the plan
 // reduces by 8 or more: the rest of its reduction, in whole blocks, follows),
 // the corner picked out of every pass.
@@ -313,7 +345,18 @@ void ReadInterlacedPng(const ByteSource& source, const VImage& header, const Loa
       request.corner ? StoredCorner(orientation, storedWidth, storedHeight) : Rectangle{};
   InterlacedPng png;
   std::string reason;
-  if (!ReadInterlacedPng(source, request.whole, corner, png, reason)) throw VError(reason);
+  const bool read = ReadInterlacedPng(source, request.whole, corner, png, reason);
+  // Reaching the corner would take seconds of decoding.
+  const std::string cornerBehind =
+      png.cornerBehind == 0 ? std::string()
+                            : "the top-left corner lies behind " +
+                                  std::to_string((png.cornerBehind + (1 << 20) - 1) >> 20) +
+                                  " MB of data to decode, more than the limit of " +
+                                  std::to_string(kMaxInterlacedPngDecodedBytes >> 20) + " MB";
+  if (!read && !cornerBehind.empty())
+    throw VError(std::to_string(storedWidth) + "x" + std::to_string(storedHeight) +
+                 " interlaced PNG: " + cornerBehind + " (the scaled framings read it)");
+  if (!read) throw VError(reason);
   if (request.whole) {
     BoxReducer reducer(png.passWidth, png.passHeight, boxAcross / 8, boxDown / 8, {}, true);
     Stream(ToRgb16(FromPixels(png.firstPass, png.passWidth, png.passHeight, png.bands, header)),
@@ -322,7 +365,10 @@ void ReadInterlacedPng(const ByteSource& source, const VImage& header, const Loa
         reducer.Reduced(), reducer.ReducedWidth(), reducer.ReducedHeight(), orientation,
         [](std::uint16_t v) { return v; }, picture.sampleWidth, picture.sampleHeight);
   }
-  if (request.corner) {
+  if (request.corner && !cornerBehind.empty()) {
+    picture.corner.fill(MakePixel(255, 255, 255));
+    picture.warning = cornerBehind + ", and is left white (the scaled framings show the picture)";
+  } else if (request.corner) {
     BoxReducer reducer(corner.width, corner.height, 1, 1, {0, 0, corner.width, corner.height},
                        false);
     Stream(ToRgb16(FromPixels(png.kept, corner.width, corner.height, png.bands, header)), reducer);
@@ -440,19 +486,6 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
       error = PixelLimitMessage(storedWidth, storedHeight, request.maxPixels);
       return kDuoframeVipsFailed;
     }
-    if (loader.find("Heif") != std::string::npos) {
-      // libheif decodes the whole picture (every tile of it) at once.
-      const std::uint64_t bytes = static_cast<std::uint64_t>(storedWidth) * storedHeight *
-                                  header.bands() *
-                                  (header.format() == VIPS_FORMAT_USHORT ? 2 : 1);
-      if (bytes > kMaxDecoderBytes) {
-        error = "Cannot read picture: " +
-                DecoderBudgetMessage(std::to_string(storedWidth) + "x" +
-                                         std::to_string(storedHeight) + " HEIF/AVIF picture",
-                                     bytes);
-        return kDuoframeVipsFailed;
-      }
-    }
     const bool isWebp = loader.find("Webp") != std::string::npos;
     WebpFile webp;
     if (isWebp) {
@@ -521,6 +554,16 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
                                        std::to_string(storedHeight) + " interlaced PNG",
                                    InterlacedFrameBytes(header));
       return kDuoframeVipsFailed;
+    }
+    if (!isWebp && !(largeInterlaced && (fromFirstPass || !request.whole))) {
+      const std::uint64_t bytes = LibvipsDecodeBytes(loader, header);
+      if (bytes > kMaxDecoderBytes) {
+        error = "Cannot read picture: " +
+                DecoderBudgetMessage(std::to_string(storedWidth) + "x" +
+                                         std::to_string(storedHeight) + " " + KindName(loader),
+                                     bytes);
+        return kDuoframeVipsFailed;
+      }
     }
     if (isWebp) {
       ReadWebp(webp, header, plan, orientation, request, result);
