@@ -21,7 +21,7 @@
 // of the blend and every two pixels one above the other in a frame, all
 // pairs of their allowed colours, and for every group and
 // cell other screen and colour-RAM colours (for a group also the screen
-// colours of the groups next to it, its four pixels choosing again among
+// colours of the group above it, its four pixels choosing again among
 // their new colours), keeping every change that lowers the cost, on two
 // bands of rows at once, then on the seam between them.
 // Floating point, one or two threads; the same input gives the same bytes

@@ -365,8 +365,8 @@ struct LocalSearch {
     }
   }
 
-  // The slot takes a screen colour of a neighbouring group (the rows above
-  // and below in its frame, the same row in the other frame), and each of
+  // The slot takes a screen colour of the group above it in its frame (the
+  // groups below and in the other frame add little), and each of
   // the group's four pixels the best of its new colours for itself: pixels
   // showing the slot's old colour must change, the others may take the new
   // one. The pixels' cross terms are added before the change is judged.
@@ -375,20 +375,13 @@ struct LocalSearch {
                          std::uint8_t other, const Gradient* gradients,
                          const float (*weights)[6]) {
     const std::uint8_t old = slotColor;
-    std::uint8_t candidates[6];
+    if (y == kTop) return false;
+    const int above = GroupIndex(frame, x0, y - 1);
+    std::uint8_t candidates[2];
     int candidateCount = 0;
-    const auto offer = [&](int group) {
-      for (const std::uint8_t c : {p.upper[group], p.lower[group]}) {
-        if (c == 0 || c == old || c == other || c == cell ||
-            std::find(candidates, candidates + candidateCount, c) != candidates + candidateCount) {
-          continue;
-        }
-        candidates[candidateCount++] = c;
-      }
-    };
-    if (y > kTop) offer(GroupIndex(frame, x0, y - 1));
-    if (y + 1 < kBottom) offer(GroupIndex(frame, x0, y + 1));
-    offer(GroupIndex(1 - frame, x0, y));
+    for (const std::uint8_t c : {p.upper[above], p.lower[above]}) {
+      if (c != 0 && c != old && c != other && c != cell) candidates[candidateCount++] = c;
+    }
     if (candidateCount == 0) return false;
     // Each pixel's colour and change without the new colour: unchanged, or
     // for a pixel showing the old colour (when nothing else offers it) the
