@@ -1,5 +1,5 @@
-// The packed program: the assembled code of packed_viewer.asm, then the
-// picture packed into the blocks the unpacker fills.
+// The packed program: the start and the unpacker of packed_viewer.asm, then
+// the viewer and the picture packed into the blocks the unpacker fills.
 #include "duoframe/packed_executable.h"
 
 #include <algorithm>
@@ -18,7 +18,24 @@ constexpr std::uint8_t kPackedViewerBytes[] = {
 
 constexpr std::uint16_t kLoadAddress = 0x0801;
 // The two bytes at $080D that tell the unpacker where the packed data ends.
+// As assembled, they hold the address of the viewer's part: its address
+// (a word), then its code, packed with the picture.
 constexpr std::size_t kPackedEndOffset = 0x080D - kLoadAddress;
+
+std::uint16_t WordAt(std::size_t offset) {
+  return static_cast<std::uint16_t>(kPackedViewerBytes[offset] | kPackedViewerBytes[offset + 1] << 8);
+}
+
+// The code stored as it runs, from $0801 on: the start and the unpacker.
+std::span<const std::uint8_t> PlainCode() {
+  return std::span(kPackedViewerBytes).first(WordAt(kPackedEndOffset) - kLoadAddress);
+}
+
+// The viewer, packed as the first block.
+PackBlock ViewerBlock() {
+  const std::size_t at = PlainCode().size();
+  return {WordAt(at), std::span(kPackedViewerBytes).subspan(at + 2)};
+}
 
 // Where the unpacker puts the image, in the order it fills the blocks:
 // frame B in the VIC-II bank at $C000, frame A in the bank at $4000, the
@@ -54,14 +71,13 @@ constexpr int kMatchPenalties[] = {3, 6, 10, 24};
 
 }  // namespace
 
-std::span<const std::uint8_t> PackedViewer() { return kPackedViewerBytes; }
-
 std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
-  std::vector<PackBlock> blocks;
+  const std::span<const std::uint8_t> plain = PlainCode();
+  std::vector<PackBlock> blocks = {ViewerBlock()};
   for (const ImageBlock& b : kImageBlocks) {
     blocks.push_back({b.address, std::span<const std::uint8_t>(image).subspan(b.imageOffset, b.length)});
   }
-  const std::size_t packedAddress = kLoadAddress + sizeof(kPackedViewerBytes);
+  const std::size_t packedAddress = kLoadAddress + plain.size();
   std::vector<std::uint8_t> packed;
   for (const int penalty : kMatchPenalties) {
     packed = PackBlocks(blocks, penalty);
@@ -71,6 +87,8 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
     std::string error;
     UnpackTally tally;
     bool whole = UnpackBlocks(packed, static_cast<std::uint16_t>(packedAddress), *memory, error, &tally);
+    whole = whole && std::ranges::equal(blocks.front().bytes,
+                                        std::span(*memory).subspan(blocks.front().address, blocks.front().bytes.size()));
     for (const ImageBlock& b : kImageBlocks) {
       whole = whole && std::equal(image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset),
                                   image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset + b.length),
@@ -80,13 +98,13 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
     if (UnpackCycles(tally) <= kUnpackBudget) break;
   }
   const std::size_t end = packedAddress + packed.size();
-  std::vector<std::uint8_t> file(2 + sizeof(kPackedViewerBytes) + packed.size());
+  std::vector<std::uint8_t> file(2 + plain.size() + packed.size());
   file[0] = kLoadAddress & 0xFF;
   file[1] = kLoadAddress >> 8;
-  std::copy(std::begin(kPackedViewerBytes), std::end(kPackedViewerBytes), file.begin() + 2);
+  std::ranges::copy(plain, file.begin() + 2);
   file[2 + kPackedEndOffset] = static_cast<std::uint8_t>(end & 0xFF);
   file[2 + kPackedEndOffset + 1] = static_cast<std::uint8_t>(end >> 8);
-  std::copy(packed.begin(), packed.end(), file.begin() + 2 + sizeof(kPackedViewerBytes));
+  std::ranges::copy(packed, file.begin() + 2 + static_cast<std::ptrdiff_t>(plain.size()));
   return file;
 }
 

@@ -4,12 +4,18 @@
 ; $080D. Assembled with 64tass when the tool is built.
 ;
 ; Memory:
-;   $0801-        BASIC line "10 SYS2063", the packed-data end, the code
-;   behind it     the packed data (lz_pack.h), read from its end downwards;
-;                 when it has been read, two table pages of the viewer
+;   $0801-        BASIC line "10 SYS2063", the packed-data end, the start
+;                 and the unpacker
+;   behind it     the packed data (lz_pack.h), read from its end downwards
 ;   $4000-$7FFF   frame A: screens 0-7 and bitmap (unpacked)
 ;   $8B00-$8EE7   the colour cells (unpacked), copied to $D800-$DBE7
+;   $9000-        the viewer (unpacked), then its two table pages
 ;   $C000-$FFFF   frame B: screens 0-7 and bitmap (unpacked)
+;
+; The assembled file holds the code for $0801 on, then the viewer's address
+; (a word) and the viewer. The writer packs the viewer with the picture:
+; only the start and the unpacker are stored as they run. Until the writer
+; sets it, the word at $080D holds the address of the viewer's word.
 ;
 ; The unpacker writes every block from its top address down and reads the
 ; packed data downwards, so data loaded below the blocks it fills is read
@@ -78,7 +84,7 @@ basic_end
         .word 0                 ; no further line
 
 packed_end
-        .word 0                 ; $080D: set by the writer
+        .word viewer_part       ; $080D: set by the writer
 
 start
         sei
@@ -99,83 +105,7 @@ start
         jsr unpack
         lda #$37                ; the standard configuration again
         sta processor_port
-
-; The colour cells, $8B00-$8EE7 -> $D800-$DBE7.
-        ldx #0
--       lda color_cells,x
-        sta color_ram,x
-        lda color_cells+$100,x
-        sta color_ram+$100,x
-        lda color_cells+$200,x
-        sta color_ram+$200,x
-        lda color_cells+$2e8,x
-        sta color_ram+$2e8,x
-        inx
-        bne -
-
-; The tables of the raster passes, now that the packed data has been read:
-; screen_select[i] = $78 - $10 * (i mod 8), y_scroll[i] = $3F - (i mod 8).
--       txa
-        and #7
-        eor #7
-        tay
-        ora #$38
-        sta y_scroll,x
-        tya
-        asl a
-        asl a
-        asl a
-        asl a
-        ora #$08
-        sta screen_select,x
-        inx
-        bne -
-
-; Which VIC-II: the number of raster lines first. Wait for a line of 256 or
-; more, then keep the low byte of each line read while the line is still 256
-; or more: at the wrap to line 0 that is the frame's last line. A read takes
-; 16 cycles, so the last line (63 or more cycles, no bad lines with the
-; display off) is always seen.
--       bit control_y           ; bit 7: bit 8 of the raster line
-        bpl -
--       lda raster
-        ldx control_y
-        bpl +
-        sta last_line
-        bmi -
-+       lda last_line
-        cmp #$05                ; line 261: 262 lines, the old NTSC 6567R56A
-        bne +
-        jmp show_old_ntsc
-+       cmp #$06                ; line 262: 263 lines, the NTSC 6567R8
-        beq show_ntsc_jump
-
-; 312 lines: PAL 6569 (63 cycles) or Drean 6572 (65 cycles). Count rounds
-; of a 14-cycle loop from the start of line $10 to line $50: 64 lines are
-; 4,032 cycles (288 rounds) on PAL and 4,160 (297 rounds) on the Drean.
-        lda #$0f
--       cmp raster
-        bne -
-        lda #$10
--       cmp raster
-        bne -
-        ldx #0
-        ldy #0
--       inx                     ; 2
-        bne +                   ; 3
-        iny
-+       lda raster              ; 4
-        cmp #$50                ; 2
-        bne -                   ; 3
-        cpy #1                  ; rounds = Y * 256 + X; 293 and more: 65 cycles
-        bcc show_pal_jump
-        bne show_ntsc_jump
-        cpx #<293
-        bcs show_ntsc_jump
-show_pal_jump
-        jmp show_pal
-show_ntsc_jump
-        jmp show_ntsc
+        jmp viewer
 
 ; ---------------------------------------------------------------------------
 ; The unpacker (the stream's form is described in lz_pack.h).
@@ -463,6 +393,90 @@ gamma_wide                      ; the carry is bit 8
 
 
 ; ---------------------------------------------------------------------------
+; The viewer, unpacked to $9000 with the picture.
+
+viewer_part
+        .word viewer
+        .logical $9000
+viewer
+; The colour cells, $8B00-$8EE7 -> $D800-$DBE7.
+        ldx #0
+-       lda color_cells,x
+        sta color_ram,x
+        lda color_cells+$100,x
+        sta color_ram+$100,x
+        lda color_cells+$200,x
+        sta color_ram+$200,x
+        lda color_cells+$2e8,x
+        sta color_ram+$2e8,x
+        inx
+        bne -
+
+; The tables of the raster passes, behind the viewer:
+; screen_select[i] = $78 - $10 * (i mod 8), y_scroll[i] = $3F - (i mod 8).
+-       txa
+        and #7
+        eor #7
+        tay
+        ora #$38
+        sta y_scroll,x
+        tya
+        asl a
+        asl a
+        asl a
+        asl a
+        ora #$08
+        sta screen_select,x
+        inx
+        bne -
+
+; Which VIC-II: the number of raster lines first. Wait for a line of 256 or
+; more, then keep the low byte of each line read while the line is still 256
+; or more: at the wrap to line 0 that is the frame's last line. A read takes
+; 16 cycles, so the last line (63 or more cycles, no bad lines with the
+; display off) is always seen.
+-       bit control_y           ; bit 7: bit 8 of the raster line
+        bpl -
+-       lda raster
+        ldx control_y
+        bpl +
+        sta last_line
+        bmi -
++       lda last_line
+        cmp #$05                ; line 261: 262 lines, the old NTSC 6567R56A
+        bne +
+        jmp show_old_ntsc
++       cmp #$06                ; line 262: 263 lines, the NTSC 6567R8
+        beq show_ntsc_jump
+
+; 312 lines: PAL 6569 (63 cycles) or Drean 6572 (65 cycles). Count rounds
+; of a 14-cycle loop from the start of line $10 to line $50: 64 lines are
+; 4,032 cycles (288 rounds) on PAL and 4,160 (297 rounds) on the Drean.
+        lda #$0f
+-       cmp raster
+        bne -
+        lda #$10
+-       cmp raster
+        bne -
+        ldx #0
+        ldy #0
+-       inx                     ; 2
+        bne +                   ; 3
+        iny
++       lda raster              ; 4
+        cmp #$50                ; 2
+        bne -                   ; 3
+        cpy #1                  ; rounds = Y * 256 + X; 293 and more: 65 cycles
+        bcc show_pal_jump
+        bne show_ntsc_jump
+        cpx #<293
+        bcs show_ntsc_jump
+show_pal_jump
+        jmp show_pal
+show_ntsc_jump
+        jmp show_ntsc
+
+; ---------------------------------------------------------------------------
 ; The display loops, one for each step length.
 
 pass    .macro bank, scroll, filler_cycles
@@ -511,5 +525,6 @@ show_ntsc
         jmp show_ntsc
 
 code_end
+        .endlogical
 screen_select   = (code_end + $ff) & $ff00
 y_scroll        = screen_select + $100

@@ -18,10 +18,6 @@
 
 namespace duoframe {
 
-// The program's code (BASIC line, unpacker, viewer) for $0801 on, without
-// the load address; the packed picture follows it.
-std::span<const std::uint8_t> PackedViewer();
-
 // The whole file: load address $0801, the code, the packed picture.
 std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image);
 
