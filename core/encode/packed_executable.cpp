@@ -54,11 +54,12 @@ constexpr ImageBlock kImageBlocks[] = {
 
 // The unpacker's time for a stream, in cycles, from what the stream holds:
 // fitted to packed_viewer.asm's unpacker run on a 6502 model, never below
-// its time and at most 34,000 cycles above on the programs of 36 photos and
-// 6 random fields (refit when the unpacker changes).
+// its time and at most 49,000 cycles above on the programs of 36 photos and
+// 6 random fields, each packed with matches counted 0, 3, 6, 10 and 24 bits
+// dearer (refit when the unpacker changes).
 std::uint64_t UnpackCycles(const UnpackTally& t) {
-  return 20 * t.bits + 75 * t.literalRuns + 19 * t.literalBytes + 150 * t.newMatches +
-         100 * t.recentMatches + 16 * t.matchBytes;
+  return 17 * t.bits + 26 * t.literalRuns + 18 * t.literalBytes + 137 * t.newMatches + 99 * t.recentMatches +
+         16 * t.matchBytes + 47'000;
 }
 
 // The picture is on screen about 0.05 s after the unpacking ends.
@@ -67,7 +68,7 @@ constexpr std::uint64_t kUnpackBudget = 2'800'000;  // cycles: 2.84 s on PAL
 // that unpacks within the budget is kept. Photos take the first or the
 // second; the last leaves data with many short matches (a few byte values at
 // random) mostly in stored runs, which unpack fastest, 18 cycles a byte.
-constexpr int kMatchPenalties[] = {3, 6, 10, 24};
+constexpr int kMatchPenalties[] = {2, 4, 6, 24};
 
 }  // namespace
 

@@ -70,7 +70,6 @@ offset          = $0b           ; the offset of the current match
 chunk           = $0d           ; bytes in this round of a copy (0: 256)
 last_line       = $0e           ; low byte of the last raster line of a frame
 latest          = $0f           ; where the latest offset is in the ring below
-recent_pick     = $10           ; the number of a recent offset
 recent_low      = $20           ; ring of the 32 recent offsets: low bytes,
 recent_high     = $40           ; high bytes
 
@@ -94,6 +93,7 @@ start
         sta border
         sta background
         sta sprites_on
+        sta count+1             ; see gamma
         lda #$34                ; RAM everywhere, for the blocks at $C000-$FFFF
         sta processor_port
         lda packed_end
@@ -119,15 +119,16 @@ next_bit .macro
         .endm
 
 ; An interlaced Elias gamma number into count: 1, then for each 0 bit the
-; bit after it shifted in, until a 1. The common 1 costs 21 cycles.
+; bit after it shifted in, until a 1. The common 1 costs 18 cycles. The high
+; byte count+1 is 0 but after a number of 256 or more (gamma_wide), and
+; whatever uses such a number sets it to 0 again.
 gamma   .macro
+        #next_bit
+        bcc +
         lda #1
         sta count
-        lsr a
-        sta count+1
-        #next_bit
-        bcs +
-        jsr gamma_more
+        bne ++                  ; always
++       jsr gamma_more
 +
         .endm
 
@@ -145,7 +146,7 @@ match   .macro
         sta write
         bcs +
         dec write+1
-+       clc                     ; from = write + offset
++       sec                     ; from = write + offset (offset - 1 kept)
         adc offset
         sta from
         lda write+1
@@ -168,7 +169,7 @@ match   .macro
         jmp after_match
         .endm
 
-; Puts `offset` at the front of the ring of recent offsets.
+; Puts `offset` (an offset - 1, as all offsets are kept) at the front of the ring of recent offsets.
 remember .macro
         ldx latest
         dex
@@ -181,6 +182,26 @@ remember .macro
         lda offset+1
         sta recent_high,x
         .endm
+
+literals_129
+        iny
+-       dey                     ; 18 cycles a byte
+        lda (read),y
+        sta (write),y
+        tya
+        bne -
+        jmp after_literals
+literals_long                   ; 256 bytes or more
+        lda read
+        sta from
+        lda read+1
+        sta from+1
+        jsr copy
+        lda from
+        sta read
+        lda from+1
+        sta read+1
+        jmp after_literals
 
 unpack
 next_block
@@ -199,17 +220,29 @@ after_match                     ; 0 new offset, 10 literals, 11 rrrrr recent r
         jmp new_offset
 +       #next_bit
         bcs recent_number
-        #gamma                  ; literal bytes
+        #gamma                  ; literal bytes: read -= count, write -= count,
+        lda count+1             ; then below 256 bytes in one round, from the
+        bne literals_long       ; top down
+        sec
         lda read
-        sta from
-        lda read+1
-        sta from+1
-        jsr copy
-        lda from
+        sbc count
         sta read
-        lda from+1
-        sta read+1
-                                ; 0 recent 0, 10 new offset, 11 rrrrr recent r
+        bcs +
+        dec read+1
++       sec
+        lda write
+        sbc count
+        sta write
+        bcs +
+        dec write+1
++       ldy count
+        dey
+        bmi literals_129        ; 129 bytes or more
+-       lda (read),y            ; 16 cycles a byte
+        sta (write),y
+        dey
+        bpl -
+after_literals                  ; 0 recent 0, 10 new offset, 11 rrrrr recent r
         #next_bit
         bcs +
         jmp recent_zero
@@ -217,13 +250,14 @@ after_match                     ; 0 new offset, 10 literals, 11 rrrrr recent r
         bcs recent_number
         jmp new_offset
 recent_number
-        lda #0
-        sta recent_pick
+        lda #0                  ; five bits into A
         .rept 5
-        #next_bit
-        rol recent_pick
+        asl bit_buffer
+        bne +
+        jsr refill_keep_a
++       rol a
         .endrept
-        lda recent_pick
+        tay
         clc
         adc latest
         and #31
@@ -232,7 +266,7 @@ recent_number
         sta offset
         lda recent_high,x
         sta offset+1
-        lda recent_pick         ; a recent offset other than 0 becomes the latest
+        tya                     ; a recent offset other than 0 becomes the latest
         beq +
         #remember
 +       #gamma
@@ -247,25 +281,20 @@ recent_zero
         jmp match_copy
 new_offset
         #gamma                  ; h: the offset's high byte + 1, or 257
-        lda count
-        sec
-        sbc #1
-        sta offset+1
-        lda count+1
-        sbc #0
-        beq +
-        jmp next_block          ; h = 257: end of the block
-+       lda read                ; the next byte (as get_byte, inline)
+        ldx count+1
+        bne offset_high
+        ldx count
+        dex
+        stx offset+1
+offset_low
+        lda read                ; the next byte (as get_byte, inline)
         bne +
         dec read+1
 +       dec read
         ldy #0
         lda (read),y
-        sta offset
-        inc offset              ; offset = (h - 1) * 256 + byte + 1
-        bne +
-        inc offset+1
-+       #remember
+        sta offset              ; offset - 1 = (h - 1) * 256 + byte
+        #remember
         #gamma                  ; length - 1
         inc count
         bne +
@@ -273,13 +302,21 @@ new_offset
 +
 match_copy
         #match
-unpacked
-        rts
+
+offset_high                     ; h = 256 or 257
+        ldx #0
+        stx count+1
+        ldx count
+        beq +
+        jmp next_block          ; h = 257: end of the block
++       dex                     ; h = 256: high byte 255
+        stx offset+1
+        jmp offset_low
 
 ; Copies `count` (256 or more) bytes from `offset` bytes above the write
 ; position.
 copy_long
-        clc
+        sec
         lda write
         adc offset
         sta from
