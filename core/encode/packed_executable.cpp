@@ -26,14 +26,9 @@ std::uint16_t WordAt(std::size_t offset) {
   return static_cast<std::uint16_t>(kPackedViewerBytes[offset] | kPackedViewerBytes[offset + 1] << 8);
 }
 
-// The code stored as it runs, from $0801 on: the start and the unpacker.
-std::span<const std::uint8_t> PlainCode() {
-  return std::span(kPackedViewerBytes).first(WordAt(kPackedEndOffset) - kLoadAddress);
-}
-
-// The viewer, packed as the first block.
+// The viewer, packed as the first block; the code before it is stored.
 PackBlock ViewerBlock() {
-  const std::size_t at = PlainCode().size();
+  const std::size_t at = WordAt(kPackedEndOffset) - kLoadAddress;
   return {WordAt(at), std::span(kPackedViewerBytes).subspan(at + 2)};
 }
 
@@ -72,8 +67,12 @@ constexpr int kMatchPenalties[] = {2, 4, 6, 24};
 
 }  // namespace
 
+std::span<const std::uint8_t> PackedProgramCode() {
+  return std::span(kPackedViewerBytes).first(WordAt(kPackedEndOffset) - kLoadAddress);
+}
+
 std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
-  const std::span<const std::uint8_t> plain = PlainCode();
+  const std::span<const std::uint8_t> plain = PackedProgramCode();
   std::vector<PackBlock> blocks = {ViewerBlock()};
   for (const ImageBlock& b : kImageBlocks) {
     blocks.push_back({b.address, std::span<const std::uint8_t>(image).subspan(b.imageOffset, b.length)});

@@ -183,7 +183,8 @@ remember .macro
         sta recent_high,x
         .endm
 
-literals_129
+; The longer literal runs, out of the way of the common ones below.
+literals_129                    ; 129-255 bytes
         iny
 -       dey                     ; 18 cycles a byte
         lda (read),y
