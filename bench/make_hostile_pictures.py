@@ -59,6 +59,22 @@ if full:
     interlaced_png("png-adam7-rgba16-14000x14000.png", 14000, 14000, 6, 16)
 
 
+def png_text_bomb(name, chunks):
+    """A 320 x 200 PNG whose compressed text chunks (zTXt and iTXt, each just
+    under the decoder's 8 MB a chunk) unpack to gigabytes."""
+    row = bytes(1 + 320 * 3)
+    packed = zlib.compress(bytes(7_900_000), 9)
+    text = b"".join(png_chunk(b"zTXt", b"Comment%d\0\0" % i + packed) if i % 2 else
+                    png_chunk(b"iTXt", b"Comment%d\0\1\0\0\0" % i + packed) for i in range(chunks))
+    with open(path(name), "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(png_chunk(b"IHDR", struct.pack(">IIBBBBB", 320, 200, 8, 2, 0, 0, 0)) + text)
+        f.write(png_chunk(b"IDAT", zlib.compress(row * 200, 9)) + png_chunk(b"IEND", b""))
+
+
+png_text_bomb("png-text-bomb-200-chunks.png", 200)
+
+
 def gif(name, screen, frame):
     """A GIF whose one frame (left, top, width, height) holds a few pixels of
     LZW data: a clear code, two pixels and the end code."""

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <zlib.h>
+
 namespace duoframe {
 namespace {
 
@@ -26,24 +28,85 @@ std::uint32_t LittleEndian32(const std::uint8_t* p) {
   return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
 }
 
-// PNG: the colour profile (iCCP) is read whole; it comes before the data.
-// (A large interlaced picture is read pass by pass: vips_picture.cpp.)
+// The bytes that `length` bytes of zlib data at the reader unpack to, counted
+// up to `most` (more: most + 1). Damaged data counts as far as it unpacks.
+std::uint64_t UnpackedBytes(ByteReader& reader, std::uint64_t length, std::uint64_t most) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return 0;
+  std::array<std::uint8_t, 4096> in{};
+  std::array<std::uint8_t, 64 * 1024> out{};
+  std::uint64_t unpacked = 0;
+  int status = Z_OK;
+  while (status == Z_OK && unpacked <= most) {
+    if (z.avail_in == 0) {
+      std::size_t got = 0;
+      while (got < in.size() && length > 0 && reader.Byte(in[got])) {
+        ++got;
+        --length;
+      }
+      if (got == 0) break;
+      z.next_in = in.data();
+      z.avail_in = static_cast<uInt>(got);
+    }
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    unpacked += out.size() - z.avail_out;
+    if (status == Z_BUF_ERROR && z.avail_out == out.size()) status = Z_OK;  // wants input
+  }
+  inflateEnd(&z);
+  reader.Skip(length);
+  return unpacked;
+}
+
+// PNG: the colour profile (iCCP) is read whole, and the compressed text
+// chunks (zTXt, iTXt) are unpacked whole, each up to 8 MB, as metadata: a
+// few KB of them can unpack to gigabytes. Both come before the data, whose
+// chunks end the walk.
 bool CheckPng(const ByteSource& source, std::string& reason) {
-  std::uint64_t at = 8;
-  for (int chunk = 0; chunk < 1000; ++chunk) {
+  ByteReader reader(source, 8);
+  std::uint64_t text = 0;
+  for (;;) {
     std::uint8_t head[8];
-    std::size_t got = 0;
-    if (!ReadAt(source, at, head, got) || got < 8) return true;
-    const std::uint32_t length = BigEndian32(head);
+    for (auto& b : head)
+      if (!reader.Byte(b)) return true;
+    std::uint64_t length = BigEndian32(head);
     const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
     if (type == "IDAT" || type == "IEND") return true;
     if (type == "iCCP" && length > kMaxIccBytes) {
       reason = IccMessage(length);
       return false;
     }
-    at += std::uint64_t{12} + length;
+    // zTXt: keyword, 0, method, zlib data; iTXt: keyword, 0, compressed,
+    // method, language, 0, translated keyword, 0, text (zlib data when
+    // compressed).
+    const auto next = [&](std::uint8_t& b) {
+      if (length == 0 || !reader.Byte(b)) return false;
+      --length;
+      return true;
+    };
+    const auto pastZero = [&] {
+      for (std::uint8_t b = 1; next(b);)
+        if (b == 0) return true;
+      return false;
+    };
+    std::uint8_t flag = 0, method = 0;
+    const bool compressed =
+        type == "zTXt"   ? pastZero() && next(method)
+        : type == "iTXt" ? pastZero() && next(flag) && next(method) && flag == 1 && pastZero() &&
+                               pastZero()
+                         : false;
+    if (compressed) {
+      text += UnpackedBytes(reader, length, kMaxPngTextBytes - text);
+      length = 0;
+      if (text > kMaxPngTextBytes) {
+        reason = "PNG text chunks (zTXt, iTXt) unpacking to more than " +
+                 std::to_string(kMaxPngTextBytes >> 20) + " MB, the limit";
+        return false;
+      }
+    }
+    reader.Skip(length + 4);
   }
-  return true;
 }
 
 // GIF: the decoder paints each frame onto a screen of 4 bytes a pixel, which

@@ -7,13 +7,16 @@
 //   picture that cannot be read from its first pass) or a whole TIFF strip
 //   or tile may use at most kMaxDecoderBytes;
 // - an ICC profile (read whole, then parsed) at most kMaxIccBytes;
+// - a PNG file's compressed text chunks (unpacked whole as metadata) at
+//   most kMaxPngTextBytes unpacked, all together;
 // - a TIFF file at most kMaxTiffPages pages (the decoder walks them all
 //   before reading the first) and kMaxTiffStrips strips or tiles in its
 //   first page;
 // - a GIF frame outside its screen grows the screen the decoder paints, and
 //   counts as such.
-// Only the headers are read (for GIF, the frames' descriptors), so a
-// refusal costs no more than reading them.
+// Only the headers are read (for GIF, the frames' descriptors; for PNG the
+// compressed text is unpacked up to its limit), so a refusal costs no more
+// than reading them.
 
 #include <cstdint>
 #include <string>
@@ -24,6 +27,7 @@ namespace duoframe {
 
 inline constexpr std::uint64_t kMaxDecoderBytes = std::uint64_t{256} << 20;
 inline constexpr std::uint64_t kMaxIccBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kMaxPngTextBytes = std::uint64_t{16} << 20;
 inline constexpr std::uint64_t kMaxTiffPages = 1000;
 inline constexpr std::uint64_t kMaxTiffStrips = 65536;
 

@@ -313,7 +313,18 @@ void ReadInterlacedPng(const ByteSource& source, const VImage& header, const Loa
       request.corner ? StoredCorner(orientation, storedWidth, storedHeight) : Rectangle{};
   InterlacedPng png;
   std::string reason;
-  if (!ReadInterlacedPng(source, request.whole, corner, png, reason)) throw VError(reason);
+  const bool read = ReadInterlacedPng(source, request.whole, corner, png, reason);
+  // Reaching the corner would take seconds of decoding.
+  const std::string cornerBehind =
+      png.cornerBehind == 0 ? std::string()
+                            : "the top-left corner lies behind " +
+                                  std::to_string((png.cornerBehind + (1 << 20) - 1) >> 20) +
+                                  " MB of data to decode, more than the limit of " +
+                                  std::to_string(kMaxInterlacedPngDecodedBytes >> 20) + " MB";
+  if (!read && !cornerBehind.empty())
+    throw VError(std::to_string(storedWidth) + "x" + std::to_string(storedHeight) +
+                 " interlaced PNG: " + cornerBehind + " (the scaled framings read it)");
+  if (!read) throw VError(reason);
   if (request.whole) {
     BoxReducer reducer(png.passWidth, png.passHeight, boxAcross / 8, boxDown / 8, {}, true);
     Stream(ToRgb16(FromPixels(png.firstPass, png.passWidth, png.passHeight, png.bands, header)),
@@ -322,7 +333,10 @@ void ReadInterlacedPng(const ByteSource& source, const VImage& header, const Loa
         reducer.Reduced(), reducer.ReducedWidth(), reducer.ReducedHeight(), orientation,
         [](std::uint16_t v) { return v; }, picture.sampleWidth, picture.sampleHeight);
   }
-  if (request.corner) {
+  if (request.corner && !cornerBehind.empty()) {
+    picture.corner.fill(MakePixel(255, 255, 255));
+    picture.warning = cornerBehind + ", and is left white (the scaled framings show the picture)";
+  } else if (request.corner) {
     BoxReducer reducer(corner.width, corner.height, 1, 1, {0, 0, corner.width, corner.height},
                        false);
     Stream(ToRgb16(FromPixels(png.kept, corner.width, corner.height, png.bands, header)), reducer);

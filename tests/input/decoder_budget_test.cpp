@@ -46,13 +46,15 @@ void PutPngChunk(test::Bytes& png, const char* kind, const test::Bytes& data) {
   PutBe32(png, png.size() - 4, static_cast<std::uint32_t>(crc));
 }
 
-test::Bytes PngHeader(std::uint32_t width, std::uint32_t height, bool interlaced) {
+// The signature and header of a PNG file, RGB of 8 bits unless said.
+test::Bytes PngHeader(std::uint32_t width, std::uint32_t height, bool interlaced,
+                      std::uint8_t bits = 8, std::uint8_t colorType = 2) {
   test::Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   test::Bytes header(13);
   PutBe32(header, 0, width);
   PutBe32(header, 4, height);
-  header[8] = 8;   // bits
-  header[9] = 2;   // RGB
+  header[8] = bits;
+  header[9] = colorType;
   header[12] = interlaced ? 1 : 0;
   PutPngChunk(png, "IHDR", header);
   return png;
@@ -66,6 +68,27 @@ test::Bytes PngWithLargeProfile() {
   PutBe32(png, at, 20 << 20);
   for (char c : std::string("iCCPsRGB")) png.push_back(static_cast<std::uint8_t>(c));
   png.resize(png.size() + 64);
+  return png;
+}
+
+// An 8 x 8 PNG whose text chunks (zTXt, iTXt, zTXt, ...) each unpack to
+// 6 MB of zeros.
+test::Bytes PngWithCompressedText(int chunks) {
+  const test::Bytes picture = test::EncodeTestPicture(Grey(8, 8), ".png");
+  test::Bytes png(picture.begin(), picture.begin() + 33);  // the signature and IHDR
+  std::vector<std::uint8_t> zeros(6 << 20);
+  uLongf size = compressBound(static_cast<uLong>(zeros.size()));
+  test::Bytes packed(size);
+  EXPECT_EQ(compress2(packed.data(), &size, zeros.data(), static_cast<uLong>(zeros.size()), 9), Z_OK);
+  packed.resize(size);
+  for (int i = 0; i < chunks; ++i) {
+    const bool international = i % 2 == 1;
+    test::Bytes text = international ? test::Bytes{'C', 0, 1, 0, 'e', 'n', 0, 0}
+                                     : test::Bytes{'C', 0, 0};
+    text.insert(text.end(), packed.begin(), packed.end());
+    PutPngChunk(png, international ? "iTXt" : "zTXt", text);
+  }
+  png.insert(png.end(), picture.begin() + 33, picture.end());
   return png;
 }
 
@@ -90,6 +113,45 @@ test::Bytes InterlacedCheckerboard(int width, int height) {
   EXPECT_EQ(compress2(data.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 1), Z_OK);
   data.resize(size);
   test::Bytes png = PngHeader(width, height, true);
+  PutPngChunk(png, "IDAT", data);
+  PutPngChunk(png, "IEND", {});
+  return png;
+}
+
+// An interlaced 16-bit RGBA PNG of width x height, every sample 0, with
+// little work: its data, all zero bytes (a filter byte and the samples of
+// each row), is one flushed deflate block of zeros over and over.
+test::Bytes ZeroInterlacedRgba16Png(std::uint32_t width, std::uint32_t height) {
+  std::uint64_t zeros = 0;
+  static constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  for (const auto& [x0, y0, dx, dy] : kPasses)
+    if (x0 < static_cast<int>(width) && y0 < static_cast<int>(height))
+      zeros += (height - y0 + dy - 1) / dy * (1 + std::uint64_t{(width - x0 + dx - 1) / dx} * 8);
+  const auto deflated = [](std::size_t count, int flush) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<std::uint8_t> in(count), out(deflateBound(&z, count) + 64);
+    z.next_in = in.data();
+    z.avail_in = static_cast<uInt>(count);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_NE(deflate(&z, flush), Z_STREAM_ERROR);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+  };
+  const std::size_t block = 16 << 20;
+  const std::vector<std::uint8_t> full = deflated(block, Z_FULL_FLUSH);
+  test::Bytes data = {0x78, 0xDA};
+  std::uint64_t left = zeros;
+  for (; left > block; left -= block) data.insert(data.end(), full.begin(), full.end());
+  const std::vector<std::uint8_t> last = deflated(left, Z_FINISH);
+  data.insert(data.end(), last.begin(), last.end());
+  const std::uint32_t adler = static_cast<std::uint32_t>(zeros % 65521) << 16 | 1;
+  data.resize(data.size() + 4);
+  PutBe32(data, data.size() - 4, adler);
+  test::Bytes png = PngHeader(width, height, true, 16, 6);  // RGBA
   PutPngChunk(png, "IDAT", data);
   PutPngChunk(png, "IEND", {});
   return png;
@@ -153,6 +215,8 @@ struct Refusal {
 TEST(DecoderBudget, CostlyFilesAreRefusedFromTheirHeadersWithTheSizeAndTheLimit) {
   const std::vector<Refusal> cases = {
       {"PNG profile", PngWithLargeProfile(), "ICC profile of 20 MB, more than the limit of 16 MB"},
+      {"PNG text", PngWithCompressedText(3),
+       "PNG text chunks (zTXt, iTXt) unpacking to more than 16 MB, the limit"},
       {"GIF frame outside its screen", GifFrameOutsideItsScreen(),
        "GIF of 14000x14000 pixels (a frame outside its 320x200 screen) needs 748 MB to decode, "
        "more than the limit of 256 MB"},
@@ -180,6 +244,9 @@ TEST(DecoderBudget, CostlyFilesAreRefusedFromTheirHeadersWithTheSizeAndTheLimit)
                                        error))
         << suffix << ": " << error;
   }
+  SourcePicture picture;
+  std::string error;
+  EXPECT_TRUE(LoadSourcePictureBytes(PngWithCompressedText(2), {}, picture, error)) << error;
 }
 
 // A large interlaced PNG is not put together whole: the scaled framings
@@ -203,6 +270,28 @@ TEST(DecoderBudget, LargeInterlacedPngIsReadPassByPass) {
                                     LoadRequest{.corner = false, .whole = true}}) {
     EXPECT_FALSE(LoadSourcePictureBytes(cut, request, picture, error));
     EXPECT_TRUE(error.starts_with("Cannot read picture: ")) << error;
+  }
+}
+
+// Reaching the corner of this one means decoding half of its 1.5 GB of
+// data: the corner alone is refused; asked with the whole, it is left white
+// with a warning. The whole comes from the first pass, and damage behind it
+// is not seen.
+TEST(DecoderBudget, InterlacedPngCornerBehindTooMuchDataIsNotRead) {
+  const test::Bytes png = ZeroInterlacedRgba16Png(14000, 14000);
+  SourcePicture picture;
+  std::string error;
+  EXPECT_FALSE(LoadSourcePictureBytes(png, {.corner = true, .whole = false}, picture, error));
+  EXPECT_TRUE(error.starts_with("Cannot read picture: 14000x14000 interlaced PNG: ")) << error;
+  EXPECT_NE(error.find(" MB of data to decode, more than the limit of "), std::string::npos);
+  const test::Bytes cut(png.begin(), png.begin() + png.size() / 2);
+  for (const test::Bytes* bytes : {&png, &cut}) {
+    picture = {};
+    ASSERT_TRUE(LoadSourcePictureBytes(*bytes, {}, picture, error)) << error;
+    EXPECT_NE(picture.warning.find("is left white"), std::string::npos) << picture.warning;
+    EXPECT_TRUE(std::ranges::all_of(picture.corner, [](auto p) { return p == MakePixel(255, 255, 255); }));
+    ASSERT_FALSE(picture.samples.empty());
+    EXPECT_TRUE(std::ranges::all_of(picture.samples, [](auto v) { return v == 0; }));
   }
 }
 
