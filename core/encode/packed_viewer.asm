@@ -66,7 +66,7 @@ read            = $03           ; packed data: the next byte is read at read - 1
 write           = $05           ; the next byte is written at write - 1
 from            = $07           ; copy source: the next byte comes from from - 1
 count           = $09           ; a gamma number, then a copy's length
-offset          = $0b           ; the offset of the current match
+offset          = $0b           ; the offset of the current match, less one
 chunk           = $0d           ; bytes in this round of a copy (0: 256)
 last_line       = $0e           ; low byte of the last raster line of a frame
 latest          = $0f           ; where the latest offset is in the ring below
@@ -169,7 +169,8 @@ match   .macro
         jmp after_match
         .endm
 
-; Puts `offset` (an offset - 1, as all offsets are kept) at the front of the ring of recent offsets.
+; Puts `offset` (an offset less one, as all are kept) at the front of the
+; ring of recent offsets.
 remember .macro
         ldx latest
         dex
@@ -314,10 +315,10 @@ offset_high                     ; h = 256 or 257
         stx offset+1
         jmp offset_low
 
-; Copies `count` (256 or more) bytes from `offset` bytes above the write
-; position.
+; Copies `count` (256 or more) bytes from `offset` + 1 bytes above the
+; write position.
 copy_long
-        sec
+        sec                     ; from = write + offset + 1
         lda write
         adc offset
         sta from
