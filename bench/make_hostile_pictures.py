@@ -75,6 +75,20 @@ def png_text_bomb(name, chunks):
 png_text_bomb("png-text-bomb-200-chunks.png", 200)
 
 
+def wide_png(name, width, height):
+    """A PNG of zeros, its lines (3 MB each) longer than a decoder's strips."""
+    row = bytes(1 + width * 3)
+    z = zlib.compressobj(9)
+    data = b"".join(z.compress(row) for _ in range(height)) + z.flush()
+    with open(path(name), "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(png_chunk(b"IDAT", data) + png_chunk(b"IEND", b""))
+
+
+wide_png("png-1000000x100.png", 1000000, 100)
+
+
 def gif(name, screen, frame):
     """A GIF whose one frame (left, top, width, height) holds a few pixels of
     LZW data: a clear code, two pixels and the end code."""
@@ -88,6 +102,9 @@ def gif(name, screen, frame):
 
 gif("gif-14000x14000.gif", (14000, 14000), (0, 0, 14000, 14000))
 gif("gif-frame-14000x14000-outside-320x200-screen.gif", (320, 200), (0, 0, 14000, 14000))
+# Just over the budget with the lines libvips holds, and wide rather than tall.
+gif("gif-8000x8000.gif", (8000, 8000), (0, 0, 8000, 8000))
+gif("gif-64000x500.gif", (64000, 500), (0, 0, 64000, 500))
 
 
 def tiff(name, width, height, entries_of, pages=1, tail=b""):

@@ -169,6 +169,13 @@ for kind in ("heic", "avif"):
     open(f"{work}/{kind}-14000x14000.{kind}", "wb").write(bytes(data))
 PY2
 rm -f "$work"/black.*
+# Real HEIC and AVIF pictures of 5,000 x 5,000, just under the decoder
+# budget (libheif holds the picture about three times over).
+vips black "$work/black.v" 5000 5000 --bands 3
+vips copy "$work/black.v" "$work/black.png"
+heif-enc -q 30 -o "$work/heic-5000x5000.heic" "$work/black.png"
+heif-enc -A -q 30 -o "$work/avif-5000x5000.avif" "$work/black.png"
+rm -f "$work"/black.*
 # A 320 x 200 WebP with a 100 MB ICCP chunk of junk before its picture.
 vips black "$work/small.v" 320 200 --bands 3
 vips copy "$work/small.v" "$work/small.webp[lossless]"

@@ -299,6 +299,38 @@ std::uint64_t InterlacedFrameBytes(const VImage& header) {
          (header.format() == VIPS_FORMAT_USHORT ? 2 : 1);
 }
 
+// What libvips holds to decode the picture in `header` a strip at a time,
+// top to bottom: its loader keeps up to 512 of the latest lines (all of a
+// shorter picture), and the colour conversion as many again at least; GIF,
+// HEIF/AVIF and interlaced PNG decoders hold a whole frame besides (libheif
+// in its own planes and picture, and libvips a copy: three times the
+// picture, as measured).
+std::uint64_t LibvipsDecodeBytes(const std::string& loader, const VImage& header) {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(header.width()) * header.height();
+  const std::uint64_t pixelBytes =
+      static_cast<std::uint64_t>(header.bands()) * vips_format_sizeof(header.format());
+  const std::uint64_t lines =
+      static_cast<std::uint64_t>(std::min(header.height(), 512)) * header.width() * pixelBytes;
+  std::uint64_t frame = 0;
+  if (loader.find("Heif") != std::string::npos) {
+    frame = 3 * pixels * pixelBytes;
+  } else if (loader.find("gif") != std::string::npos) {  // VipsForeignLoadNsgif...
+    frame = pixels * 4;
+  } else if (loader.find("Png") != std::string::npos && header.get_typeof("interlaced") != 0 &&
+             header.get_int("interlaced") != 0) {
+    frame = InterlacedFrameBytes(header);
+  }
+  return frame + 2 * lines;
+}
+
+// "PNG", "GIF", ... for a libvips loader's name.
+std::string KindName(const std::string& loader) {
+  for (const auto& [part, name] : {std::pair{"Png", "PNG"}, {"gif", "GIF"}, {"Tiff", "TIFF"},
+                                   {"Jpeg", "JPEG"}, {"Heif", "HEIF/AVIF picture"}})
+    if (loader.find(part) != std::string::npos) return name;
+  return "picture";
+}
+
 // A large interlaced PNG picture: the whole from its first pass (the plan
 // reduces by 8 or more: the rest of its reduction, in whole blocks, follows),
 // the corner picked out of every pass.
@@ -454,19 +486,6 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
       error = PixelLimitMessage(storedWidth, storedHeight, request.maxPixels);
       return kDuoframeVipsFailed;
     }
-    if (loader.find("Heif") != std::string::npos) {
-      // libheif decodes the whole picture (every tile of it) at once.
-      const std::uint64_t bytes = static_cast<std::uint64_t>(storedWidth) * storedHeight *
-                                  header.bands() *
-                                  (header.format() == VIPS_FORMAT_USHORT ? 2 : 1);
-      if (bytes > kMaxDecoderBytes) {
-        error = "Cannot read picture: " +
-                DecoderBudgetMessage(std::to_string(storedWidth) + "x" +
-                                         std::to_string(storedHeight) + " HEIF/AVIF picture",
-                                     bytes);
-        return kDuoframeVipsFailed;
-      }
-    }
     const bool isWebp = loader.find("Webp") != std::string::npos;
     WebpFile webp;
     if (isWebp) {
@@ -535,6 +554,16 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
                                        std::to_string(storedHeight) + " interlaced PNG",
                                    InterlacedFrameBytes(header));
       return kDuoframeVipsFailed;
+    }
+    if (!isWebp && !(largeInterlaced && (fromFirstPass || !request.whole))) {
+      const std::uint64_t bytes = LibvipsDecodeBytes(loader, header);
+      if (bytes > kMaxDecoderBytes) {
+        error = "Cannot read picture: " +
+                DecoderBudgetMessage(std::to_string(storedWidth) + "x" +
+                                         std::to_string(storedHeight) + " " + KindName(loader),
+                                     bytes);
+        return kDuoframeVipsFailed;
+      }
     }
     if (isWebp) {
       ReadWebp(webp, header, plan, orientation, request, result);

@@ -118,16 +118,21 @@ test::Bytes InterlacedCheckerboard(int width, int height) {
   return png;
 }
 
-// An interlaced 16-bit RGBA PNG of width x height, every sample 0, with
-// little work: its data, all zero bytes (a filter byte and the samples of
-// each row), is one flushed deflate block of zeros over and over.
-test::Bytes ZeroInterlacedRgba16Png(std::uint32_t width, std::uint32_t height) {
-  std::uint64_t zeros = 0;
+// A PNG of width x height (16-bit RGBA, Adam7-interlaced, or 8-bit RGB),
+// every sample 0, made with little work: its data, all zero bytes (a filter
+// byte and the samples of each row), is one flushed deflate block of zeros
+// over and over.
+test::Bytes ZeroPng(std::uint32_t width, std::uint32_t height, bool interlacedRgba16) {
   static constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-  for (const auto& [x0, y0, dx, dy] : kPasses)
-    if (x0 < static_cast<int>(width) && y0 < static_cast<int>(height))
-      zeros += (height - y0 + dy - 1) / dy * (1 + std::uint64_t{(width - x0 + dx - 1) / dx} * 8);
+  std::uint64_t zeros = 0;
+  if (!interlacedRgba16) {
+    zeros = height * (1 + std::uint64_t{width} * 3);
+  } else {
+    for (const auto& [x0, y0, dx, dy] : kPasses)
+      if (x0 < static_cast<int>(width) && y0 < static_cast<int>(height))
+        zeros += (height - y0 + dy - 1) / dy * (1 + std::uint64_t{(width - x0 + dx - 1) / dx} * 8);
+  }
   const auto deflated = [](std::size_t count, int flush) {
     z_stream z{};
     EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
@@ -151,7 +156,8 @@ test::Bytes ZeroInterlacedRgba16Png(std::uint32_t width, std::uint32_t height) {
   const std::uint32_t adler = static_cast<std::uint32_t>(zeros % 65521) << 16 | 1;
   data.resize(data.size() + 4);
   PutBe32(data, data.size() - 4, adler);
-  test::Bytes png = PngHeader(width, height, true, 16, 6);  // RGBA
+  test::Bytes png = interlacedRgba16 ? PngHeader(width, height, true, 16, 6)  // RGBA
+                                     : PngHeader(width, height, false);
   PutPngChunk(png, "IDAT", data);
   PutPngChunk(png, "IEND", {});
   return png;
@@ -161,6 +167,12 @@ test::Bytes ZeroInterlacedRgba16Png(std::uint32_t width, std::uint32_t height) {
 test::Bytes GifFrameOutsideItsScreen() {
   return {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x01, 0xC8, 0x00, 0x80, 0, 0, 0, 0, 0, 255, 255,
           255, 0x2C, 0, 0, 0, 0, 0xB0, 0x36, 0xB0, 0x36, 0, 2, 2, 0x44, 1, 0, 0x3B};
+}
+
+// A GIF of 8000 x 8000, its screen and one frame.
+test::Bytes Gif8000x8000() {
+  return {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x1F, 0x40, 0x1F, 0x80, 0, 0, 0, 0, 0, 255, 255,
+          255, 0x2C, 0, 0, 0, 0, 0x40, 0x1F, 0x40, 0x1F, 0, 2, 2, 0x44, 1, 0, 0x3B};
 }
 
 // A TIFF file whose first page names itself as the next: pages without end.
@@ -217,6 +229,9 @@ TEST(DecoderBudget, CostlyFilesAreRefusedFromTheirHeadersWithTheSizeAndTheLimit)
       {"PNG profile", PngWithLargeProfile(), "ICC profile of 20 MB, more than the limit of 16 MB"},
       {"PNG text", PngWithCompressedText(3),
        "PNG text chunks (zTXt, iTXt) unpacking to more than 16 MB, the limit"},
+      {"wide PNG", ZeroPng(200000, 1000, false),
+       "200000x1000 PNG needs 586 MB to decode, more than the limit of 256 MB"},
+      {"GIF", Gif8000x8000(), "8000x8000 GIF needs 268 MB to decode, more than the limit of 256 MB"},
       {"GIF frame outside its screen", GifFrameOutsideItsScreen(),
        "GIF of 14000x14000 pixels (a frame outside its 320x200 screen) needs 748 MB to decode, "
        "more than the limit of 256 MB"},
@@ -278,7 +293,7 @@ TEST(DecoderBudget, LargeInterlacedPngIsReadPassByPass) {
 // with a warning. The whole comes from the first pass, and damage behind it
 // is not seen.
 TEST(DecoderBudget, InterlacedPngCornerBehindTooMuchDataIsNotRead) {
-  const test::Bytes png = ZeroInterlacedRgba16Png(14000, 14000);
+  const test::Bytes png = ZeroPng(14000, 14000, true);
   SourcePicture picture;
   std::string error;
   EXPECT_FALSE(LoadSourcePictureBytes(png, {.corner = true, .whole = false}, picture, error));
