@@ -20,8 +20,9 @@ int GammaBits(std::uint32_t n) { return 2 * (std::bit_width(n) - 1) + 1; }
 
 enum { kAfterMatch = 0, kAfterLiteral = 1 };
 
-// The offsets of the last 32 matches with a new offset are kept, the latest
-// first (number 0); a match at one of them leaves the list as it is.
+// The last 32 offsets put in front are kept, the latest first (number 0):
+// a new offset goes in front, and so does a recent one other than number 0
+// when a match uses it; a match at number 0 leaves the list as it is.
 constexpr int kRecent = 32;
 constexpr int kRecentBits = 5;
 

@@ -1,5 +1,5 @@
-// The packed program: the assembled code of packed_viewer.asm, then the
-// picture packed into the blocks the unpacker fills.
+// The packed program: the start and the unpacker of packed_viewer.asm, then
+// the viewer and the picture packed into the blocks the unpacker fills.
 #include "duoframe/packed_executable.h"
 
 #include <algorithm>
@@ -18,7 +18,19 @@ constexpr std::uint8_t kPackedViewerBytes[] = {
 
 constexpr std::uint16_t kLoadAddress = 0x0801;
 // The two bytes at $080D that tell the unpacker where the packed data ends.
+// As assembled, they hold the address of the viewer's part: its address
+// (a word), then its code, packed with the picture.
 constexpr std::size_t kPackedEndOffset = 0x080D - kLoadAddress;
+
+std::uint16_t WordAt(std::size_t offset) {
+  return static_cast<std::uint16_t>(kPackedViewerBytes[offset] | kPackedViewerBytes[offset + 1] << 8);
+}
+
+// The viewer, packed as the first block; the code before it is stored.
+PackBlock ViewerBlock() {
+  const std::size_t at = WordAt(kPackedEndOffset) - kLoadAddress;
+  return {WordAt(at), std::span(kPackedViewerBytes).subspan(at + 2)};
+}
 
 // Where the unpacker puts the image, in the order it fills the blocks:
 // frame B in the VIC-II bank at $C000, frame A in the bank at $4000, the
@@ -37,11 +49,12 @@ constexpr ImageBlock kImageBlocks[] = {
 
 // The unpacker's time for a stream, in cycles, from what the stream holds:
 // fitted to packed_viewer.asm's unpacker run on a 6502 model, never below
-// its time and at most 34,000 cycles above on the programs of 36 photos and
-// 6 random fields (refit when the unpacker changes).
+// its time and at most 49,000 cycles above on the programs of 36 photos and
+// 6 random fields, each packed with matches counted 0, 3, 6, 10 and 24 bits
+// dearer (refit when the unpacker changes).
 std::uint64_t UnpackCycles(const UnpackTally& t) {
-  return 20 * t.bits + 75 * t.literalRuns + 19 * t.literalBytes + 150 * t.newMatches +
-         100 * t.recentMatches + 16 * t.matchBytes;
+  return 17 * t.bits + 26 * t.literalRuns + 18 * t.literalBytes + 137 * t.newMatches + 99 * t.recentMatches +
+         16 * t.matchBytes + 47'000;
 }
 
 // The picture is on screen about 0.05 s after the unpacking ends.
@@ -50,18 +63,21 @@ constexpr std::uint64_t kUnpackBudget = 2'800'000;  // cycles: 2.84 s on PAL
 // that unpacks within the budget is kept. Photos take the first or the
 // second; the last leaves data with many short matches (a few byte values at
 // random) mostly in stored runs, which unpack fastest, 18 cycles a byte.
-constexpr int kMatchPenalties[] = {3, 6, 10, 24};
+constexpr int kMatchPenalties[] = {2, 4, 6, 24};
 
 }  // namespace
 
-std::span<const std::uint8_t> PackedViewer() { return kPackedViewerBytes; }
+std::span<const std::uint8_t> PackedProgramCode() {
+  return std::span(kPackedViewerBytes).first(WordAt(kPackedEndOffset) - kLoadAddress);
+}
 
 std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
-  std::vector<PackBlock> blocks;
+  const std::span<const std::uint8_t> plain = PackedProgramCode();
+  std::vector<PackBlock> blocks = {ViewerBlock()};
   for (const ImageBlock& b : kImageBlocks) {
     blocks.push_back({b.address, std::span<const std::uint8_t>(image).subspan(b.imageOffset, b.length)});
   }
-  const std::size_t packedAddress = kLoadAddress + sizeof(kPackedViewerBytes);
+  const std::size_t packedAddress = kLoadAddress + plain.size();
   std::vector<std::uint8_t> packed;
   for (const int penalty : kMatchPenalties) {
     packed = PackBlocks(blocks, penalty);
@@ -71,6 +87,8 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
     std::string error;
     UnpackTally tally;
     bool whole = UnpackBlocks(packed, static_cast<std::uint16_t>(packedAddress), *memory, error, &tally);
+    whole = whole && std::ranges::equal(blocks.front().bytes,
+                                        std::span(*memory).subspan(blocks.front().address, blocks.front().bytes.size()));
     for (const ImageBlock& b : kImageBlocks) {
       whole = whole && std::equal(image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset),
                                   image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset + b.length),
@@ -80,13 +98,13 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
     if (UnpackCycles(tally) <= kUnpackBudget) break;
   }
   const std::size_t end = packedAddress + packed.size();
-  std::vector<std::uint8_t> file(2 + sizeof(kPackedViewerBytes) + packed.size());
+  std::vector<std::uint8_t> file(2 + plain.size() + packed.size());
   file[0] = kLoadAddress & 0xFF;
   file[1] = kLoadAddress >> 8;
-  std::copy(std::begin(kPackedViewerBytes), std::end(kPackedViewerBytes), file.begin() + 2);
+  std::ranges::copy(plain, file.begin() + 2);
   file[2 + kPackedEndOffset] = static_cast<std::uint8_t>(end & 0xFF);
   file[2 + kPackedEndOffset + 1] = static_cast<std::uint8_t>(end >> 8);
-  std::copy(packed.begin(), packed.end(), file.begin() + 2 + sizeof(kPackedViewerBytes));
+  std::ranges::copy(packed, file.begin() + 2 + static_cast<std::ptrdiff_t>(plain.size()));
   return file;
 }
 

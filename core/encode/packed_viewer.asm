@@ -4,12 +4,18 @@
 ; $080D. Assembled with 64tass when the tool is built.
 ;
 ; Memory:
-;   $0801-        BASIC line "10 SYS2063", the packed-data end, the code
-;   behind it     the packed data (lz_pack.h), read from its end downwards;
-;                 when it has been read, two table pages of the viewer
+;   $0801-        BASIC line "10 SYS2063", the packed-data end, the start
+;                 and the unpacker
+;   behind it     the packed data (lz_pack.h), read from its end downwards
 ;   $4000-$7FFF   frame A: screens 0-7 and bitmap (unpacked)
 ;   $8B00-$8EE7   the colour cells (unpacked), copied to $D800-$DBE7
+;   $9000-        the viewer (unpacked), then its two table pages
 ;   $C000-$FFFF   frame B: screens 0-7 and bitmap (unpacked)
+;
+; The assembled file holds the code for $0801 on, then the viewer's address
+; (a word) and the viewer. The writer packs the viewer with the picture:
+; only the start and the unpacker are stored as they run. Until the writer
+; sets it, the word at $080D holds the address of the viewer's word.
 ;
 ; The unpacker writes every block from its top address down and reads the
 ; packed data downwards, so data loaded below the blocks it fills is read
@@ -60,11 +66,10 @@ read            = $03           ; packed data: the next byte is read at read - 1
 write           = $05           ; the next byte is written at write - 1
 from            = $07           ; copy source: the next byte comes from from - 1
 count           = $09           ; a gamma number, then a copy's length
-offset          = $0b           ; the offset of the current match
+offset          = $0b           ; the offset of the current match, less one
 chunk           = $0d           ; bytes in this round of a copy (0: 256)
 last_line       = $0e           ; low byte of the last raster line of a frame
 latest          = $0f           ; where the latest offset is in the ring below
-recent_pick     = $10           ; the number of a recent offset
 recent_low      = $20           ; ring of the 32 recent offsets: low bytes,
 recent_high     = $40           ; high bytes
 
@@ -78,7 +83,7 @@ basic_end
         .word 0                 ; no further line
 
 packed_end
-        .word 0                 ; $080D: set by the writer
+        .word viewer_part       ; $080D: set by the writer
 
 start
         sei
@@ -88,6 +93,7 @@ start
         sta border
         sta background
         sta sprites_on
+        sta count+1             ; see gamma
         lda #$34                ; RAM everywhere, for the blocks at $C000-$FFFF
         sta processor_port
         lda packed_end
@@ -99,83 +105,7 @@ start
         jsr unpack
         lda #$37                ; the standard configuration again
         sta processor_port
-
-; The colour cells, $8B00-$8EE7 -> $D800-$DBE7.
-        ldx #0
--       lda color_cells,x
-        sta color_ram,x
-        lda color_cells+$100,x
-        sta color_ram+$100,x
-        lda color_cells+$200,x
-        sta color_ram+$200,x
-        lda color_cells+$2e8,x
-        sta color_ram+$2e8,x
-        inx
-        bne -
-
-; The tables of the raster passes, now that the packed data has been read:
-; screen_select[i] = $78 - $10 * (i mod 8), y_scroll[i] = $3F - (i mod 8).
--       txa
-        and #7
-        eor #7
-        tay
-        ora #$38
-        sta y_scroll,x
-        tya
-        asl a
-        asl a
-        asl a
-        asl a
-        ora #$08
-        sta screen_select,x
-        inx
-        bne -
-
-; Which VIC-II: the number of raster lines first. Wait for a line of 256 or
-; more, then keep the low byte of each line read while the line is still 256
-; or more: at the wrap to line 0 that is the frame's last line. A read takes
-; 16 cycles, so the last line (63 or more cycles, no bad lines with the
-; display off) is always seen.
--       bit control_y           ; bit 7: bit 8 of the raster line
-        bpl -
--       lda raster
-        ldx control_y
-        bpl +
-        sta last_line
-        bmi -
-+       lda last_line
-        cmp #$05                ; line 261: 262 lines, the old NTSC 6567R56A
-        bne +
-        jmp show_old_ntsc
-+       cmp #$06                ; line 262: 263 lines, the NTSC 6567R8
-        beq show_ntsc_jump
-
-; 312 lines: PAL 6569 (63 cycles) or Drean 6572 (65 cycles). Count rounds
-; of a 14-cycle loop from the start of line $10 to line $50: 64 lines are
-; 4,032 cycles (288 rounds) on PAL and 4,160 (297 rounds) on the Drean.
-        lda #$0f
--       cmp raster
-        bne -
-        lda #$10
--       cmp raster
-        bne -
-        ldx #0
-        ldy #0
--       inx                     ; 2
-        bne +                   ; 3
-        iny
-+       lda raster              ; 4
-        cmp #$50                ; 2
-        bne -                   ; 3
-        cpy #1                  ; rounds = Y * 256 + X; 293 and more: 65 cycles
-        bcc show_pal_jump
-        bne show_ntsc_jump
-        cpx #<293
-        bcs show_ntsc_jump
-show_pal_jump
-        jmp show_pal
-show_ntsc_jump
-        jmp show_ntsc
+        jmp viewer
 
 ; ---------------------------------------------------------------------------
 ; The unpacker (the stream's form is described in lz_pack.h).
@@ -189,15 +119,16 @@ next_bit .macro
         .endm
 
 ; An interlaced Elias gamma number into count: 1, then for each 0 bit the
-; bit after it shifted in, until a 1. The common 1 costs 21 cycles.
+; bit after it shifted in, until a 1. The common 1 costs 18 cycles. The high
+; byte count+1 is 0 but after a number of 256 or more (gamma_wide), and
+; whatever uses such a number sets it to 0 again.
 gamma   .macro
+        #next_bit
+        bcc +
         lda #1
         sta count
-        lsr a
-        sta count+1
-        #next_bit
-        bcs +
-        jsr gamma_more
+        bne ++                  ; always
++       jsr gamma_more
 +
         .endm
 
@@ -215,7 +146,7 @@ match   .macro
         sta write
         bcs +
         dec write+1
-+       clc                     ; from = write + offset
++       sec                     ; from = write + offset (offset - 1 kept)
         adc offset
         sta from
         lda write+1
@@ -238,7 +169,8 @@ match   .macro
         jmp after_match
         .endm
 
-; Puts `offset` at the front of the ring of recent offsets.
+; Puts `offset` (an offset less one, as all are kept) at the front of the
+; ring of recent offsets.
 remember .macro
         ldx latest
         dex
@@ -251,6 +183,27 @@ remember .macro
         lda offset+1
         sta recent_high,x
         .endm
+
+; The longer literal runs, out of the way of the common ones below.
+literals_129                    ; 129-255 bytes
+        iny
+-       dey                     ; 18 cycles a byte
+        lda (read),y
+        sta (write),y
+        tya
+        bne -
+        jmp after_literals
+literals_long                   ; 256 bytes or more
+        lda read
+        sta from
+        lda read+1
+        sta from+1
+        jsr copy
+        lda from
+        sta read
+        lda from+1
+        sta read+1
+        jmp after_literals
 
 unpack
 next_block
@@ -269,17 +222,29 @@ after_match                     ; 0 new offset, 10 literals, 11 rrrrr recent r
         jmp new_offset
 +       #next_bit
         bcs recent_number
-        #gamma                  ; literal bytes
+        #gamma                  ; literal bytes: read -= count, write -= count,
+        lda count+1             ; then below 256 bytes in one round, from the
+        bne literals_long       ; top down
+        sec
         lda read
-        sta from
-        lda read+1
-        sta from+1
-        jsr copy
-        lda from
+        sbc count
         sta read
-        lda from+1
-        sta read+1
-                                ; 0 recent 0, 10 new offset, 11 rrrrr recent r
+        bcs +
+        dec read+1
++       sec
+        lda write
+        sbc count
+        sta write
+        bcs +
+        dec write+1
++       ldy count
+        dey
+        bmi literals_129        ; 129 bytes or more
+-       lda (read),y            ; 16 cycles a byte
+        sta (write),y
+        dey
+        bpl -
+after_literals                  ; 0 recent 0, 10 new offset, 11 rrrrr recent r
         #next_bit
         bcs +
         jmp recent_zero
@@ -287,13 +252,14 @@ after_match                     ; 0 new offset, 10 literals, 11 rrrrr recent r
         bcs recent_number
         jmp new_offset
 recent_number
-        lda #0
-        sta recent_pick
+        lda #0                  ; five bits into A
         .rept 5
-        #next_bit
-        rol recent_pick
+        asl bit_buffer
+        bne +
+        jsr refill_keep_a
++       rol a
         .endrept
-        lda recent_pick
+        tay
         clc
         adc latest
         and #31
@@ -302,7 +268,7 @@ recent_number
         sta offset
         lda recent_high,x
         sta offset+1
-        lda recent_pick         ; a recent offset other than 0 becomes the latest
+        tya                     ; a recent offset other than 0 becomes the latest
         beq +
         #remember
 +       #gamma
@@ -317,25 +283,20 @@ recent_zero
         jmp match_copy
 new_offset
         #gamma                  ; h: the offset's high byte + 1, or 257
-        lda count
-        sec
-        sbc #1
-        sta offset+1
-        lda count+1
-        sbc #0
-        beq +
-        jmp next_block          ; h = 257: end of the block
-+       lda read                ; the next byte (as get_byte, inline)
+        ldx count+1
+        bne offset_high
+        ldx count
+        dex
+        stx offset+1
+offset_low
+        lda read                ; the next byte (as get_byte, inline)
         bne +
         dec read+1
 +       dec read
         ldy #0
         lda (read),y
-        sta offset
-        inc offset              ; offset = (h - 1) * 256 + byte + 1
-        bne +
-        inc offset+1
-+       #remember
+        sta offset              ; offset - 1 = (h - 1) * 256 + byte
+        #remember
         #gamma                  ; length - 1
         inc count
         bne +
@@ -343,13 +304,21 @@ new_offset
 +
 match_copy
         #match
-unpacked
-        rts
 
-; Copies `count` (256 or more) bytes from `offset` bytes above the write
-; position.
+offset_high                     ; h = 256 or 257
+        ldx #0
+        stx count+1
+        ldx count
+        beq +
+        jmp next_block          ; h = 257: end of the block
++       dex                     ; h = 256: high byte 255
+        stx offset+1
+        jmp offset_low
+
+; Copies `count` (256 or more) bytes from `offset` + 1 bytes above the
+; write position.
 copy_long
-        clc
+        sec                     ; from = write + offset + 1
         lda write
         adc offset
         sta from
@@ -463,6 +432,90 @@ gamma_wide                      ; the carry is bit 8
 
 
 ; ---------------------------------------------------------------------------
+; The viewer, unpacked to $9000 with the picture.
+
+viewer_part
+        .word viewer
+        .logical $9000
+viewer
+; The colour cells, $8B00-$8EE7 -> $D800-$DBE7.
+        ldx #0
+-       lda color_cells,x
+        sta color_ram,x
+        lda color_cells+$100,x
+        sta color_ram+$100,x
+        lda color_cells+$200,x
+        sta color_ram+$200,x
+        lda color_cells+$2e8,x
+        sta color_ram+$2e8,x
+        inx
+        bne -
+
+; The tables of the raster passes, behind the viewer:
+; screen_select[i] = $78 - $10 * (i mod 8), y_scroll[i] = $3F - (i mod 8).
+-       txa
+        and #7
+        eor #7
+        tay
+        ora #$38
+        sta y_scroll,x
+        tya
+        asl a
+        asl a
+        asl a
+        asl a
+        ora #$08
+        sta screen_select,x
+        inx
+        bne -
+
+; Which VIC-II: the number of raster lines first. Wait for a line of 256 or
+; more, then keep the low byte of each line read while the line is still 256
+; or more: at the wrap to line 0 that is the frame's last line. A read takes
+; 16 cycles, so the last line (63 or more cycles, no bad lines with the
+; display off) is always seen.
+-       bit control_y           ; bit 7: bit 8 of the raster line
+        bpl -
+-       lda raster
+        ldx control_y
+        bpl +
+        sta last_line
+        bmi -
++       lda last_line
+        cmp #$05                ; line 261: 262 lines, the old NTSC 6567R56A
+        bne +
+        jmp show_old_ntsc
++       cmp #$06                ; line 262: 263 lines, the NTSC 6567R8
+        beq show_ntsc_jump
+
+; 312 lines: PAL 6569 (63 cycles) or Drean 6572 (65 cycles). Count rounds
+; of a 14-cycle loop from the start of line $10 to line $50: 64 lines are
+; 4,032 cycles (288 rounds) on PAL and 4,160 (297 rounds) on the Drean.
+        lda #$0f
+-       cmp raster
+        bne -
+        lda #$10
+-       cmp raster
+        bne -
+        ldx #0
+        ldy #0
+-       inx                     ; 2
+        bne +                   ; 3
+        iny
++       lda raster              ; 4
+        cmp #$50                ; 2
+        bne -                   ; 3
+        cpy #1                  ; rounds = Y * 256 + X; 293 and more: 65 cycles
+        bcc show_pal_jump
+        bne show_ntsc_jump
+        cpx #<293
+        bcs show_ntsc_jump
+show_pal_jump
+        jmp show_pal
+show_ntsc_jump
+        jmp show_ntsc
+
+; ---------------------------------------------------------------------------
 ; The display loops, one for each step length.
 
 pass    .macro bank, scroll, filler_cycles
@@ -511,5 +564,6 @@ show_ntsc
         jmp show_ntsc
 
 code_end
+        .endlogical
 screen_select   = (code_end + $ff) & $ff00
 y_scroll        = screen_select + $100

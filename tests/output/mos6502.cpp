@@ -338,6 +338,10 @@ bool Step(C64& m) {
       Write(m, Fetch(m), m.y, start);
       cycles = 3;
       break;
+    case 0x86:  // STX zp
+      Write(m, Fetch(m), m.x, start);
+      cycles = 3;
+      break;
     case 0x8A:  // TXA
       m.a = m.x;
       SetFlags(m, m.a);

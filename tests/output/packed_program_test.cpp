@@ -89,6 +89,56 @@ TEST(LzPack, RefusesDamagedAndMisplacedData) {
   EXPECT_EQ(error, "packed data would be overwritten before it is read");
 }
 
+// The program's unpacker on the model C64, on blocks that reach its rarer
+// paths: literal runs and matches of 129-255 and of 256 bytes or more,
+// numbers of nine bits and more, and offsets whose high byte is 255 (a
+// block just above one written before). Each packing must come out as the
+// packer's input.
+TEST(PackedProgramUnpacker, WritesWhatThePackerPacked) {
+  const auto r200 = RandomBytes(200, 11);
+  const auto r300 = RandomBytes(300, 12);
+  // Blocks are written from the top down: the random runs above come as
+  // literals, the same runs below as matches, the 5,000 zeros as one match.
+  std::vector<std::uint8_t> edges;
+  const auto add = [&edges](const std::vector<std::uint8_t>& run, std::size_t zeros) {
+    edges.insert(edges.end(), run.begin(), run.end());
+    edges.insert(edges.end(), zeros, 0);
+  };
+  add(r200, 50);
+  add(r300, 5000);
+  add(r300, 50);
+  add(r200, 50);
+  const auto below = RandomBytes(256, 13);
+  std::vector<std::uint8_t> above(below.begin() + 128, below.end());  // 128 bytes above its source
+  const auto rest = RandomBytes(128, 14);
+  above.insert(above.end(), rest.begin(), rest.end());
+  const std::vector<PackBlock> blocks = {{0xC000, edges}, {0x5000, below}, {0x5100, above}};
+  const std::span<const std::uint8_t> code = PackedProgramCode();
+  for (const int penalty : {0, 24}) {
+    const std::vector<std::uint8_t> stream = PackBlocks(blocks, penalty);
+    test::C64 machine;
+    std::copy(code.begin(), code.end(), machine.ram.begin() + 0x0801);
+    const std::size_t at = 0x0801 + code.size();
+    std::copy(stream.begin(), stream.end(), machine.ram.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::size_t end = at + stream.size();
+    machine.ram[0x080D] = static_cast<std::uint8_t>(end & 0xFF);
+    machine.ram[0x080E] = static_cast<std::uint8_t>(end >> 8);
+    machine.pc = static_cast<std::uint16_t>(std::stoi(std::string(code.begin() + 5, code.begin() + 9)));
+    // Until the unpacker has returned and the start sets the standard memory
+    // configuration again.
+    bool unpacking = false;
+    for (int i = 0; i < 5'000'000 && !(unpacking && machine.processorPort == 0x37); ++i) {
+      ASSERT_TRUE(test::Step(machine)) << "unknown opcode at $" << std::hex << machine.pc;
+      unpacking = unpacking || machine.processorPort == 0x34;
+    }
+    ASSERT_EQ(machine.processorPort, 0x37) << "penalty " << penalty;
+    for (const PackBlock& block : blocks) {
+      EXPECT_TRUE(std::ranges::equal(block.bytes, std::span(machine.ram).subspan(block.address, block.bytes.size())))
+          << "block at $" << std::hex << block.address << ", penalty " << std::dec << penalty;
+    }
+  }
+}
+
 // The packed program on the model C64 with a VIC-II's line timing.
 struct Machine {
   const char* name;

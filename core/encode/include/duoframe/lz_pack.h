@@ -19,14 +19,21 @@
 //   block start   two bytes, high then low: the block's top address (its
 //                 first byte written); a high byte 0 ends the stream
 //   after a match or a block start:
-//     0 n         n literal bytes follow (a stored run)
-//     1 ...       a match with a new offset (below)
+//     0 ...       a match with a new offset (below)
+//     10 n        n literal bytes follow (a stored run)
+//     11 r m      a match of m bytes at recent offset r
 //   after literal bytes:
-//     0 n         a match of n bytes at the last offset
-//     1 ...       a match with a new offset
+//     0 m         a match of m bytes at recent offset 0
+//     10 ...      a match with a new offset
+//     11 r m      a match of m bytes at recent offset r
+//   r             five bits, 0-31: the number of a recent offset
 //   new offset    h, a byte l, m: offset o = (h - 1) * 256 + l + 1 copies
 //                 m + 1 bytes from o bytes above; h = 257 ends the block
-//                 instead (the next block start follows)
+//                 instead (no l and m: the next block start follows)
+//
+// The recent offsets are the last 32 offsets put in front, the latest as
+// number 0: each new offset goes in front, and so does a recent offset other
+// than number 0 when a match uses it (its old place stays in the list).
 //
 // A match copies byte by byte downwards from `write address + o` (modulo
 // 65,536), so it may repeat its own last bytes (a run) and may read any

@@ -18,9 +18,10 @@
 
 namespace duoframe {
 
-// The program's code (BASIC line, unpacker, viewer) for $0801 on, without
-// the load address; the packed picture follows it.
-std::span<const std::uint8_t> PackedViewer();
+// The code stored as it runs, for $0801 on (BASIC line, start, unpacker),
+// without the load address; the packed viewer and picture follow it, and
+// the word at $080D is the address just past them.
+std::span<const std::uint8_t> PackedProgramCode();
 
 // The whole file: load address $0801, the code, the packed picture.
 std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image);
