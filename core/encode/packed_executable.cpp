@@ -87,8 +87,8 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
     std::string error;
     UnpackTally tally;
     bool whole = UnpackBlocks(packed, static_cast<std::uint16_t>(packedAddress), *memory, error, &tally);
-    whole = whole && std::ranges::equal(blocks.front().bytes,
-                                        std::span(*memory).subspan(blocks.front().address, blocks.front().bytes.size()));
+    const std::span<const std::uint8_t> viewer = blocks.front().bytes;
+    whole = whole && std::equal(viewer.begin(), viewer.end(), memory->begin() + blocks.front().address);
     for (const ImageBlock& b : kImageBlocks) {
       whole = whole && std::equal(image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset),
                                   image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset + b.length),
@@ -101,10 +101,10 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
   std::vector<std::uint8_t> file(2 + plain.size() + packed.size());
   file[0] = kLoadAddress & 0xFF;
   file[1] = kLoadAddress >> 8;
-  std::ranges::copy(plain, file.begin() + 2);
+  std::copy(plain.begin(), plain.end(), file.begin() + 2);
   file[2 + kPackedEndOffset] = static_cast<std::uint8_t>(end & 0xFF);
   file[2 + kPackedEndOffset + 1] = static_cast<std::uint8_t>(end >> 8);
-  std::ranges::copy(packed, file.begin() + 2 + static_cast<std::ptrdiff_t>(plain.size()));
+  std::copy(packed.begin(), packed.end(), file.begin() + 2 + static_cast<std::ptrdiff_t>(plain.size()));
   return file;
 }
 
