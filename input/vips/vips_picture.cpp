@@ -299,6 +299,11 @@ std::uint64_t InterlacedFrameBytes(const VImage& header) {
          (header.format() == VIPS_FORMAT_USHORT ? 2 : 1);
 }
 
+bool IsInterlacedPng(const std::string& loader, const VImage& header) {
+  return loader.find("Png") != std::string::npos && header.get_typeof("interlaced") != 0 &&
+         header.get_int("interlaced") != 0;
+}
+
 // What libvips holds to decode the picture in `header` a strip at a time,
 // top to bottom: its loader keeps up to 512 of the latest lines (all of a
 // shorter picture), and the colour conversion as many again at least; GIF,
@@ -316,15 +321,15 @@ std::uint64_t LibvipsDecodeBytes(const std::string& loader, const VImage& header
     frame = 3 * pixels * pixelBytes;
   } else if (loader.find("gif") != std::string::npos) {  // VipsForeignLoadNsgif...
     frame = pixels * 4;
-  } else if (loader.find("Png") != std::string::npos && header.get_typeof("interlaced") != 0 &&
-             header.get_int("interlaced") != 0) {
+  } else if (IsInterlacedPng(loader, header)) {
     frame = InterlacedFrameBytes(header);
   }
   return frame + 2 * lines;
 }
 
-// "PNG", "GIF", ... for a libvips loader's name.
-std::string KindName(const std::string& loader) {
+// "PNG", "interlaced PNG", "GIF", ... for a libvips loader's name.
+std::string KindName(const std::string& loader, const VImage& header) {
+  if (IsInterlacedPng(loader, header)) return "interlaced PNG";
   for (const auto& [part, name] : {std::pair{"Png", "PNG"}, {"gif", "GIF"}, {"Tiff", "TIFF"},
                                    {"Jpeg", "JPEG"}, {"Heif", "HEIF/AVIF picture"}})
     if (loader.find(part) != std::string::npos) return name;
@@ -542,25 +547,16 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
       }
       checked = true;
     }
-    const bool largeInterlaced = loader.find("Png") != std::string::npos &&
-                                 header.get_typeof("interlaced") != 0 &&
-                                 header.get_int("interlaced") != 0 &&
+    const bool largeInterlaced = IsInterlacedPng(loader, header) &&
                                  InterlacedFrameBytes(header) > kLargeInterlacedBytes;
     const bool fromFirstPass = plan.boxAcross >= 8 && plan.boxDown >= 8;
-    if (largeInterlaced && request.whole && !fromFirstPass &&
-        InterlacedFrameBytes(header) > kMaxDecoderBytes) {
-      error = "Cannot read picture: " +
-              DecoderBudgetMessage(std::to_string(storedWidth) + "x" +
-                                       std::to_string(storedHeight) + " interlaced PNG",
-                                   InterlacedFrameBytes(header));
-      return kDuoframeVipsFailed;
-    }
     if (!isWebp && !(largeInterlaced && (fromFirstPass || !request.whole))) {
       const std::uint64_t bytes = LibvipsDecodeBytes(loader, header);
       if (bytes > kMaxDecoderBytes) {
         error = "Cannot read picture: " +
                 DecoderBudgetMessage(std::to_string(storedWidth) + "x" +
-                                         std::to_string(storedHeight) + " " + KindName(loader),
+                                         std::to_string(storedHeight) + " " +
+                                         KindName(loader, header),
                                      bytes);
         return kDuoframeVipsFailed;
       }

@@ -92,11 +92,13 @@ test::Bytes PngWithCompressedText(int chunks) {
   return png;
 }
 
+// The seven passes of an interlaced PNG: first column and row, and steps.
+constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
 // An interlaced RGB PNG of width x height, blue where x + y is even and red
 // elsewhere, the pixel data sent in the seven passes.
 test::Bytes InterlacedCheckerboard(int width, int height) {
-  static constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
   test::Bytes raw;
   raw.reserve(static_cast<std::size_t>(width) * height * 3 + 7 * height);
   for (const auto& [x0, y0, dx, dy] : kPasses) {
@@ -123,8 +125,6 @@ test::Bytes InterlacedCheckerboard(int width, int height) {
 // byte and the samples of each row), is one flushed deflate block of zeros
 // over and over.
 test::Bytes ZeroPng(std::uint32_t width, std::uint32_t height, bool interlacedRgba16) {
-  static constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
   std::uint64_t zeros = 0;
   if (!interlacedRgba16) {
     zeros = height * (1 + std::uint64_t{width} * 3);
