@@ -48,7 +48,8 @@ constexpr SettingChoice kFormats[] = {
     {kOutputFormatWords[4].word, "Pixel Perfect picture", "Pixel Perfect",
      Code(kOutputFormatWords[4].format)},
     {kOutputFormatWords[5].word, "D64 disk image",
-     "a D64 disk with the C64 executable of every input (at most 4 fit)",
+     "a D64 disk with the C64 executable of every input (at most 4 fit); with several inputs "
+     "-o names the disk (default: in the first input's folder, named after it)",
      Code(kOutputFormatWords[5].format)},
 };
 static_assert(std::size(kFormats) == std::size(kOutputFormatWords));
@@ -103,8 +104,7 @@ constexpr Setting kSettings[] = {
      .group = "&File",
      .choices = kFormats,
      .defaultNumber = Code(OutputFormat::kExecutable),
-     .help = "the file written; with several inputs -o names the disk (default: in the first "
-             "input's folder, named after it)",
+     .help = "the file written",
      .apply = [](const SettingValue& v, EngineSettings& e) {
        e.format = static_cast<OutputFormat>(Whole(v));
      }},
