@@ -3,7 +3,7 @@
 // the colour table of a BMP file.
 
 #include "bmp_layout.h"
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 
 namespace duoframe::bmp {
 

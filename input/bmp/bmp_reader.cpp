@@ -49,9 +49,9 @@
 #include <utility>
 
 #include "bmp_header.h"
-#include "bmp_picture.h"
+#include "duoframe/bmp_picture.h"
 #include "box_reducer.h"
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 #include "load_policy.h"
 #include "rle_pixels.h"
 #include "uncompressed_pixels.h"

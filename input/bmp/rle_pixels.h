@@ -2,7 +2,7 @@
 // Decodes the run-length encoded pixels (RLE8, RLE4) that fall in a window.
 
 #include "bmp_layout.h"
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 
 namespace duoframe::bmp {
 

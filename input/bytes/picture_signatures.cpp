@@ -1,4 +1,4 @@
-#include "picture_signatures.h"
+#include "duoframe/picture_signatures.h"
 
 namespace duoframe {
 

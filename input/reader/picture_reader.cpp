@@ -8,11 +8,11 @@
 
 #include <string_view>
 
-#include "bmp_picture.h"
-#include "byte_source.h"
-#include "decoder_budget.h"
+#include "duoframe/bmp_picture.h"
+#include "duoframe/byte_source.h"
+#include "duoframe/decoder_budget.h"
 #include "jpeg_route.h"
-#include "picture_signatures.h"
+#include "duoframe/picture_signatures.h"
 #include "vips_loader.h"
 
 namespace duoframe {

@@ -6,8 +6,10 @@
 //   before any pixel is decoded.
 // - Loads are sequential and fail on any decoder error, a truncated file
 //   included ("fail_on" error), and on any warning that decoder_warnings.h
-//   counts as damage. One load runs at a time, so that the warnings and the
-//   error text libvips keeps for the whole process belong to it.
+//   counts as damage; a GIF whose frame data ends before its last pixel
+//   is refused (gif_frame_data.h). One load runs at a time, so that the
+//   warnings and the error text libvips keeps for the whole process belong
+//   to it.
 // - A WebP picture is decoded by libwebp, scaled or cropped as it decodes;
 //   of an animation, the first frame alone (webp_decode.h).
 // - The pixels are pulled a strip at a time and reduced as they arrive
@@ -27,7 +29,8 @@
 
 #include "box_reducer.h"
 #include "corner_picture.h"
-#include "decoder_budget.h"
+#include "duoframe/decoder_budget.h"
+#include "duoframe/gif_frame_data.h"
 #include "decoder_warnings.h"
 #include "interlaced_png.h"
 #include "jpeg_dc.h"
@@ -560,6 +563,12 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
                                      bytes);
         return kDuoframeVipsFailed;
       }
+    }
+    // The GIF decoder leaves what a short frame lacks black, without a word.
+    if (std::string reason;
+        loader.find("gif") != std::string::npos && !GifFrameComplete(source, reason)) {
+      error = "Cannot read picture: " + reason;
+      return kDuoframeVipsFailed;
     }
     if (isWebp) {
       ReadWebp(webp, header, plan, orientation, request, result);

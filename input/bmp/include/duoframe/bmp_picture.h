@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 #include "duoframe/source_picture.h"
 
 namespace duoframe {
