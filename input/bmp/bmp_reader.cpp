@@ -46,12 +46,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "bmp_header.h"
 #include "duoframe/bmp_picture.h"
 #include "box_reducer.h"
 #include "duoframe/byte_source.h"
+#include "duoframe/picture_signatures.h"
 #include "load_policy.h"
 #include "rle_pixels.h"
 #include "uncompressed_pixels.h"
@@ -129,6 +131,17 @@ bool LoadBmpFile(const std::string& path, Picture& picture, std::string& error) 
 
 bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
                     SourcePicture& picture, std::string& error) {
+  // A file that does not claim to be a bitmap is told what it looks like.
+  char head[kLooksLikeBytes];
+  std::size_t count = 0;
+  if (!ReadAt(source, 0, {reinterpret_cast<std::uint8_t*>(head), sizeof head}, count)) {
+    error = kStreamReadError;
+    return false;
+  }
+  if (count >= 2 && !std::string_view(head, count).starts_with("BM")) {
+    error = NotAPictureMessage({head, count});
+    return false;
+  }
   // The corner takes the decoded pixel words as they are; the reducer gets
   // only the whole picture. Nothing reaches `picture` before the end, but
   // its corner where the request allows.

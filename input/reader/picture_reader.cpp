@@ -2,7 +2,7 @@
 // reader. A file that starts with "BM", or is empty, goes to our BMP reader
 // without starting libvips; so does anything that starts no picture format
 // the readers know (picture_signatures.h) or that libvips does not
-// recognise, which the BMP reader then refuses with its own messages.
+// recognise, which the BMP reader then refuses, saying what it looks like.
 
 #include "duoframe/picture_reader.h"
 

@@ -758,7 +758,9 @@ TEST_F(ConvertTest, EmptyEndlessAndStreamedInputs) {
   const Case cases[] = {
       {"\"$CONVERT\" -o e.prg empty.bmp", 1, "empty.bmp: file is empty.\n"},
       {"\"$CONVERT\" - -o e.prg < /dev/null", 1, "-: file is empty.\n"},
-      {"\"$CONVERT\" -o e.prg /dev/zero", 1, "/dev/zero: Bitmap image is not valid.\n"},
+      {"\"$CONVERT\" -o e.prg /dev/zero", 1,
+       "/dev/zero: This is not a picture format Duoframe reads (its first bytes match no known "
+       "format); it reads BMP, JPEG, PNG, GIF, WebP, TIFF and HEIF/AVIF.\n"},
       {"mkfifo f && { cat in.png > f & } && \"$CONVERT\" -o f.prg f", 0, ""},
       {"mkfifo g && { cat in.bmp > g & } && \"$CONVERT\" -o g.prg g", 0, ""},
   };
