@@ -31,6 +31,7 @@
 #include "corner_picture.h"
 #include "duoframe/decoder_budget.h"
 #include "duoframe/gif_frame_data.h"
+#include "duoframe/png_data.h"
 #include "decoder_warnings.h"
 #include "interlaced_png.h"
 #include "jpeg_dc.h"
@@ -550,6 +551,12 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
       }
       checked = true;
     }
+    // The corner alone of a PNG picture is decoded as far down as it goes
+    // once zlib alone has judged the whole of the data, which costs a part
+    // of decoding and converting it all.
+    if (!checked && request.corner && !request.whole && loader.find("Png") != std::string::npos &&
+        !IsInterlacedPng(loader, header))
+      checked = PngDataIsWhole(source);
     const bool largeInterlaced = IsInterlacedPng(loader, header) &&
                                  InterlacedFrameBytes(header) > kLargeInterlacedBytes;
     const bool fromFirstPass = plan.boxAcross >= 8 && plan.boxDown >= 8;

@@ -106,6 +106,10 @@ std::vector<Damage> DamageTable() {
   const test::Bytes progressive = test::EncodeTestPicture(photo, ".jpg[Q=90,interlace]");
   const test::Bytes png = test::EncodeTestPicture(Photo(64, 48), ".png");
   const test::Bytes webp = test::EncodeTestPicture(Photo(64, 48), ".webp[Q=90]");
+  // Taller than the corner: its data below the corner is judged apart.
+  const test::Bytes tallPng = test::EncodeTestPicture(Photo(64, 900), ".png[compression=1]");
+  test::Bytes flipped = tallPng;
+  flipped[flipped.size() - 40] ^= 0x10;
   return {
       {"baseline JPEG, truncated",
        test::Bytes(baseline.begin(), baseline.begin() + baseline.size() / 2),
@@ -132,6 +136,11 @@ std::vector<Damage> DamageTable() {
        "Cannot read picture: the GIF's frame is cut short: 1 of its 48 rows are missing", ""},
       {"GIF, screen of no pixels", Gif(0, 0, 0, true),
        "Cannot read picture: the GIF's screen is 0x0", ""},
+      {"tall PNG, truncated below the corner",
+       test::Bytes(tallPng.begin(), tallPng.begin() + tallPng.size() * 9 / 10),
+       "Cannot read picture: ", ""},
+      {"tall PNG, a byte changed below the corner", flipped, "Cannot read picture: ", ""},
+      {"tall PNG, whole", tallPng, "", ""},
       {"WebP, truncated", test::Bytes(webp.begin(), webp.begin() + webp.size() * 2 / 3),
        "Cannot read picture: ", ""},
       // Found by fuzzing: frames whose partition data ends early, which
