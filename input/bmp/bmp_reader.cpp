@@ -160,7 +160,8 @@ bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
   int width = 0, height = 0;
   const auto window = [&](std::int64_t fullWidth, std::int64_t fullHeight, bmp::Window& into,
                           std::string& reason) {
-    if (fullWidth == 0 || fullHeight == 0) {
+    // An empty file is an empty picture; a header of no pixels, no picture.
+    if (source.size > 0 && (fullWidth == 0 || fullHeight == 0)) {
       reason = std::string(kNotValid) + ": it is " + std::to_string(fullWidth) + "x" +
                std::to_string(fullHeight) + " pixels, no picture";
       return false;
