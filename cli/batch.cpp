@@ -142,9 +142,7 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
   auto target = [](const std::string& path) {
     return path == kStandardStream ? std::string("/dev/stdout") : path;
   };
-  auto done = [&](const std::string& path) {
-    if (path != kStandardStream) written.push_back(path);
-  };
+  auto done = [&](const std::string& path) { written.push_back(path); };
   std::string error;
   const bool readsIfli = job.input != kStandardStream && IfliFileFormatOf(job.input).has_value();
   const Picture* source = &workspace.result.preview;  // what the picture file shows

@@ -62,7 +62,7 @@ int WriteDisk(const duoframe::cli::ConversionPlan& plan,
                  duoframe::EscapeControls(duoframe::WithFullStop(error)).c_str());
     return kExitFailed;
   }
-  if (listWritten != nullptr && plan.diskPath != duoframe::cli::kStandardStream) {
+  if (listWritten != nullptr) {
     std::fprintf(listWritten, "%s\n", plan.diskPath.c_str());
     std::fflush(listWritten);
   }
@@ -118,15 +118,7 @@ int Run(int argc, char** argv) {
       options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
   batch.showProgress = !options.quiet && plan.jobs.size() > 1 && ::isatty(STDERR_FILENO) == 1;
   batch.showSummary = !options.quiet && plan.jobs.size() > 1;
-  if (options.verbose) {
-    // The list goes to standard output unless a picture does.
-    bool toStandardOutput = false;
-    for (const auto& job : plan.jobs)
-      for (const std::string* path : {&job.output, &job.preview, &job.picture, &job.c64Preview})
-        toStandardOutput = toStandardOutput || *path == kStandardStream;
-    toStandardOutput = toStandardOutput || plan.diskPath == kStandardStream;
-    batch.listWritten = toStandardOutput ? stderr : stdout;
-  }
+  if (options.verbose) batch.listWritten = ListingStream(plan);
   std::vector<duoframe::IfliImageBytes> diskImages;
   if (duoframe::IsDiskImage(options.format)) {
     diskImages.resize(plan.jobs.size());

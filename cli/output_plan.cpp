@@ -1,6 +1,7 @@
 #include "output_plan.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -216,6 +217,22 @@ ConversionPlan PlanConversions(const CliOptions& options) {
     plan.jobs.push_back(std::move(job));
   }
   return plan;
+}
+
+bool IsStandardOutput(const std::string& path) {
+  if (path == kStandardStream) return true;
+  struct stat out {}, named {};
+  return !path.empty() && ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+}
+
+std::FILE* ListingStream(const ConversionPlan& plan) {
+  bool toStandardOutput = IsStandardOutput(plan.diskPath);
+  for (const auto& job : plan.jobs)
+    for (const std::string* path : {&job.output, &job.preview, &job.picture, &job.c64Preview,
+                                    &job.c64FrameA, &job.c64FrameB})
+      toStandardOutput = toStandardOutput || IsStandardOutput(*path);
+  return toStandardOutput ? stderr : stdout;
 }
 
 }  // namespace duoframe::cli

@@ -2,6 +2,7 @@
 // Where each input's files go: the -o / -p / --picture rules, and the checks
 // that keep one conversion from overwriting an input or another's output.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ struct ConversionPlan {
 // fit is known only once they are made (the disk writer refuses them then).
 // Reads the file system but changes nothing.
 ConversionPlan PlanConversions(const CliOptions& options);
+
+// Whether writing `path` writes this process's standard output: "-", or
+// any name of the same file (/dev/stdout, /proc/self/fd/1, the file that
+// standard output is redirected to).
+bool IsStandardOutput(const std::string& path);
+
+// Where -v lists the files written: standard output, or standard error when
+// any file of the plan goes to standard output, so that nothing but that
+// file's bytes goes there.
+std::FILE* ListingStream(const ConversionPlan& plan);
 
 // True when the path ends in ".bmp", in any letter case.
 bool HasBmpExtension(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 
 namespace duoframe::bmp {
 namespace {
@@ -29,13 +30,42 @@ Channel MakeChannel(std::uint32_t mask) {
   return c;
 }
 
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", value);
+  return text;
+}
+
+// Why three colour masks can describe no pixel: all 0, two sharing bits, or
+// one whose bits are not one run; empty when they can.
+std::string ImpossibleMasks(const std::uint32_t (&masks)[3]) {
+  static constexpr const char* kNames[] = {"red", "green", "blue"};
+  if ((masks[0] | masks[1] | masks[2]) == 0) return "its colour masks are all 0";
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 3; ++j)
+      if ((masks[i] & masks[j]) != 0)
+        return std::string("its ") + kNames[i] + " and " + kNames[j] + " colour masks overlap: " +
+               Hex(masks[i]) + " and " + Hex(masks[j]);
+    if (masks[i] == 0) continue;  // a channel without bits is 0 throughout
+    const std::uint32_t run = masks[i] >> std::countr_zero(masks[i]);
+    if ((run & (run + 1)) != 0)
+      return std::string("its ") + kNames[i] + " colour mask " + Hex(masks[i]) +
+             " is not one run of bits";
+  }
+  return {};
+}
+
+void Note(std::string& oddities, const std::string& note) {
+  oddities += oddities.empty() ? note : "; " + note;
+}
+
 bool ValidBitsPerPixel(std::uint32_t bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
 }  // namespace
 
-Status ReadLayout(const ByteSource& source, Layout& layout) {
+Status ReadLayout(const ByteSource& source, Layout& layout, std::string& reason) {
   std::uint8_t fileHeader[kFileHeaderSize];
   if (Status s = ReadExactly(source, 0, fileHeader); s != Status::kOk) return s;
   if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return Status::kInvalid;
@@ -115,6 +145,8 @@ Status ReadLayout(const ByteSource& source, Layout& layout) {
     if (bits == 16) {
       for (auto& m : masks) m &= 0xFFFF;
     }
+    reason = ImpossibleMasks(masks);
+    if (!reason.empty()) return Status::kInvalid;
   }
   for (int i = 0; i < 3; ++i) out.channels[i] = MakeChannel(masks[i]);
   const std::uint64_t headersEnd = position;
@@ -122,6 +154,10 @@ Status ReadLayout(const ByteSource& source, Layout& layout) {
   if (bits <= 8) {
     const std::uint32_t full = 1u << bits;
     const std::uint32_t entries = colorsUsed == 0 || colorsUsed > full ? full : colorsUsed;
+    if (colorsUsed > full)
+      Note(out.oddities, "its header gives " + std::to_string(colorsUsed) + " colours, more than " +
+                             std::to_string(bits) + " bits index; the " + std::to_string(full) +
+                             " of a full table are read");
     std::uint8_t table[256 * 4];
     const std::size_t tableSize = entries * entrySize;
     if (Status s = ReadExactly(source, position, {table, tableSize}); s != Status::kOk) {
@@ -143,6 +179,10 @@ Status ReadLayout(const ByteSource& source, Layout& layout) {
   // offset that points back into the headers cannot be right; the pixels then
   // follow the table.
   out.dataOffset = declaredDataOffset >= headersEnd ? declaredDataOffset : position;
+  if (declaredDataOffset < headersEnd)
+    Note(out.oddities, "its pixel data offset " + std::to_string(declaredDataOffset) +
+                           " points into its headers; the pixels are read from byte " +
+                           std::to_string(position) + ", after them");
   layout = out;
   return Status::kOk;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "duoframe/picture.h"
 
@@ -30,6 +31,9 @@ struct Layout {
   std::array<PixelWord, 256> palette{};  // entries past the file's table stay black
   std::array<Channel, 3> channels{};     // red, green, blue of 16- and 32-bit pixels
   std::uint64_t dataOffset = 0;          // where the pixel data starts in the file
+  // What the headers claim that cannot be so and was read past, in words
+  // ("a colour count of 300, more than 8 bits index"); empty when none.
+  std::string oddities;
 };
 
 // Where decoded pixels go: the pixels of the top-left `width` x `height` of

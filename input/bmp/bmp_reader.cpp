@@ -46,12 +46,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "bmp_header.h"
-#include "bmp_picture.h"
+#include "duoframe/bmp_picture.h"
 #include "box_reducer.h"
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
+#include "duoframe/picture_signatures.h"
 #include "load_policy.h"
 #include "rle_pixels.h"
 #include "uncompressed_pixels.h"
@@ -63,16 +65,23 @@ constexpr PixelWord kWhite = 0x00FFFFFF;
 constexpr const char* kStreamReadError = "Stream read error";
 constexpr const char* kNotValid = "Bitmap image is not valid";
 
+// What a decode found beside the pixels.
+struct DecodeNotes {
+  std::int64_t missingRows = 0;  // rows the file's pixel data does not hold
+  std::int64_t clippedRows = 0;  // rows whose run-length data goes past the row's end
+  std::string oddities;          // header claims read past (bmp::Layout)
+  std::string invalid;           // with kNotValid: why, where the header says
+};
+
 // Reads the headers and decodes the pixels into the window that `makeWindow`
-// provides once it knows the picture's size (it may refuse). `missingRows`:
-// how many of the picture's rows the file's pixel data does not hold.
+// provides once it knows the picture's size (it may refuse).
 template <typename MakeWindow>
 bool Decode(const ByteSource& source, MakeWindow makeWindow, std::string& error,
-            std::int64_t& missingRows) {
-  missingRows = 0;
+            DecodeNotes& notes) {
+  notes = {};
   bmp::Layout layout;
   if (source.size > 0) {
-    switch (bmp::ReadLayout(source, layout)) {
+    switch (bmp::ReadLayout(source, layout, notes.invalid)) {
       case bmp::Status::kOk:
         break;
       case bmp::Status::kReadError:
@@ -83,14 +92,16 @@ bool Decode(const ByteSource& source, MakeWindow makeWindow, std::string& error,
         return false;
     }
   }
+  notes.oddities = layout.oddities;
   bmp::Window window;
   if (!makeWindow(layout.width, layout.height, window, error)) return false;
   if (source.size == 0) return true;
   const bool runLength =
       layout.encoding == bmp::Encoding::kRle8 || layout.encoding == bmp::Encoding::kRle4;
-  const bool read = runLength ? bmp::ReadRlePixels(source, layout, window, missingRows)
-                              : bmp::ReadUncompressedPixels(source, layout, window);
-  if (!runLength) missingRows = bmp::MissingUncompressedRows(layout, source.size);
+  const bool read =
+      runLength ? bmp::ReadRlePixels(source, layout, window, notes.missingRows, notes.clippedRows)
+                : bmp::ReadUncompressedPixels(source, layout, window);
+  if (!runLength) notes.missingRows = bmp::MissingUncompressedRows(layout, source.size);
   if (!read) error = kStreamReadError;
   return read;
 }
@@ -105,8 +116,8 @@ bool Load(const ByteSource& source, Picture& picture, std::string& error) {
               }};
     return true;
   };
-  std::int64_t missingRows = 0;
-  if (!Decode(source, cornerWindow, error, missingRows)) return false;
+  DecodeNotes notes;
+  if (!Decode(source, cornerWindow, error, notes)) return false;
   picture = *result;
   return true;
 }
@@ -129,6 +140,17 @@ bool LoadBmpFile(const std::string& path, Picture& picture, std::string& error) 
 
 bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
                     SourcePicture& picture, std::string& error) {
+  // A file that does not claim to be a bitmap is told what it looks like.
+  char head[kLooksLikeBytes];
+  std::size_t count = 0;
+  if (!ReadAt(source, 0, {reinterpret_cast<std::uint8_t*>(head), sizeof head}, count)) {
+    error = kStreamReadError;
+    return false;
+  }
+  if (count >= 2 && !std::string_view(head, count).starts_with("BM")) {
+    error = NotAPictureMessage({head, count});
+    return false;
+  }
   // The corner takes the decoded pixel words as they are; the reducer gets
   // only the whole picture. Nothing reaches `picture` before the end, but
   // its corner where the request allows.
@@ -138,6 +160,12 @@ bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
   int width = 0, height = 0;
   const auto window = [&](std::int64_t fullWidth, std::int64_t fullHeight, bmp::Window& into,
                           std::string& reason) {
+    // An empty file is an empty picture; a header of no pixels, no picture.
+    if (source.size > 0 && (fullWidth == 0 || fullHeight == 0)) {
+      reason = std::string(kNotValid) + ": it is " + std::to_string(fullWidth) + "x" +
+               std::to_string(fullHeight) + " pixels, no picture";
+      return false;
+    }
     if (fullWidth * fullHeight > request.maxPixels) {
       reason = PixelLimitMessage(fullWidth, fullHeight, request.maxPixels);
       return false;
@@ -171,8 +199,11 @@ bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
             }};
     return true;
   };
-  std::int64_t missingRows = 0;
-  if (!Decode(source, window, error, missingRows)) return false;
+  DecodeNotes notes;
+  if (!Decode(source, window, error, notes)) {
+    if (!notes.invalid.empty()) error += ": " + notes.invalid;
+    return false;
+  }
   picture.width = width;
   picture.height = height;
   if (ownCorner) picture.corner = *ownCorner;
@@ -186,11 +217,17 @@ bool LoadBmpPicture(const ByteSource& source, const LoadRequest& request,
     picture.samples = std::move(reducer->Reduced());
   }
   picture.emptyFile = false;
-  picture.warning.clear();
-  // Read leniently, a damaged file still says what it lacks.
-  if (missingRows > 0)
-    picture.warning = std::to_string(missingRows) + " of " + std::to_string(height) +
-                      " rows missing from the file, left white";
+  // Read leniently, a damaged file still says what it lacks, and a header
+  // what it claims that cannot be.
+  std::string& warning = picture.warning;
+  warning = notes.oddities;
+  const auto note = [&](const std::string& text) { warning += warning.empty() ? text : "; " + text; };
+  if (notes.clippedRows > 0)
+    note("the run-length data of " + std::to_string(notes.clippedRows) + " of " +
+         std::to_string(height) + " rows runs past the row's end, cut off there");
+  if (notes.missingRows > 0)
+    note(std::to_string(notes.missingRows) + " of " + std::to_string(height) +
+         " rows missing from the file, left white");
   return true;
 }
 

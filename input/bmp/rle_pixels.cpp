@@ -46,15 +46,17 @@ struct Stream {
 }  // namespace
 
 bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window& window,
-                   std::int64_t& missingRows) {
+                   std::int64_t& missingRows, std::int64_t& clippedRows) {
   const bool fourBit = layout.encoding == Encoding::kRle4;
   const std::int64_t visibleWidth = std::min<std::int64_t>(layout.width, window.width);
   // Rows in stored order; past the window a top-down file is still read
   // through (painting nothing), to tell whether its data is complete.
   const std::int64_t rows = layout.height;
   missingRows = 0;
+  clippedRows = 0;
   std::int64_t x = 0;
   std::int64_t row = 0;
+  std::int64_t clippedRow = -1;  // the last row counted in clippedRows
 
   // Paints n pixels from the current position; index(i) gives the i-th.
   PixelWord run[256];
@@ -64,6 +66,10 @@ bool ReadRlePixels(const ByteSource& source, const Layout& layout, const Window&
       const std::int64_t end = std::min(x + n, visibleWidth);
       for (std::int64_t at = x; at < end; ++at) run[at - x] = layout.palette[index(at - x)];
       window.put(static_cast<int>(x), static_cast<int>(y), run, static_cast<int>(end - x));
+    }
+    if (x + n > layout.width && row != clippedRow) {
+      clippedRow = row;
+      ++clippedRows;
     }
     x += n;
   };

@@ -2,7 +2,7 @@
 // Reads the pixels of an uncompressed picture that fall in a window.
 
 #include "bmp_layout.h"
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 
 namespace duoframe::bmp {
 

@@ -1,4 +1,4 @@
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "picture_signatures.h"
+#include "duoframe/picture_signatures.h"
 
 namespace duoframe {
 

@@ -1,4 +1,4 @@
-#include "decoder_budget.h"
+#include "duoframe/decoder_budget.h"
 
 #include <algorithm>
 #include <array>
@@ -111,7 +111,8 @@ bool CheckPng(const ByteSource& source, std::string& reason) {
 
 // GIF: the decoder paints each frame onto a screen of 4 bytes a pixel, which
 // grows to hold any frame that lies outside it. The frames' descriptors are
-// read through (each frame's data skipped by its blocks).
+// read through (each frame's data skipped by its blocks). A screen of no
+// pixels holds no picture.
 bool CheckGif(const ByteSource& source, std::string& reason) {
   auto reader = std::make_unique<ByteReader>(source);
   std::array<std::uint8_t, 13> header{};
@@ -119,6 +120,10 @@ bool CheckGif(const ByteSource& source, std::string& reason) {
     if (!reader->Byte(b)) return true;
   const std::uint64_t screenWidth = header[6] | header[7] << 8;
   const std::uint64_t screenHeight = header[8] | header[9] << 8;
+  if (screenWidth == 0 || screenHeight == 0) {
+    reason = "the GIF's screen is " + Size(screenWidth, screenHeight) + ": it holds no picture";
+    return false;
+  }
   std::uint64_t width = screenWidth, height = screenHeight;
   if (header[10] & 0x80) reader->Skip(3u << ((header[10] & 7) + 1));
   const auto skipBlocks = [&] {

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 #include "duoframe/source_picture.h"
 #include "jpeg_dc.h"
 #include "load_policy.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 
 namespace duoframe {
 

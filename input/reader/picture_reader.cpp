@@ -2,17 +2,17 @@
 // reader. A file that starts with "BM", or is empty, goes to our BMP reader
 // without starting libvips; so does anything that starts no picture format
 // the readers know (picture_signatures.h) or that libvips does not
-// recognise, which the BMP reader then refuses with its own messages.
+// recognise, which the BMP reader then refuses, saying what it looks like.
 
 #include "duoframe/picture_reader.h"
 
 #include <string_view>
 
-#include "bmp_picture.h"
-#include "byte_source.h"
-#include "decoder_budget.h"
+#include "duoframe/bmp_picture.h"
+#include "duoframe/byte_source.h"
+#include "duoframe/decoder_budget.h"
 #include "jpeg_route.h"
-#include "picture_signatures.h"
+#include "duoframe/picture_signatures.h"
 #include "vips_loader.h"
 
 namespace duoframe {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "box_reducer.h"
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 
 namespace duoframe {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 #include "duoframe/source_picture.h"
 #include "jpeg_dc.h"
 

@@ -6,8 +6,10 @@
 //   before any pixel is decoded.
 // - Loads are sequential and fail on any decoder error, a truncated file
 //   included ("fail_on" error), and on any warning that decoder_warnings.h
-//   counts as damage. One load runs at a time, so that the warnings and the
-//   error text libvips keeps for the whole process belong to it.
+//   counts as damage; a GIF whose frame data ends before its last pixel
+//   is refused (gif_frame_data.h). One load runs at a time, so that the
+//   warnings and the error text libvips keeps for the whole process belong
+//   to it.
 // - A WebP picture is decoded by libwebp, scaled or cropped as it decodes;
 //   of an animation, the first frame alone (webp_decode.h).
 // - The pixels are pulled a strip at a time and reduced as they arrive
@@ -27,7 +29,9 @@
 
 #include "box_reducer.h"
 #include "corner_picture.h"
-#include "decoder_budget.h"
+#include "duoframe/decoder_budget.h"
+#include "duoframe/gif_frame_data.h"
+#include "duoframe/png_data.h"
 #include "decoder_warnings.h"
 #include "interlaced_png.h"
 #include "jpeg_dc.h"
@@ -221,6 +225,80 @@ void Stream(const VImage& image, BoxReducer& reducer, int rows = -1) {
   reducer.Finish();
 }
 
+// Gives `to` the ICC profile of `from`, if it has one.
+void CopyProfile(const VImage& from, VImage& to) {
+  if (from.get_typeof(VIPS_META_ICC_NAME) == 0) return;
+  std::size_t length = 0;
+  const void* profile = from.get_blob(VIPS_META_ICC_NAME, &length);
+  vips_image_set_blob_copy(to.get_image(), VIPS_META_ICC_NAME, profile, length);
+}
+
+// Pulls the decoded pixels of `image` a strip at a time, top to bottom (with
+// `rows`, only the rows above it), as they come from the decoder, and keeps
+// those of `area` in `kept`: an image of them, with `image`'s interpretation
+// and ICC profile, so that converting it gives the pixels that converting
+// the whole would give there. `kept` must outlive the image.
+VImage KeepRegion(const VImage& image, const Rectangle& area, int rows,
+                  std::vector<std::uint8_t>& kept) {
+  const std::size_t pixelBytes = VIPS_IMAGE_SIZEOF_PEL(image.get_image());
+  const std::size_t areaRowBytes = pixelBytes * static_cast<std::size_t>(area.width);
+  kept.assign(areaRowBytes * static_cast<std::size_t>(area.height), 0);
+  const int width = image.width();
+  const int height = rows >= 0 ? std::min(rows, image.height()) : image.height();
+  const int kStripRows = std::clamp((1 << 18) / std::max(width, 1), 16, 4096);
+  VRegion region = VRegion::new_from_image(image);
+  for (int top = 0; top < height; top += kStripRows) {
+    const int count = std::min(kStripRows, height - top);
+    region.prepare(0, top, width, count);
+    for (int y = std::max(top, area.top); y < std::min(top + count, area.top + area.height); ++y)
+      std::copy_n(region.addr(area.left, y), areaRowBytes,
+                  kept.data() + static_cast<std::size_t>(y - area.top) * areaRowBytes);
+  }
+  VImage result =
+      VImage::new_from_memory(kept.data(), kept.size(), area.width, area.height, image.bands(),
+                              image.format())
+          .copy(VImage::option()->set("interpretation", image.interpretation()));
+  CopyProfile(image, result);
+  return result;
+}
+
+// Whether converting `image` to 16-bit RGB (ToRgb16) only repeats a grey
+// band three times and widens each 8-bit value v to v * 257: 8-bit grey or
+// sRGB without alpha or colour profile.
+bool WidensAlone(const VImage& image) {
+  return image.format() == VIPS_FORMAT_UCHAR && !image.has_alpha() &&
+         image.get_typeof(VIPS_META_ICC_NAME) == 0 &&
+         ((image.bands() == 1 && image.interpretation() == VIPS_INTERPRETATION_B_W) ||
+          (image.bands() == 3 && image.interpretation() == VIPS_INTERPRETATION_sRGB));
+}
+
+// Stream for an image that WidensAlone: the same samples, widened here
+// rather than by libvips' conversions of the whole picture.
+void StreamWidened(const VImage& image, BoxReducer& reducer) {
+  const int width = image.width();
+  const int height = image.height();
+  const int bands = image.bands();
+  const int kStripRows = std::clamp((1 << 18) / std::max(width, 1), 16, 4096);
+  std::vector<std::uint16_t> row(static_cast<std::size_t>(width) * 3);
+  VRegion region = VRegion::new_from_image(image);
+  for (int top = 0; top < height; top += kStripRows) {
+    const int rows = std::min(kStripRows, height - top);
+    region.prepare(0, top, width, rows);
+    for (int y = top; y < top + rows; ++y) {
+      const std::uint8_t* in = reinterpret_cast<const std::uint8_t*>(region.addr(0, y));
+      std::uint16_t* out = row.data();
+      if (bands == 1) {
+        for (int x = 0; x < width; ++x, out += 3)
+          out[0] = out[1] = out[2] = static_cast<std::uint16_t>(in[x] * 257);
+      } else {
+        for (int i = 0; i < width * 3; ++i) out[i] = static_cast<std::uint16_t>(in[i] * 257);
+      }
+      reducer.Put(0, y, row.data(), width);
+    }
+  }
+  reducer.Finish();
+}
+
 // 8-bit pixels decoded outside libvips (grey, RGB or RGBA), with the
 // header's ICC profile; `pixels` must outlive the image.
 VImage FromPixels(const std::vector<std::uint8_t>& pixels, int width, int height, int bands,
@@ -230,11 +308,7 @@ VImage FromPixels(const std::vector<std::uint8_t>& pixels, int width, int height
                               height, bands, VIPS_FORMAT_UCHAR)
           .copy(VImage::option()->set(
               "interpretation", bands <= 2 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
-  if (header.get_typeof(VIPS_META_ICC_NAME) != 0) {
-    std::size_t length = 0;
-    const void* profile = header.get_blob(VIPS_META_ICC_NAME, &length);
-    vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, profile, length);
-  }
+  CopyProfile(header, image);
   return image;
 }
 
@@ -400,11 +474,16 @@ void Read(const ByteSource& source, const VImage& header, const LoadPlan& plan,
                        : Load(source, plan.decoderShrink > 1
                                           ? VImage::option()->set("shrink", plan.decoderShrink)
                                           : VImage::option());
-    image = ToRgb16(image);
+    const bool widensAlone = WidensAlone(image);
+    if (!widensAlone) image = ToRgb16(image);
     const int shrink = plan.decoderShrink;
     BoxReducer reducer(image.width(), image.height(), boxAcross / shrink, boxDown / shrink,
                        sameDecode ? corner : Rectangle{}, true);
-    Stream(image, reducer);
+    if (widensAlone) {
+      StreamWidened(image, reducer);
+    } else {
+      Stream(image, reducer);
+    }
     reducedWidth = reducer.ReducedWidth();
     reducedHeight = reducer.ReducedHeight();
     reduced = std::move(reducer.Reduced());
@@ -414,10 +493,15 @@ void Read(const ByteSource& source, const VImage& header, const LoadPlan& plan,
   if (request.corner && (!sameDecode || !request.whole)) {
     // The whole picture read through, for its damage, keeping the corner;
     // data already checked, only as far down as the corner goes (a
-    // progressive JPEG still reads all of its scans first).
-    BoxReducer reducer(storedWidth, storedHeight, 1, 1, corner, false);
-    Stream(ToRgb16(Load(source, VImage::option())), reducer,
-           dataChecked ? corner.top + corner.height : -1);
+    // progressive JPEG still reads all of its scans first). Only the
+    // corner's pixels are converted.
+    const VImage decoded = Load(source, VImage::option());
+    std::vector<std::uint8_t> kept;
+    const VImage stored =
+        KeepRegion(decoded, corner, dataChecked ? corner.top + corner.height : -1, kept);
+    BoxReducer reducer(corner.width, corner.height, 1, 1, {0, 0, corner.width, corner.height},
+                       false);
+    Stream(ToRgb16(stored), reducer);
     FillCorner(reducer.Kept(), orientation, storedWidth, storedHeight, picture.corner);
   }
   if (request.whole) {
@@ -547,6 +631,12 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
       }
       checked = true;
     }
+    // The corner alone of a PNG picture is decoded as far down as it goes
+    // once zlib alone has judged the whole of the data, which costs a part
+    // of decoding and converting it all.
+    if (!checked && request.corner && !request.whole && loader.find("Png") != std::string::npos &&
+        !IsInterlacedPng(loader, header))
+      checked = PngDataIsWhole(source);
     const bool largeInterlaced = IsInterlacedPng(loader, header) &&
                                  InterlacedFrameBytes(header) > kLargeInterlacedBytes;
     const bool fromFirstPass = plan.boxAcross >= 8 && plan.boxDown >= 8;
@@ -560,6 +650,12 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
                                      bytes);
         return kDuoframeVipsFailed;
       }
+    }
+    // The GIF decoder leaves what a short frame lacks black, without a word.
+    if (std::string reason;
+        loader.find("gif") != std::string::npos && !GifFrameComplete(source, reason)) {
+      error = "Cannot read picture: " + reason;
+      return kDuoframeVipsFailed;
     }
     if (isWebp) {
       ReadWebp(webp, header, plan, orientation, request, result);

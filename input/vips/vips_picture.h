@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 #include "duoframe/source_picture.h"
 #include "vips_boundary.h"
 

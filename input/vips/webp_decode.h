@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "box_reducer.h"
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 
 namespace duoframe {
 

@@ -371,17 +371,21 @@ TEST_F(ConvertTest, WriteFailuresNameTheFileAndTheReason) {
     EXPECT_TRUE(path == "in.bmp" || path == "out.prg") << path;
 }
 
-// Standard output as a shell hands it over: appended to, or a real pipe.
+// Standard output as a shell hands it over: appended to, or a real pipe;
+// whatever its name, it holds the file's bytes alone, -v listing on
+// standard error.
 TEST_F(ConvertTest, StandardOutputIsWrittenAsTheShellOpenedIt) {
   Input("in.bmp");
   const auto expected = Reference(At("in.bmp"), ConvertSettings{});
   RunResult r = RunShell(
-      "printf 'old\\n' > log.txt && \"$CONVERT\" in.bmp -o /dev/stdout >> log.txt &&"
-      " \"$CONVERT\" in.bmp -o /proc/self/fd/1 >> log.txt",
+      "printf 'old\\n' > log.txt && \"$CONVERT\" -v in.bmp -o /dev/stdout >> log.txt &&"
+      " \"$CONVERT\" -v in.bmp -o /proc/self/fd/1 >> log.txt &&"
+      " \"$CONVERT\" -v in.bmp -o - >> log.txt",
       folder_.path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "/dev/stdout\n/proc/self/fd/1\n-\n");
   Bytes log = {'o', 'l', 'd', '\n'};
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < 3; ++i)
     log.insert(log.end(), expected->executable.begin(), expected->executable.end());
   EXPECT_EQ(ReadBytes(At("log.txt")), log);
 
@@ -696,7 +700,7 @@ TEST_F(ConvertTest, VerboseListsEveryFileWritten) {
   // With a picture on standard output the list goes to standard error.
   r = Run({"-v", "-q", "-o", "a.raw", "-p", "-", "a.bmp"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "a.raw\n");
+  EXPECT_EQ(r.err, "a.raw\n-\n");
 }
 
 // "-" for standard input and output, as in a pipeline.
@@ -793,7 +797,9 @@ TEST_F(ConvertTest, EmptyEndlessAndStreamedInputs) {
   const Case cases[] = {
       {"\"$CONVERT\" -o e.prg empty.bmp", 1, "empty.bmp: file is empty.\n"},
       {"\"$CONVERT\" - -o e.prg < /dev/null", 1, "-: file is empty.\n"},
-      {"\"$CONVERT\" -o e.prg /dev/zero", 1, "/dev/zero: Bitmap image is not valid.\n"},
+      {"\"$CONVERT\" -o e.prg /dev/zero", 1,
+       "/dev/zero: This is not a picture format Duoframe reads (its first bytes match no known "
+       "format); it reads BMP, JPEG, PNG, GIF, WebP, TIFF and HEIF/AVIF.\n"},
       {"mkfifo f && { cat in.png > f & } && \"$CONVERT\" -o f.prg f", 0, ""},
       {"mkfifo g && { cat in.bmp > g & } && \"$CONVERT\" -o g.prg g", 0, ""},
   };

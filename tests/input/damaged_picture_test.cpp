@@ -63,6 +63,35 @@ test::Bytes ReadFixture(const std::string& path) {
   return test::Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// A GIF of a `width` x `height` frame on a screen of the same size, whose
+// LZW data holds `stored` pixels, one code each: with 7-bit pixels every code
+// is one byte while a clear code comes every 126 pixels. With `ended`, the
+// data closes with the end code; then, always, the block terminator and the
+// trailer, as a file cut and closed by a careless tool.
+test::Bytes Gif(int width, int height, int stored, bool ended) {
+  test::Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+  for (int v : {width, height}) gif.insert(gif.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+  gif.insert(gif.end(), {0x86, 0, 0});  // a global table of 128 colours
+  for (int i = 0; i < 128; ++i) gif.insert(gif.end(), {std::uint8_t(2 * i), 0x80, 0x40});
+  gif.insert(gif.end(), {',', 0, 0, 0, 0});
+  for (int v : {width, height}) gif.insert(gif.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+  gif.insert(gif.end(), {0, 7});
+  test::Bytes codes;
+  for (int i = 0; i < stored; ++i) {
+    if (i % 126 == 0) codes.push_back(128);  // clear
+    codes.push_back(static_cast<std::uint8_t>(i % 128));
+  }
+  if (ended) codes.push_back(129);
+  for (std::size_t at = 0; at < codes.size(); at += 255) {
+    const std::size_t size = std::min<std::size_t>(255, codes.size() - at);
+    gif.push_back(static_cast<std::uint8_t>(size));
+    gif.insert(gif.end(), codes.begin() + static_cast<std::ptrdiff_t>(at),
+               codes.begin() + static_cast<std::ptrdiff_t>(at + size));
+  }
+  gif.insert(gif.end(), {0, ';'});
+  return gif;
+}
+
 struct Damage {
   const char* kind;
   test::Bytes bytes;
@@ -77,6 +106,10 @@ std::vector<Damage> DamageTable() {
   const test::Bytes progressive = test::EncodeTestPicture(photo, ".jpg[Q=90,interlace]");
   const test::Bytes png = test::EncodeTestPicture(Photo(64, 48), ".png");
   const test::Bytes webp = test::EncodeTestPicture(Photo(64, 48), ".webp[Q=90]");
+  // Taller than the corner: its data below the corner is judged apart.
+  const test::Bytes tallPng = test::EncodeTestPicture(Photo(64, 900), ".png[compression=1]");
+  test::Bytes flipped = tallPng;
+  flipped[flipped.size() - 40] ^= 0x10;
   return {
       {"baseline JPEG, truncated",
        test::Bytes(baseline.begin(), baseline.begin() + baseline.size() / 2),
@@ -96,6 +129,18 @@ std::vector<Damage> DamageTable() {
        "Corrupt JPEG data: 3 extraneous bytes before marker 0x"},
       {"PNG, truncated", test::Bytes(png.begin(), png.begin() + png.size() / 2),
        "Cannot read picture: ", ""},
+      {"GIF, whole", Gif(64, 48, 64 * 48, true), "", ""},
+      {"GIF, data cut, closed with a terminator and the trailer", Gif(64, 48, 64 * 30, false),
+       "Cannot read picture: the GIF's frame is cut short: 18 of its 48 rows are missing", ""},
+      {"GIF, data ending before the frame's last pixel", Gif(64, 48, 64 * 48 - 1, true),
+       "Cannot read picture: the GIF's frame is cut short: 1 of its 48 rows are missing", ""},
+      {"GIF, screen of no pixels", Gif(0, 0, 0, true),
+       "Cannot read picture: the GIF's screen is 0x0", ""},
+      {"tall PNG, truncated below the corner",
+       test::Bytes(tallPng.begin(), tallPng.begin() + tallPng.size() * 9 / 10),
+       "Cannot read picture: ", ""},
+      {"tall PNG, a byte changed below the corner", flipped, "Cannot read picture: ", ""},
+      {"tall PNG, whole", tallPng, "", ""},
       {"WebP, truncated", test::Bytes(webp.begin(), webp.begin() + webp.size() * 2 / 3),
        "Cannot read picture: ", ""},
       // Found by fuzzing: frames whose partition data ends early, which

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "bmp_writer.h"
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 #include "duoframe/picture_reader.h"
 #include "picture_writer.h"
 

@@ -455,7 +455,7 @@ TEST(SourcePicture, BadFilesFailWithOneLineAndChangeNothing) {
       {"corrupt JPEG", corruptJpeg, "Cannot read picture: "},
       {"text",
        test::Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'},
-       "Bitmap image is not valid"},
+       "This looks like text, not a picture format Duoframe reads; it reads BMP, "},
       {"five bytes", test::Bytes{'B', 'M', 1, 2, 3}, "Stream read error"},
   };
   for (const BadFile& bad : cases) {

@@ -103,7 +103,9 @@ class CommandsTest : public QObject {
     QTest::newRow("five bytes") << WriteBytes(dir(), "short.bmp", "BM\0\0\0")
                                 << "Stream read error.";
     QTest::newRow("not a picture")
-        << WriteBytes(dir(), "notes.bmp", "Dear diary, today") << "Bitmap image is not valid.";
+        << WriteBytes(dir(), "notes.bmp", "Dear diary, today")
+        << "This looks like text, not a picture format Duoframe reads; it reads BMP, JPEG, PNG, "
+           "GIF, WebP, TIFF and HEIF/AVIF.";
     QImage png(8, 8, QImage::Format_RGB32);
     png.fill(Qt::red);
     const QString pngPath = dir().filePath("picture.png.bmp");

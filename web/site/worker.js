@@ -74,14 +74,17 @@ async function decodeInBrowser(blob, format) {
 
 async function open(m, file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const isBmp = bytes.length === 0 || (bytes[0] === 0x42 && bytes[1] === 0x4d);  // "BM"
-  if (isBmp) {
+  // A BMP file, an empty file, and a file that starts as no picture format
+  // go to the module's reader, which says what a file that is no picture
+  // looks like, in the words of the other programs.
+  const format = formatName(bytes);
+  if (format === 'BMP' || format === null) {
     putBytes(m, bytes);
     if (!m._df_load_bmp()) throw new Error(errorOf(m));
   } else {
     const damage = await checkPicture(bytes);
     if (damage) throw new Error('Cannot read picture: ' + damage);
-    const image = await decodeInBrowser(new Blob([bytes]), formatName(bytes));
+    const image = await decodeInBrowser(new Blob([bytes]), format);
     putBytes(m, new Uint8Array(image.data.buffer));
     if (!m._df_load_rgba(image.width, image.height)) throw new Error(errorOf(m));
   }

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bmp_picture.h"
-#include "byte_source.h"
+#include "duoframe/bmp_picture.h"
+#include "duoframe/byte_source.h"
 #include "duoframe/color_adjustments.h"
 #include "duoframe/disk_image.h"
 #include "duoframe/display.h"

@@ -15,7 +15,10 @@
 //
 // Errors are one line without a full stop: a BMP file fails with the BMP
 // reader's messages ("Cannot open file <path>", "Stream read error", "Bitmap
-// image is not valid"), as does a file that no reader recognises; a
+// image is not valid"); a file that no reader recognises with words that say
+// what it looks like and which formats are read ("This looks like a PDF
+// document, not a picture format Duoframe reads; it reads BMP, ...",
+// picture_signatures.h); a
 // recognised picture that cannot be decoded (corrupt, truncated, damaged so
 // that the decoder only warned, over the pixel limit) fails with "Cannot read
 // picture: <reason>"; a stream over the size limit with "Cannot read <name>:

@@ -14,6 +14,7 @@
 //   first page;
 // - a GIF frame outside its screen grows the screen the decoder paints, and
 //   counts as such.
+// A GIF whose screen has no pixels is refused here too.
 // Only the headers are read (for GIF, the frames' descriptors; for PNG the
 // compressed text is unpacked up to its limit), so a refusal costs no more
 // than reading them.
@@ -21,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 
 namespace duoframe {
 
