@@ -198,6 +198,19 @@ class PackedProgram : public ::testing::TestWithParam<Machine> {
   test::C64 machine_;
 };
 
+// RUN/STOP+RESTORE returns to BASIC without touching its zero page: what
+// RUN left there must be back when the viewer runs (the program's start and
+// end, the variables' and strings' pointers, the top of memory).
+TEST_P(PackedProgram, LeavesBasicsZeroPageAsRunLeftIt) {
+  const auto zeroPage = RandomBytes(0x100, 21);
+  std::copy(zeroPage.begin(), zeroPage.end(), machine_.ram.begin());
+  ASSERT_NO_FATAL_FAILURE(Start(test::PatternImage(3)));
+  // $02 is the viewer's own: BASIC and the KERNAL never use it.
+  for (int address = 0x03; address < 0x100; ++address) {
+    EXPECT_EQ(machine_.ram[address], zeroPage[address]) << "zero page $" << std::hex << address;
+  }
+}
+
 TEST_P(PackedProgram, UnpacksThePictureWhereTheViewerShowsIt) {
   const auto randomImage = [](int distinct) {
     IfliImageBytes image{};
