@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "duoframe/lz_pack.h"
+#include "duoframe/packable_image.h"
 
 namespace duoframe {
 namespace {
@@ -71,7 +72,8 @@ std::span<const std::uint8_t> PackedProgramCode() {
   return std::span(kPackedViewerBytes).first(WordAt(kPackedEndOffset) - kLoadAddress);
 }
 
-std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
+std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& shownImage) {
+  const IfliImageBytes image = PackableImage(shownImage);
   const std::span<const std::uint8_t> plain = PackedProgramCode();
   std::vector<PackBlock> blocks = {ViewerBlock()};
   for (const ImageBlock& b : kImageBlocks) {
