@@ -17,11 +17,10 @@ constexpr std::uint8_t kPackedViewerBytes[] = {
 #include "packed_viewer_bytes.inc"
 };
 
-constexpr std::uint16_t kLoadAddress = 0x0801;
 // The two bytes at $080D that tell the unpacker where the packed data ends.
 // As assembled, they hold the address of the viewer's part: its address
 // (a word), then its code, packed with the picture.
-constexpr std::size_t kPackedEndOffset = 0x080D - kLoadAddress;
+constexpr std::size_t kPackedEndOffset = kPackedEndPointer - kLoadAddress;
 
 std::uint16_t WordAt(std::size_t offset) {
   return static_cast<std::uint16_t>(kPackedViewerBytes[offset] | kPackedViewerBytes[offset + 1] << 8);
@@ -43,9 +42,9 @@ struct ImageBlock {
   std::uint16_t address;
 };
 constexpr ImageBlock kImageBlocks[] = {
-    {kIfliFrameSize, kIfliFrameSize, 0xC000},
-    {0, kIfliFrameSize, 0x4000},
-    {kIfliColorRamStart, kCellCount, 0x8B00},
+    {kIfliFrameSize, kIfliFrameSize, kFrameBBank},
+    {0, kIfliFrameSize, kFrameABank},
+    {kIfliColorRamStart, kCellCount, kPackedColorCells},
 };
 
 // The unpacker's time for a stream, in cycles, from what the stream holds:

@@ -49,6 +49,7 @@
 ; the KERNAL leave alone.
 
         .cpu "6502"
+        .include "c64_memory_map.inc"
 
 border          = $d020
 background      = $d021
@@ -59,8 +60,7 @@ memory_setup    = $d018
 sprites_on      = $d015
 cia2_port_a     = $dd00
 processor_port  = $01
-color_ram       = $d800
-color_cells     = $8b00         ; where the colour cells are unpacked
+color_cells     = packed_color_cells ; where the colour cells are unpacked
 
 first_line      = $38           ; raster line 56: no other line has these low bits
 steps           = 207           ; one step a raster line, lines 56-262
@@ -68,7 +68,7 @@ steps           = 207           ; one step a raster line, lines 56-262
 ; Zero page while unpacking (saved in the tape buffer meanwhile).
 zp_first        = $02
 zp_bytes        = $60 - zp_first
-zp_saved        = $033c         ; the tape buffer, 192 bytes
+zp_saved        = tape_buffer   ; 192 bytes
 bit_buffer      = $02           ; bits not yet used, a 1 behind them
 read            = $03           ; packed data: the next byte is read at read - 1
 write           = $05           ; the next byte is written at write - 1
@@ -82,7 +82,7 @@ recent_high     = $40           ; high bytes
 ; Zero page while the viewer runs.
 last_line       = $02           ; low byte of the last raster line of a frame
 
-        * = $0801
+        * = load_address
 
         .word basic_end, 10
         .byte $9e               ; SYS
@@ -93,6 +93,7 @@ basic_end
 
 packed_end
         .word viewer_part       ; $080D: set by the writer
+        .cerror packed_end != packed_end_pointer, "the writer sets the word at packed_end_pointer"
 
 start
         sei
@@ -450,7 +451,7 @@ gamma_wide                      ; the carry is bit 8
 
 viewer_part
         .word viewer
-        .logical $9000
+        .logical packed_viewer
 viewer
         ldx #zp_bytes - 1       ; BASIC's zero page as it was
 -       lda zp_saved,x
@@ -568,18 +569,18 @@ pass    .macro bank, scroll, filler_cycles
         .endm
 
 show_pal
-        #pass $02, $98, 2       ; frame A
-        #pass $00, $99, 2       ; frame B
+        #pass 3 - frame_a_bank / $4000, $98, 2 ; frame A
+        #pass 3 - frame_b_bank / $4000, $99, 2 ; frame B
         jmp show_pal
 
 show_old_ntsc
-        #pass $02, $98, 3
-        #pass $00, $99, 3
+        #pass 3 - frame_a_bank / $4000, $98, 3
+        #pass 3 - frame_b_bank / $4000, $99, 3
         jmp show_old_ntsc
 
 show_ntsc
-        #pass $02, $98, 4
-        #pass $00, $99, 4
+        #pass 3 - frame_a_bank / $4000, $98, 4
+        #pass 3 - frame_b_bank / $4000, $99, 4
         jmp show_ntsc
 
 code_end

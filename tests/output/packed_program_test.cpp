@@ -228,8 +228,8 @@ TEST_P(PackedProgram, UnpacksThePictureWhereTheViewerShowsIt) {
     ASSERT_NO_FATAL_FAILURE(Start(image));
     // The image as the viewer finds it: the banks, the colour RAM.
     IfliImageBytes shown{};
-    std::copy_n(machine_.ram.begin() + 0x4000, kIfliFrameSize, shown.begin());
-    std::copy_n(machine_.ram.begin() + 0xC000, kIfliFrameSize, shown.begin() + kIfliFrameSize);
+    std::copy_n(machine_.ram.begin() + kFrameABank, kIfliFrameSize, shown.begin());
+    std::copy_n(machine_.ram.begin() + kFrameBBank, kIfliFrameSize, shown.begin() + kIfliFrameSize);
     std::copy_n(machine_.colorRam.begin(), kCellCount, shown.begin() + kIfliColorRamStart);
     RenderC64Frames(image, kStandardPalette, (*expected)[0], (*expected)[1]);
     RenderC64Frames(shown, kStandardPalette, (*frames)[0], (*frames)[1]);
