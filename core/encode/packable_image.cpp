@@ -81,57 +81,68 @@ class Chooser {
   }
 
  private:
+  // The bytes a byte may repeat, and what repeating each is worth.
   struct References {
-    std::array<int, 3> offsets{};
+    std::array<int, 12> offsets{};
+    std::array<std::uint8_t, 12> values{};
+    std::array<int, 12> worth{};
     int count = 0;
     void Add(int offset) { offsets[count++] = offset; }
   };
 
-  // Written before the screen byte: the same one in frame B, in the line
-  // above (the screen above it in memory) and of the next cell.
-  static References ScreenReferences(int frame, int cell, int line) {
+  // Written before the screen byte: the same one in frame B, in the lines
+  // above (the screens above it in memory), of the next cell and of the cell
+  // below.
+  References ScreenReferences(int frame, int cell, int line) const {
     References r;
     const int at = ScreenOffset(frame, line, cell);
     if (frame == 0) r.Add(at + kOtherFrame);
-    if (line + 1 < kCellLines) r.Add(ScreenOffset(frame, line + 1, cell));
+    for (int above = line + 1; above < kCellLines; ++above) r.Add(ScreenOffset(frame, above, cell));
     r.Add(at + 1);
-    return r;
+    if (cell + kCellColumns < kCellCount) r.Add(at + kCellColumns);
+    return Weighed(at, r);
   }
   // Written before the bitmap byte: the same one in frame B, the next line's
   // and the next cell's.
-  static References BitmapReferences(int frame, int cell, int line) {
+  References BitmapReferences(int frame, int cell, int line) const {
     References r;
     const int at = BitmapOffset(frame, cell, line);
     if (frame == 0) r.Add(at + kOtherFrame);
     r.Add(at + 1);
     r.Add(at + kCellLines);
+    return Weighed(at, r);
+  }
+
+  // Repeating a reference at `at` is worth 1, and 2 more for each byte
+  // written just before that repeats the byte at the same distance (up to
+  // 64): a byte that carries a match on is worth more than one that would
+  // start a new one.
+  References Weighed(int at, References r) const {
+    constexpr int kLookBack = 64;
+    for (int i = 0; i < r.count; ++i) {
+      r.values[i] = out_[r.offsets[i]];
+      const int distance = r.offsets[i] - at;
+      const int end = std::min(kLookBack, static_cast<int>(kIfliImageSize) - 1 - at - distance);
+      int k = 1;
+      while (k <= end && out_[at + k] == out_[at + k + distance]) ++k;
+      r.worth[i] = 1 + 2 * (k - 1);
+    }
     return r;
   }
 
-  // How well `value` at `at` repeats the references: for each it equals, 1,
-  // and 2 for each byte written just before that repeats the byte at the
-  // same distance (up to 64): a byte that carries a match on is worth more
-  // than one that would start a new one.
-  int Agreement(int at, std::uint8_t value, const References& r) const {
-    constexpr int kLookBack = 64;
+  static int Agreement(std::uint8_t value, const References& r) {
     int score = 0;
-    for (int i = 0; i < r.count; ++i) {
-      if (out_[r.offsets[i]] != value) continue;
-      score += 1;
-      const int distance = r.offsets[i] - at;
-      const int end = std::min(kLookBack, static_cast<int>(kIfliImageSize) - 1 - at - distance);
-      for (int k = 1; k <= end && out_[at + k] == out_[at + k + distance]; ++k) score += 2;
-    }
+    for (int i = 0; i < r.count; ++i) score += r.values[i] == value ? r.worth[i] : 0;
     return score;
   }
 
   // A byte nobody sees: the reference it repeats best, or as it is.
   void ChooseFree(int offset, const References& r) {
     std::uint8_t best = out_[offset];
-    int bestScore = Agreement(offset, best, r);
+    int bestScore = Agreement(best, r);
     for (int i = 0; i < r.count; ++i) {
-      const std::uint8_t v = out_[r.offsets[i]];
-      const int score = Agreement(offset, v, r);
+      const std::uint8_t v = r.values[i];
+      const int score = Agreement(v, r);
       if (score > bestScore) {
         best = v;
         bestScore = score;
@@ -174,14 +185,14 @@ class Chooser {
     candidate[0] = true;
     for (const int c : colors) candidate[c] = true;
     for (int i = 0; i < screenRefs.count; ++i) {
-      candidate[out_[screenRefs.offsets[i]] >> 4] = true;
-      candidate[out_[screenRefs.offsets[i]] & 0x0F] = true;
+      candidate[screenRefs.values[i] >> 4] = true;
+      candidate[screenRefs.values[i] & 0x0F] = true;
     }
 
     std::uint8_t bestScreen = screen, bestBits = bits;
     int best = -1;
     const auto consider = [&](std::uint8_t s, std::uint8_t b) {
-      const int score = Agreement(screenAt, s, screenRefs) + Agreement(bitmapAt, b, bitmapRefs);
+      const int score = Agreement(s, screenRefs) + Agreement(b, bitmapRefs);
       if (score > best) {
         best = score;
         bestScreen = s;
@@ -218,7 +229,7 @@ class Chooser {
         if (!possible) continue;
         consider(s, fallback);
         for (int i = 0; i < bitmapRefs.count; ++i) {
-          const std::uint8_t b = out_[bitmapRefs.offsets[i]];
+          const std::uint8_t b = bitmapRefs.values[i];
           bool fits = true;
           for (int pixel = 0; pixel < 4; ++pixel) fits = fits && (allowed[pixel] >> PairAt(b, pixel) & 1);
           if (fits) consider(s, b);

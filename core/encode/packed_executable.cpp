@@ -61,12 +61,13 @@ std::uint64_t UnpackCycles(const UnpackTally& t) {
 // What a C64 user waits for is the load and the unpacking together. A stock
 // 1541 loads about 2.6 s a kilobyte: a byte costs as long as 2,500 cycles
 // of unpacking, a bit about 310, while a match costs the unpacker 100-140
-// cycles besides its bits. So the parse counts a match one bit dearer, and
-// only a packing that unpacks slower than kSlowUnpack (data with many short
+// cycles besides its bits. So the parse counts a match one bit dearer. A
+// packing that would unpack slower than kSlowUnpack (data with many short
 // matches, such as a few byte values at random) is packed again with dearer
-// matches: of those, the one with the least load and unpack time is kept.
-// The last penalty keeps such data mostly in stored runs, which unpack
-// fastest, 18 cycles a byte.
+// matches, the first within that time kept, else the one with the least
+// load and unpack time: with a fast loader the unpacking is most of the
+// wait. The last penalty keeps such data mostly in stored runs, which
+// unpack fastest, 18 cycles a byte.
 constexpr std::uint64_t kLoadCyclesPerByte = 2'500;
 constexpr std::uint64_t kSlowUnpack = 3'000'000;  // cycles: 3 s on PAL
 constexpr int kMatchPenalties[] = {1, 4, 8, 24};
@@ -105,7 +106,7 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& shownImag
     if (!whole) throw std::logic_error("the packed program does not unpack its picture: " + error);
     const std::uint64_t unpack = UnpackCycles(tally);
     const std::uint64_t time = unpack + kLoadCyclesPerByte * candidate.size();
-    if (packed.empty() || time < bestTime) {
+    if (packed.empty() || time < bestTime || unpack <= kSlowUnpack) {
       packed = std::move(candidate);
       bestTime = time;
     }
