@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace duoframe {
@@ -123,11 +124,27 @@ class Chooser {
       r.values[i] = out_[r.offsets[i]];
       const int distance = r.offsets[i] - at;
       const int end = std::min(kLookBack, static_cast<int>(kIfliImageSize) - 1 - at - distance);
-      int k = 1;
-      while (k <= end && out_[at + k] == out_[at + k + distance]) ++k;
-      r.worth[i] = 1 + 2 * (k - 1);
+      r.worth[i] = 1 + 2 * RepeatedBefore(at, distance, end);
     }
     return r;
+  }
+
+  // How many of the `most` bytes after `at` equal those `distance` further
+  // on, up to the first that does not: eight bytes a compare.
+  int RepeatedBefore(int at, int distance, int most) const {
+    int k = 0;
+    while (k < most) {
+      std::uint64_t a = 0, b = 0;
+      const int n = std::min(8, most - k);
+      std::memcpy(&a, out_.data() + at + 1 + k, static_cast<std::size_t>(n));
+      std::memcpy(&b, out_.data() + at + 1 + k + distance, static_cast<std::size_t>(n));
+      if (a != b) {
+        const std::uint64_t x = a ^ b;  // the first byte is the lowest on a little-endian machine
+        return k + (std::endian::native == std::endian::little ? std::countr_zero(x) : std::countl_zero(x)) / 8;
+      }
+      k += n;
+    }
+    return k;
   }
 
   static int Agreement(std::uint8_t value, const References& r) {
@@ -181,18 +198,17 @@ class Chooser {
 
     const References screenRefs = ScreenReferences(frame, cell, line);
     const References bitmapRefs = BitmapReferences(frame, cell, line);
-    std::array<bool, 16> candidate{};
-    candidate[0] = true;
-    for (const int c : colors) candidate[c] = true;
+    unsigned candidates = 1;  // colour numbers as bits
+    for (const int c : colors) candidates |= 1u << c;
     for (int i = 0; i < screenRefs.count; ++i) {
-      candidate[screenRefs.values[i] >> 4] = true;
-      candidate[screenRefs.values[i] & 0x0F] = true;
+      candidates |= 1u << (screenRefs.values[i] >> 4);
+      candidates |= 1u << (screenRefs.values[i] & 0x0F);
     }
 
     std::uint8_t bestScreen = screen, bestBits = bits;
     int best = -1;
-    const auto consider = [&](std::uint8_t s, std::uint8_t b) {
-      const int score = Agreement(s, screenRefs) + Agreement(b, bitmapRefs);
+    const auto consider = [&](std::uint8_t s, int screenScore, std::uint8_t b) {
+      const int score = screenScore + Agreement(b, bitmapRefs);
       if (score > best) {
         best = score;
         bestScreen = s;
@@ -205,34 +221,41 @@ class Chooser {
         if (ColorOf(PairAt(b, pixel), s, newColorRam) != colors[pixel]) return false;
       return true;
     };
-    if (shows(screen, bits)) consider(screen, bits);
-    for (int high = 0; high < 16; ++high) {
-      if (!candidate[high]) continue;
-      for (int low = 0; low < 16; ++low) {
-        if (!candidate[low]) continue;
+    if (shows(screen, bits)) consider(screen, Agreement(screen, screenRefs), bits);
+    // The colours only a screen nibble can show: the pair of nibbles must
+    // hold them all.
+    unsigned needed = 0;
+    std::array<int, 4> fixedPairs{};  // 00 and 11, as bits 0 and 3
+    for (int pixel = 0; pixel < 4; ++pixel) {
+      const int c = colors[pixel];
+      fixedPairs[pixel] = (c == 0 ? 1 : 0) | (c == newColorRam ? 8 : 0);
+      if (fixedPairs[pixel] == 0) needed |= 1u << c;
+    }
+    for (unsigned highs = candidates; highs != 0; highs &= highs - 1) {
+      const int high = std::countr_zero(highs);
+      const unsigned left = needed & ~(1u << high);  // for the low nibble
+      if (std::popcount(left) > 1) continue;
+      for (unsigned lows = left != 0 ? left : candidates; lows != 0; lows &= lows - 1) {
+        const int low = std::countr_zero(lows);
         const auto s = static_cast<std::uint8_t>(high << 4 | low);
-        // The pairs each pixel may take, as a mask of four bits.
+        // The pairs each pixel may take, as a mask of four bits; every pixel
+        // has one, as the nibbles hold the colours needed.
         std::array<int, 4> allowed{};
-        bool possible = true;
         std::uint8_t fallback = 0;
         for (int pixel = 0; pixel < 4; ++pixel) {
-          for (int pair = 0; pair < 4; ++pair)
-            if (ColorOf(pair, s, newColorRam) == colors[pixel]) allowed[pixel] |= 1 << pair;
-          if (allowed[pixel] == 0) {
-            possible = false;
-            break;
-          }
+          const int c = colors[pixel];
+          allowed[pixel] = fixedPairs[pixel] | (c == high ? 2 : 0) | (c == low ? 4 : 0);
           const int own = PairAt(bits, pixel);
           const int pair = allowed[pixel] >> own & 1 ? own : std::countr_zero(static_cast<unsigned>(allowed[pixel]));
           fallback = static_cast<std::uint8_t>(fallback | pair << (6 - 2 * pixel));
         }
-        if (!possible) continue;
-        consider(s, fallback);
+        const int screenScore = Agreement(s, screenRefs);
+        consider(s, screenScore, fallback);
         for (int i = 0; i < bitmapRefs.count; ++i) {
           const std::uint8_t b = bitmapRefs.values[i];
           bool fits = true;
           for (int pixel = 0; pixel < 4; ++pixel) fits = fits && (allowed[pixel] >> PairAt(b, pixel) & 1);
-          if (fits) consider(s, b);
+          if (fits) consider(s, screenScore, b);
         }
       }
     }
