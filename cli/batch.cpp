@@ -63,7 +63,7 @@ class Reporter {
 
   void Summary() {
     std::lock_guard lock(mutex_);
-    Check(std::fprintf(out_, "%zu converted, %zu failed\n", done_ - failures_, failures_) >= 0);
+    Check(std::fprintf(out_, "%s\n", SummaryLine(done_ - failures_, failures_).c_str()) >= 0);
     Check(std::fflush(out_) == 0);
   }
 
@@ -116,6 +116,10 @@ std::string Duration(double seconds) {
 }
 
 }  // namespace
+
+std::string SummaryLine(std::size_t converted, std::size_t failed) {
+  return std::to_string(converted) + " converted, " + std::to_string(failed) + " failed";
+}
 
 std::string ProgressLine(std::size_t done, std::size_t total, std::size_t failures,
                          double elapsedSeconds) {

@@ -78,6 +78,10 @@ std::string ProgressLine(std::size_t done, std::size_t total, std::size_t failur
 int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& options,
                    std::FILE* errors);
 
+// The summary line of a batch, "N converted, M failed". A disk's batch says it
+// only once the disk is written.
+std::string SummaryLine(std::size_t converted, std::size_t failed);
+
 // Writes the disk of -f d64 (plan.diskPath, "-" for standard output) with
 // one picture program per image, named as planned; returns the writer's
 // message, or an empty string on success.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -16,7 +17,9 @@
 
 #include "batch.h"
 #include "duoframe/atomic_save.h"
+#include "duoframe/disk_image.h"
 #include "duoframe/huge_page_memory.h"
+#include "duoframe/ifli_files.h"
 #include "duoframe/message.h"
 #include "duoframe/palette_reader.h"
 #include "duoframe/settings_text.h"
@@ -53,19 +56,25 @@ int PrintText(const std::string& text) {
   return kExitFailed;
 }
 
-// The disk of -f d64, once every picture is there.
+int Failed(const std::string& error) {
+  std::fprintf(stderr, "duoframe-convert: %s\n",
+               duoframe::EscapeControls(duoframe::WithFullStop(error)).c_str());
+  return kExitFailed;
+}
+
+// The disk of -f d64, once every picture is there; the batch's summary
+// follows only a disk written.
 int WriteDisk(const duoframe::cli::ConversionPlan& plan,
-              const std::vector<duoframe::IfliImageBytes>& images, std::FILE* listWritten) {
+              const std::vector<duoframe::IfliImageBytes>& images, std::FILE* listWritten,
+              bool showSummary) {
   const std::string error = duoframe::cli::WriteDiskOf(plan, images);
-  if (!error.empty()) {
-    std::fprintf(stderr, "duoframe-convert: %s\n",
-                 duoframe::EscapeControls(duoframe::WithFullStop(error)).c_str());
-    return kExitFailed;
-  }
+  if (!error.empty()) return Failed(error);
   if (listWritten != nullptr) {
     std::fprintf(listWritten, "%s\n", plan.diskPath.c_str());
     std::fflush(listWritten);
   }
+  if (showSummary)
+    std::fprintf(stderr, "%s\n", duoframe::cli::SummaryLine(images.size(), 0).c_str());
   return kExitConverted;
 }
 
@@ -119,16 +128,28 @@ int Run(int argc, char** argv) {
   batch.showProgress = !options.quiet && plan.jobs.size() > 1 && ::isatty(STDERR_FILENO) == 1;
   batch.showSummary = !options.quiet && plan.jobs.size() > 1;
   if (options.verbose) batch.listWritten = ListingStream(plan);
-  std::vector<duoframe::IfliImageBytes> diskImages;
-  if (duoframe::IsDiskImage(options.format)) {
-    diskImages.resize(plan.jobs.size());
-    batch.keptImages = &diskImages;
+  if (!duoframe::IsDiskImage(options.format))
+    return RunConversions(plan.jobs, batch, stderr) != 0 ? kExitFailed : kExitConverted;
+  // Plain programs are all the same size: a disk they do not fit on is
+  // refused before converting; packed ones once they are made.
+  if (options.format == duoframe::OutputFormat::kDiskImage) {
+    const std::vector<std::size_t> sizes(plan.jobs.size(), duoframe::kExecutableFileSize);
+    if (const std::string refusal = duoframe::DiskSpaceError(sizes); !refusal.empty())
+      return Failed(refusal);
   }
+  std::vector<duoframe::IfliImageBytes> diskImages(plan.jobs.size());
+  batch.keptImages = &diskImages;
+  const bool showSummary = batch.showSummary;
+  batch.showSummary = false;
   const int failures = RunConversions(plan.jobs, batch, stderr);
-  if (failures != 0) return kExitFailed;
-  if (duoframe::IsDiskImage(options.format))
-    return WriteDisk(plan, diskImages, batch.listWritten);
-  return kExitConverted;
+  if (failures != 0) {
+    const std::size_t failed = std::min(static_cast<std::size_t>(failures), plan.jobs.size());
+    if (showSummary)
+      std::fprintf(stderr, "%s\n", SummaryLine(plan.jobs.size() - failed, failed).c_str());
+    return Failed("No disk written: " + std::to_string(failed) + " of " +
+                  std::to_string(plan.jobs.size()) + " pictures failed");
+  }
+  return WriteDisk(plan, diskImages, batch.listWritten, showSummary);
 }
 
 }  // namespace

@@ -93,11 +93,6 @@ std::string Place(const std::string& given, const char* folderExtension,
 std::string PlanDisk(const CliOptions& options, ConversionPlan& plan) {
   const auto& inputs = options.inputs;
   plan.diskFormat = options.format;
-  const int needed = static_cast<int>(inputs.size()) * BlocksForFile(kExecutableFileSize);
-  if (options.format == OutputFormat::kDiskImage && needed > kDiskFreeBlocks)
-    return std::to_string(inputs.size()) + " pictures need " + std::to_string(needed) +
-           " blocks, a D64 disk holds " + std::to_string(kDiskFreeBlocks) + " (" +
-           std::to_string(kDiskFreeBlocks / BlocksForFile(kExecutableFileSize)) + " pictures)";
   std::error_code ec;
   const fs::path first = inputs.front() == kStandardStream ? fs::path("picture") : fs::path(inputs.front());
   const std::string folderName = fs::absolute(first, ec).parent_path().filename().string();

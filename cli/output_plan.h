@@ -38,11 +38,11 @@ struct ConversionPlan {
 // a link), two outputs that are the same file, a folder path that is an
 // existing non-folder, a file path for several inputs, a preview or picture
 // name with an extension other than .png or .bmp, standard input among
-// several inputs or without -o, more pictures than a D64 disk holds. With
+// several inputs or without -o. With
 // -f d64 every input goes onto one disk: -o names it (a folder gets it named
 // after the first input, or after the inputs' folder when several), else it
-// goes beside the first input. Packed programs differ in size: whether they
-// fit is known only once they are made (the disk writer refuses them then).
+// goes beside the first input. Whether the programs fit on the disk is
+// checked apart (DiskSpaceError, disk_image.h).
 // Reads the file system but changes nothing.
 ConversionPlan PlanConversions(const CliOptions& options);
 

@@ -16,6 +16,7 @@
 #include <array>
 #include <cctype>
 #include <set>
+#include <utility>
 
 #include "duoframe/disk_image.h"
 
@@ -93,6 +94,55 @@ void PutName(std::uint8_t* out, std::string_view name) {
   std::copy_n(name.begin(), std::min(name.size(), kDiskNameLength), out);
 }
 
+// The code point at `at` of UTF-8 text, moving `at` past it; a byte that
+// does not start a well-formed sequence is taken alone, as Latin-1.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  const int length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+  if (length > 1 && lead < 0xF5 && at + static_cast<std::size_t>(length) <= text.size()) {
+    char32_t c = lead & (0x7F >> length);
+    bool valid = true;
+    for (int i = 1; i < length; ++i) {
+      valid = valid && (byte(at + static_cast<std::size_t>(i)) & 0xC0) == 0x80;
+      c = c << 6 | (byte(at + static_cast<std::size_t>(i)) & 0x3F);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid && c >= smallest[length] && c < 0x110000) {
+      at += static_cast<std::size_t>(length);
+      return c;
+    }
+  }
+  ++at;
+  return lead;
+}
+
+// Directory blocks for `files` entries.
+std::size_t DirectoryBlocks(std::size_t files) {
+  return std::max<std::size_t>(1, (files + kEntriesPerBlock - 1) / kEntriesPerBlock);
+}
+
+constexpr char32_t kCombiningMarks = 0x300, kCombiningMarksEnd = 0x370;
+
+// The letters of the Latin-1 and Latin Extended-A blocks (U+00C0-U+017F)
+// without their accents, upper case; digits stand for the letters written
+// with two: 1 AE, 2 TH, 3 SS, 4 IJ, 5 OE. `-` for the two signs among them.
+constexpr std::string_view kBaseLetters =
+    "AAAAAA1CEEEEIIIIDNOOOOO-OUUUUY23"
+    "AAAAAA1CEEEEIIIIDNOOOOO-OUUUUY2Y"
+    "AAAAAACCCCCCCCDDDDEEEEEEEEEEGGGGGGGGHHHHIIIIIIIIII44JJKKKLLLLLLLLLL"
+    "NNNNNNNNNOOOOOO55RRRRRRSSSSSSSSTTTTTTUUUUUUUUUUUUWWYYYZZZZZZS";
+
+// A character beyond ASCII as the letters a C64 name can hold: a Latin
+// letter as its base letter(s), anything else as one `-`.
+std::string_view BaseLetters(char32_t c) {
+  constexpr char32_t kFirst = 0xC0;
+  if (c < kFirst || c >= kFirst + kBaseLetters.size()) return "-";
+  constexpr std::string_view kPairs[] = {"AE", "TH", "SS", "IJ", "OE"};
+  const std::string_view letter = kBaseLetters.substr(c - kFirst, 1);
+  return letter[0] >= '1' && letter[0] <= '5' ? kPairs[letter[0] - '1'] : letter;
+}
+
 }  // namespace
 
 int SectorsOnTrack(int track) {
@@ -112,19 +162,39 @@ int BlocksForFile(std::size_t size) {
   return static_cast<int>(std::max<std::size_t>(1, (size + kDataPerBlock - 1) / kDataPerBlock));
 }
 
+std::string DiskSpaceError(std::span<const std::size_t> fileSizes) {
+  int needed = 0;
+  std::size_t fitting = 0;
+  for (std::size_t i = 0; i < fileSizes.size(); ++i) {
+    needed += BlocksForFile(fileSizes[i]);
+    const auto directorySectors = static_cast<std::size_t>(SectorsOnTrack(kDirectoryTrack) - 1);
+    if (fitting == i && needed <= kDiskFreeBlocks && DirectoryBlocks(i + 1) <= directorySectors) fitting = i + 1;
+  }
+  if (fitting == fileSizes.size()) return {};
+  return std::to_string(fileSizes.size()) + " pictures need " + std::to_string(needed) +
+         " blocks, a D64 disk holds " + std::to_string(kDiskFreeBlocks) + " (" + std::to_string(fitting) +
+         " pictures)";
+}
+
 std::string DiskName(std::string_view text, std::string_view fallback) {
   std::string name;
-  for (const char c : text) {
-    if (name.size() == kDiskNameLength) break;
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) && u < 0x80) {
-      name += static_cast<char>(std::toupper(u));
-    } else if (c == ' ' || c == '-' || c == '.' || c == '+') {
-      name += c;
+  for (std::size_t at = 0; at < text.size() && name.size() < kDiskNameLength;) {
+    const char32_t c = NextCodePoint(text, at);
+    if (c >= kCombiningMarks && c < kCombiningMarksEnd) continue;  // accents of a letter before
+    if (c < 0x80) {
+      const auto u = static_cast<unsigned char>(c);
+      if (std::isalnum(u)) {
+        name += static_cast<char>(std::toupper(u));
+      } else if (c == ' ' || c == '-' || c == '.' || c == '+') {
+        name += static_cast<char>(c);
+      } else {
+        name += '-';
+      }
     } else {
-      name += '-';
+      name += BaseLetters(c);
     }
   }
+  name.resize(std::min(name.size(), kDiskNameLength));
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name.empty() ? std::string(fallback) : name;
 }
@@ -148,16 +218,13 @@ std::vector<std::string> UniqueDiskNames(const std::vector<std::string>& names) 
 
 bool BuildDiskImage(std::string_view diskName, const std::vector<DiskFile>& files,
                     std::vector<std::uint8_t>& image, std::string& error) {
-  int needed = 0;
-  for (const DiskFile& file : files) needed += BlocksForFile(file.bytes.size());
-  const std::size_t directoryBlocks = std::max<std::size_t>(
-      1, (files.size() + kEntriesPerBlock - 1) / kEntriesPerBlock);
-  if (needed > kDiskFreeBlocks ||
-      directoryBlocks > static_cast<std::size_t>(SectorsOnTrack(kDirectoryTrack) - 1)) {
-    error = "the pictures need " + std::to_string(needed) + " blocks, a disk holds " +
-            std::to_string(kDiskFreeBlocks);
+  std::vector<std::size_t> sizes;
+  for (const DiskFile& file : files) sizes.push_back(file.bytes.size());
+  if (std::string refusal = DiskSpaceError(sizes); !refusal.empty()) {
+    error = std::move(refusal);
     return false;
   }
+  const std::size_t directoryBlocks = DirectoryBlocks(files.size());
 
   std::vector<std::uint8_t> disk(kDiskImageSize, 0);
   auto at = [&](Block b) { return disk.data() + BlockOffset(b.track, b.sector); };

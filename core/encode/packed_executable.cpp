@@ -6,8 +6,10 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "duoframe/lz_pack.h"
+#include "duoframe/packable_image.h"
 
 namespace duoframe {
 namespace {
@@ -16,11 +18,10 @@ constexpr std::uint8_t kPackedViewerBytes[] = {
 #include "packed_viewer_bytes.inc"
 };
 
-constexpr std::uint16_t kLoadAddress = 0x0801;
 // The two bytes at $080D that tell the unpacker where the packed data ends.
 // As assembled, they hold the address of the viewer's part: its address
 // (a word), then its code, packed with the picture.
-constexpr std::size_t kPackedEndOffset = 0x080D - kLoadAddress;
+constexpr std::size_t kPackedEndOffset = kPackedEndPointer - kLoadAddress;
 
 std::uint16_t WordAt(std::size_t offset) {
   return static_cast<std::uint16_t>(kPackedViewerBytes[offset] | kPackedViewerBytes[offset + 1] << 8);
@@ -42,9 +43,9 @@ struct ImageBlock {
   std::uint16_t address;
 };
 constexpr ImageBlock kImageBlocks[] = {
-    {kIfliFrameSize, kIfliFrameSize, 0xC000},
-    {0, kIfliFrameSize, 0x4000},
-    {kIfliColorRamStart, kCellCount, 0x8B00},
+    {kIfliFrameSize, kIfliFrameSize, kFrameBBank},
+    {0, kIfliFrameSize, kFrameABank},
+    {kIfliColorRamStart, kCellCount, kPackedColorCells},
 };
 
 // The unpacker's time for a stream, in cycles, from what the stream holds:
@@ -57,13 +58,19 @@ std::uint64_t UnpackCycles(const UnpackTally& t) {
          16 * t.matchBytes + 47'000;
 }
 
-// The picture is on screen about 0.05 s after the unpacking ends.
-constexpr std::uint64_t kUnpackBudget = 2'800'000;  // cycles: 2.84 s on PAL
-// The match penalties tried in turn, the smallest program first; the first
-// that unpacks within the budget is kept. Photos take the first or the
-// second; the last leaves data with many short matches (a few byte values at
-// random) mostly in stored runs, which unpack fastest, 18 cycles a byte.
-constexpr int kMatchPenalties[] = {2, 4, 6, 24};
+// What a C64 user waits for is the load and the unpacking together. A stock
+// 1541 loads about 2.6 s a kilobyte: a byte costs as long as 2,500 cycles
+// of unpacking, a bit about 310, while a match costs the unpacker 100-140
+// cycles besides its bits. So the parse counts a match one bit dearer. A
+// packing that would unpack slower than kSlowUnpack (data with many short
+// matches, such as a few byte values at random) is packed again with dearer
+// matches, the first within that time kept, else the one with the least
+// load and unpack time: with a fast loader the unpacking is most of the
+// wait. The last penalty keeps such data mostly in stored runs, which
+// unpack fastest, 18 cycles a byte.
+constexpr std::uint64_t kLoadCyclesPerByte = 2'500;
+constexpr std::uint64_t kSlowUnpack = 3'000'000;  // cycles: 3 s on PAL
+constexpr int kMatchPenalties[] = {1, 4, 8, 24};
 
 }  // namespace
 
@@ -71,7 +78,8 @@ std::span<const std::uint8_t> PackedProgramCode() {
   return std::span(kPackedViewerBytes).first(WordAt(kPackedEndOffset) - kLoadAddress);
 }
 
-std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
+std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& shownImage) {
+  const IfliImageBytes image = PackableImage(shownImage);
   const std::span<const std::uint8_t> plain = PackedProgramCode();
   std::vector<PackBlock> blocks = {ViewerBlock()};
   for (const ImageBlock& b : kImageBlocks) {
@@ -79,14 +87,15 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
   }
   const std::size_t packedAddress = kLoadAddress + plain.size();
   std::vector<std::uint8_t> packed;
+  std::uint64_t bestTime = 0;
   for (const int penalty : kMatchPenalties) {
-    packed = PackBlocks(blocks, penalty);
+    std::vector<std::uint8_t> candidate = PackBlocks(blocks, penalty);
     // The unpacking as the C64 does it: the picture must come out whole and
     // no write may reach packed data not read yet.
     auto memory = std::make_unique<std::array<std::uint8_t, 0x10000>>();
     std::string error;
     UnpackTally tally;
-    bool whole = UnpackBlocks(packed, static_cast<std::uint16_t>(packedAddress), *memory, error, &tally);
+    bool whole = UnpackBlocks(candidate, static_cast<std::uint16_t>(packedAddress), *memory, error, &tally);
     const std::span<const std::uint8_t> viewer = blocks.front().bytes;
     whole = whole && std::equal(viewer.begin(), viewer.end(), memory->begin() + blocks.front().address);
     for (const ImageBlock& b : kImageBlocks) {
@@ -95,7 +104,13 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image) {
                                   memory->begin() + b.address);
     }
     if (!whole) throw std::logic_error("the packed program does not unpack its picture: " + error);
-    if (UnpackCycles(tally) <= kUnpackBudget) break;
+    const std::uint64_t unpack = UnpackCycles(tally);
+    const std::uint64_t time = unpack + kLoadCyclesPerByte * candidate.size();
+    if (packed.empty() || time < bestTime || unpack <= kSlowUnpack) {
+      packed = std::move(candidate);
+      bestTime = time;
+    }
+    if (unpack <= kSlowUnpack) break;
   }
   const std::size_t end = packedAddress + packed.size();
   std::vector<std::uint8_t> file(2 + plain.size() + packed.size());

@@ -41,9 +41,15 @@
 ;   old NTSC 55 filler 58 DEY 60 BNE 63 LDA 3 STA ..6 | 7 LDA 11 STA ..14
 ;   NTSC     55 filler 59 DEY 61 BNE 64 LDA 3 STA ..6 | 7 LDA 11 STA ..14
 ;
-; Runs with interrupts off until the machine is reset.
+; Runs with interrupts off until RUN/STOP+RESTORE, which returns to BASIC:
+; the zero page the unpacker uses ($02-$5F, BASIC's program and variable
+; pointers among it) is saved in the tape buffer first and put back before
+; the viewer starts, so BASIC finds its pointers as RUN left them and the
+; next LOAD and RUN work. The viewer itself uses $02 only, which BASIC and
+; the KERNAL leave alone.
 
         .cpu "6502"
+        .include "c64_memory_map.inc"
 
 border          = $d020
 background      = $d021
@@ -54,13 +60,15 @@ memory_setup    = $d018
 sprites_on      = $d015
 cia2_port_a     = $dd00
 processor_port  = $01
-color_ram       = $d800
-color_cells     = $8b00         ; where the colour cells are unpacked
+color_cells     = packed_color_cells ; where the colour cells are unpacked
 
 first_line      = $38           ; raster line 56: no other line has these low bits
 steps           = 207           ; one step a raster line, lines 56-262
 
-; Zero page (the KERNAL is never called, so any of it is free).
+; Zero page while unpacking (saved in the tape buffer meanwhile).
+zp_first        = $02
+zp_bytes        = $60 - zp_first
+zp_saved        = tape_buffer   ; 192 bytes
 bit_buffer      = $02           ; bits not yet used, a 1 behind them
 read            = $03           ; packed data: the next byte is read at read - 1
 write           = $05           ; the next byte is written at write - 1
@@ -68,12 +76,13 @@ from            = $07           ; copy source: the next byte comes from from - 1
 count           = $09           ; a gamma number, then a copy's length
 offset          = $0b           ; the offset of the current match, less one
 chunk           = $0d           ; bytes in this round of a copy (0: 256)
-last_line       = $0e           ; low byte of the last raster line of a frame
 latest          = $0f           ; where the latest offset is in the ring below
 recent_low      = $20           ; ring of the 32 recent offsets: low bytes,
 recent_high     = $40           ; high bytes
+; Zero page while the viewer runs.
+last_line       = $02           ; low byte of the last raster line of a frame
 
-        * = $0801
+        * = load_address
 
         .word basic_end, 10
         .byte $9e               ; SYS
@@ -84,9 +93,15 @@ basic_end
 
 packed_end
         .word viewer_part       ; $080D: set by the writer
+        .cerror packed_end != packed_end_pointer, "the writer sets the word at packed_end_pointer"
 
 start
         sei
+        ldx #zp_bytes - 1       ; BASIC's zero page to the tape buffer
+-       lda zp_first,x
+        sta zp_saved,x
+        dex
+        bpl -
         lda #$0b                ; display off while unpacking: no bad lines,
         sta control_y           ; the screen shows the (black) border colour
         lda #0
@@ -436,8 +451,13 @@ gamma_wide                      ; the carry is bit 8
 
 viewer_part
         .word viewer
-        .logical $9000
+        .logical packed_viewer
 viewer
+        ldx #zp_bytes - 1       ; BASIC's zero page as it was
+-       lda zp_saved,x
+        sta zp_first,x
+        dex
+        bpl -
 ; The colour cells, $8B00-$8EE7 -> $D800-$DBE7.
         ldx #0
 -       lda color_cells,x
@@ -549,18 +569,18 @@ pass    .macro bank, scroll, filler_cycles
         .endm
 
 show_pal
-        #pass $02, $98, 2       ; frame A
-        #pass $00, $99, 2       ; frame B
+        #pass 3 - frame_a_bank / $4000, $98, 2 ; frame A
+        #pass 3 - frame_b_bank / $4000, $99, 2 ; frame B
         jmp show_pal
 
 show_old_ntsc
-        #pass $02, $98, 3
-        #pass $00, $99, 3
+        #pass 3 - frame_a_bank / $4000, $98, 3
+        #pass 3 - frame_b_bank / $4000, $99, 3
         jmp show_old_ntsc
 
 show_ntsc
-        #pass $02, $98, 4
-        #pass $00, $99, 4
+        #pass 3 - frame_a_bank / $4000, $98, 4
+        #pass 3 - frame_b_bank / $4000, $99, 4
         jmp show_ntsc
 
 code_end

@@ -18,6 +18,7 @@
 ; off until the machine is reset.
 
         .cpu "6502i"            ; NMOS 6502 with the undocumented opcodes
+        .include "c64_memory_map.inc"
 
 border          = $d020
 background      = $d021
@@ -27,15 +28,14 @@ control_x       = $d016         ; multicolour, 40 columns, horizontal scroll
 memory_setup    = $d018         ; screen and bitmap of the current bank
 cia2_port_a     = $dd00         ; VIC-II bank select
 processor_port  = $01
-color_ram       = $d800
 
-image           = $0b00         ; where the file puts the IFLI image
+image           = executable_image ; where the file puts the IFLI image
 color_cells     = image + $8000 ; $8B00
 
 first_line      = $38           ; raster line 56 (no other PAL line has these low bits)
 steps           = 207           ; one step a raster line, lines 56-262
 
-        * = $0801
+        * = load_address
 
 ; The BASIC line. BASIC reads a link ($080B), a line number ($0690 = 1680),
 ; SYS and "2049". SYS 2049 enters here, so the link and line number also run
@@ -83,14 +83,14 @@ copy_colors
 move_frame_b
         lda image + $7f00,x     ; $8A00; the high byte is the source page
 move_b_source = * - 1
-        sta $ff00,x             ; the high byte is the destination page
+        sta frame_b_bank + $3f00,x ; the high byte is the destination page
 move_b_target = * - 1
         inx
         bne move_frame_b
         dec move_b_source
         dec move_b_target
         lda move_b_target
-        cmp #$bf                ; done when the page below $C000 is next
+        cmp #>(frame_b_bank - $100) ; done when the page below $C000 is next
         bne move_frame_b
 
 ; Frame A, $0B00-$4AFF -> $4000-$7FFF. The destination overlaps the source at
@@ -98,14 +98,14 @@ move_b_target = * - 1
 move_frame_a
         lda image + $3f00,x     ; $4A00
 move_a_source = * - 1
-        sta $7f00,x
+        sta frame_a_bank + $3f00,x
 move_a_target = * - 1
         inx
         bne move_frame_a
         dec move_a_source
         dec move_a_target
         lda move_a_target
-        cmp #$3f                ; done when the page below $4000 is next
+        cmp #>(frame_a_bank - $100) ; done when the page below $4000 is next
         bne move_frame_a
 
 ; Back to the standard configuration (stored twice).
@@ -124,7 +124,7 @@ frame_a_pass
         lda #first_line
 -       cmp raster
         bne -
-        lda #$02                ; bank $4000-$7FFF
+        lda #3 - frame_a_bank / $4000 ; bank $4000-$7FFF
         sta cia2_port_a
         lda #$98                ; multicolour, 40 columns, scroll 0
         sta control_x
@@ -144,7 +144,7 @@ frame_b_pass
         lda #first_line
 -       cmp raster
         bne -
-        lda #$00                ; bank $C000-$FFFF
+        lda #3 - frame_b_bank / $4000 ; bank $C000-$FFFF
         sta cia2_port_a
         lda #$99                ; multicolour, 40 columns, scroll 1: the odd columns
         sta control_x
@@ -179,5 +179,5 @@ y_scroll
         .byte $3f - (i % 8)
         .endfor
 
-        .cerror * != $0b00, "the viewer must end at $0AFF, where the image begins"
+        .cerror * != image, "the viewer must end at $0AFF, where the image begins"
         .cerror screen_select + 6 + steps >= y_scroll, "screen_select read crosses its page"

@@ -11,8 +11,7 @@ constexpr std::uint8_t kViewerBytes[] = {
 #include "viewer_bytes.inc"
 };
 static_assert(sizeof(kViewerBytes) == kViewerStubSize, "the viewer must fill $0801-$0AFF");
-
-constexpr std::uint16_t kLoadAddress = 0x0801;
+static_assert(kLoadAddress + kViewerStubSize == kExecutableImage, "the image follows the viewer");
 
 }  // namespace
 

@@ -597,17 +597,31 @@ TEST_F(ConvertTest, PackedProgramsGoIntoFilesAndOntoDisks) {
   EXPECT_EQ(ReadBytes(At("p0.prg")), Reference(At("p0.bmp"), ConvertSettings{})->packed);
 }
 
+// Refused in one wording and with one exit status, before converting (plain
+// programs) or once the programs are made (packed ones: noise packs to about
+// 96 blocks), with no summary of a batch whose disk was not written.
 TEST_F(ConvertTest, PicturesThatDoNotFitOnADiskWriteNothing) {
-  std::vector<std::string> args = {"-f", "d64", "-o", "all.d64"};
-  for (const char* name : {"p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp"}) {
-    Input(name);
-    args.push_back(name);
+  std::vector<std::string> names;
+  for (int i = 0; i < 8; ++i) {
+    names.push_back(std::to_string(i) + "-noise.bmp");
+    WriteBytes(At(names.back()), MakeBmp(320, 200, [i](int x, int y) {
+                 const auto h = static_cast<std::uint32_t>((x * 7919 + y * 104729 + i) * 2654435761u);
+                 return static_cast<PixelWord>(h >> 8 & 0xFFFFFF);
+               }));
   }
   const auto before = Snapshot(folder_.path());
-  const RunResult r = Run(args);
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_TRUE(r.err.starts_with(
-      "duoframe-convert: 5 pictures need 685 blocks, a D64 disk holds 664 (4 pictures)\n"))
+  std::vector<std::string> args = {"-f", "d64", "-o", "all.d64"};
+  args.insert(args.end(), names.begin(), names.end());
+  RunResult r = Run(args);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "duoframe-convert: 8 pictures need 1096 blocks, a D64 disk holds 664 (4 pictures)\n");
+  EXPECT_EQ(Snapshot(folder_.path()), before);
+
+  args.push_back("--pack");
+  r = Run(args);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(std::regex_match(
+      r.err, std::regex("duoframe-convert: 8 pictures need [0-9]+ blocks, a D64 disk holds 664 \\([67] pictures\\)\n")))
       << r.err;
   EXPECT_EQ(Snapshot(folder_.path()), before);
 }

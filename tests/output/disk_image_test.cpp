@@ -55,7 +55,7 @@ TEST(DiskImage, FivePicturesDoNotFit) {
   std::vector<std::uint8_t> disk;
   std::string error;
   EXPECT_FALSE(BuildDiskImage("X", Programs(5), disk, error));
-  EXPECT_EQ(error, "the pictures need 685 blocks, a disk holds 664");
+  EXPECT_EQ(error, "5 pictures need 685 blocks, a D64 disk holds 664 (4 pictures)");
   EXPECT_TRUE(disk.empty());
 }
 
@@ -106,7 +106,15 @@ TEST(DiskImage, DamagedDisksAreRefused) {
 TEST(DiskImage, NamesAreTypableAndUnique) {
   EXPECT_EQ(DiskName("Sunset at sea_2026.v2!"), "SUNSET AT SEA-20");
   EXPECT_EQ(DiskName("a*b?c,d:e=\"f"), "A-B-C-D-E--F");
-  EXPECT_EQ(DiskName("Ölbild"), "--LBILD");
+  const std::pair<const char*, const char*> beyondAscii[] = {
+      {"Mé photo ü", "ME PHOTO U"},
+      {"Ölbild", "OLBILD"},
+      {"Me\u0301nage", "MENAGE"},                 // the accent as a combining mark
+      {"Straße Œuvre Łódź", "STRASSE OEUVRE L"},  // cut after 16
+      {"\xE9t\xE9", "ETE"},                       // Latin-1, not UTF-8
+      {"Sun \U0001F305 日", "SUN - -"},
+  };
+  for (const auto& [text, name] : beyondAscii) EXPECT_EQ(DiskName(text), name) << text;
   EXPECT_EQ(DiskName(""), "PICTURE");
   EXPECT_EQ(UniqueDiskNames({"SUNSET", "SUNSET", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP", "SUNSET"}),
             (std::vector<std::string>{"SUNSET", "SUNSET 2", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMN 2",

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "duoframe/display.h"
 #include "duoframe/lz_pack.h"
 #include "duoframe/packed_executable.h"
 #include "mos6502.h"
@@ -198,6 +199,19 @@ class PackedProgram : public ::testing::TestWithParam<Machine> {
   test::C64 machine_;
 };
 
+// RUN/STOP+RESTORE returns to BASIC without touching its zero page: what
+// RUN left there must be back when the viewer runs (the program's start and
+// end, the variables' and strings' pointers, the top of memory).
+TEST_P(PackedProgram, LeavesBasicsZeroPageAsRunLeftIt) {
+  const auto zeroPage = RandomBytes(0x100, 21);
+  std::copy(zeroPage.begin(), zeroPage.end(), machine_.ram.begin());
+  ASSERT_NO_FATAL_FAILURE(Start(test::PatternImage(3)));
+  // $02 is the viewer's own: BASIC and the KERNAL never use it.
+  for (int address = 0x03; address < 0x100; ++address) {
+    EXPECT_EQ(machine_.ram[address], zeroPage[address]) << "zero page $" << std::hex << address;
+  }
+}
+
 TEST_P(PackedProgram, UnpacksThePictureWhereTheViewerShowsIt) {
   const auto randomImage = [](int distinct) {
     IfliImageBytes image{};
@@ -207,16 +221,19 @@ TEST_P(PackedProgram, UnpacksThePictureWhereTheViewerShowsIt) {
   };
   // Noise does not pack: stored. Eight values at random make short matches
   // everywhere, slow to unpack unless packed for speed.
+  auto expected = std::make_unique<std::array<Picture, 2>>();
+  auto frames = std::make_unique<std::array<Picture, 2>>();
   for (const IfliImageBytes& image : {test::PatternImage(5), randomImage(256), randomImage(8)}) {
     machine_ = test::C64{};
     ASSERT_NO_FATAL_FAILURE(Start(image));
-    for (int i = 0; i < kIfliFrameSize; ++i) {
-      ASSERT_EQ(machine_.ram[0x4000 + i], image[i]) << "frame A at $" << std::hex << 0x4000 + i;
-      ASSERT_EQ(machine_.ram[0xC000 + i], image[kIfliFrameSize + i]) << "frame B at $" << std::hex << 0xC000 + i;
-    }
-    for (int i = 0; i < kCellCount; ++i) {
-      ASSERT_EQ(machine_.colorRam[i], image[ColorRamOffset(i)] & 0x0F) << "colour RAM cell " << i;
-    }
+    // The image as the viewer finds it: the banks, the colour RAM.
+    IfliImageBytes shown{};
+    std::copy_n(machine_.ram.begin() + kFrameABank, kIfliFrameSize, shown.begin());
+    std::copy_n(machine_.ram.begin() + kFrameBBank, kIfliFrameSize, shown.begin() + kIfliFrameSize);
+    std::copy_n(machine_.colorRam.begin(), kCellCount, shown.begin() + kIfliColorRamStart);
+    RenderC64Frames(image, kStandardPalette, (*expected)[0], (*expected)[1]);
+    RenderC64Frames(shown, kStandardPalette, (*frames)[0], (*frames)[1]);
+    ASSERT_TRUE(*frames == *expected) << "the C64 shows other frames";
     EXPECT_EQ(machine_.processorPort, 0x37);
     EXPECT_TRUE(machine_.interruptsDisabled);
     if (GetParam().lineCycles == 63) {

@@ -37,6 +37,12 @@
 // at ColorRamOffset(c). The 792 bytes past the used part of each block are
 // padding, always 0. The viewer copies frame A to the VIC-II bank at $4000,
 // frame B to the bank at $C000 and the colour cells to colour RAM at $D800.
+//
+// The memory map. The C64 addresses that the programs' 6502 code and the
+// C++ that writes them both know are the `std::uint16_t` constants at the
+// end of this file, and only those: the build writes each as an assembler
+// constant (kFrameABank -> frame_a_bank = $4000) into c64_memory_map.inc,
+// which the .asm files include.
 
 #include <array>
 #include <cstddef>
@@ -121,5 +127,23 @@ constexpr bool IsIfliPadding(int offset) {
   if (inFrame >= kIfliBitmapStart) return inFrame >= kIfliBitmapStart + kIfliBitmapBytes;
   return inFrame % kIfliScreenSize >= kCellCount;
 }
+
+// --- The memory map ----------------------------------------------------------
+
+// Both programs load at BASIC's start of program text and start with RUN.
+inline constexpr std::uint16_t kLoadAddress = 0x0801;
+// The VIC-II banks the viewers show frame A and frame B from, and colour RAM.
+inline constexpr std::uint16_t kFrameABank = 0x4000;
+inline constexpr std::uint16_t kFrameBBank = 0xC000;
+inline constexpr std::uint16_t kColorRam = 0xD800;
+// The executable: where its IFLI image lies as loaded, behind the viewer.
+inline constexpr std::uint16_t kExecutableImage = 0x0B00;
+// The packed program: the word that holds the address just past its packed
+// data; where the colour cells and the viewer are unpacked; where BASIC's
+// zero page waits while the unpacker uses it (the tape buffer).
+inline constexpr std::uint16_t kPackedEndPointer = 0x080D;
+inline constexpr std::uint16_t kPackedColorCells = 0x8B00;
+inline constexpr std::uint16_t kPackedViewer = 0x9000;
+inline constexpr std::uint16_t kTapeBuffer = 0x033C;
 
 }  // namespace duoframe

@@ -2,8 +2,11 @@
 // The packed C64 program: loads at $0801, starts with RUN, unpacks the
 // picture and shows it on any C64: PAL (6569), NTSC (6567R8), old NTSC
 // (6567R56A) and Drean (6572). Its viewer finds out which VIC-II it runs on
-// and times the FLI loop for that machine's raster line (packed_viewer.asm);
-// the picture is packed with PackBlocks (lz_pack.h).
+// and times the FLI loop for that machine's raster line (packed_viewer.asm).
+// The picture is first written as PackableImage (packable_image.h) makes it,
+// the same frames in bytes that repeat more, then packed with PackBlocks
+// (lz_pack.h). RUN/STOP+RESTORE returns to BASIC, its pointers as RUN left
+// them.
 //
 //   std::vector<std::uint8_t> program = EncodePackedExecutable(image);
 //
