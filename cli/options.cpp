@@ -30,6 +30,7 @@ enum class Key {
   kAspect,
   kCropAt,
   kPack,
+  kEdits,
   kQuiet,
   kVerbose,
   kHelp,
@@ -57,6 +58,7 @@ constexpr OptionSpec kOptions[] = {
     {0, "palette", Key::kPalette, true},      {0, "brightness", Key::kBrightness, true},
     {0, "contrast", Key::kContrast, true},    {0, "saturation", Key::kSaturation, true},
     {0, "gamma", Key::kGamma, true},          {0, "pack", Key::kPack, false},
+    {0, "edits", Key::kEdits, true},
 };
 
 struct FramingName {
@@ -219,6 +221,10 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
     case Key::kPack:
       o.pack = true;
       return {};
+    case Key::kEdits:
+      if (value.empty()) return "option --edits: empty file name";
+      o.editsPath = value;
+      return {};
     case Key::kQuiet:
       o.quiet = true;
       return {};
@@ -336,6 +342,10 @@ Options:
                         the picture on every C64 (PAL, NTSC, old NTSC and
                         Drean) and is about half the size (6 and more fit
                         on a disk); without it, the program for PAL C64s
+      --edits FILE      apply the touch-up edits in FILE (one a line: paint X Y
+                        COLOUR, lock/noflicker/replan X0 Y0 X1 Y1, detail X0
+                        Y0 X1 Y1 WEIGHT) to every picture before it is
+                        written; replan needs a picture, not an IFLI file
       --disk-name NAME  the D64 disk's name (default: the name of the first
                         input's folder)
   -d, --dither fs|none|interlace
@@ -407,8 +417,9 @@ Pictures:
 
 IFLI pictures:
   An input named .ifli (raw IFLI data), .prg (a C64 program this converter
-  wrote), .gun, .fp2 or .pp is read as the IFLI picture it holds, without a
-  conversion; its previews show what a PAL C64 shows. Editor backgrounds
+  wrote, plain or packed), .gun, .fp2 or .pp, or DISK.d64:NAME (the file
+  NAME on a D64 disk, in any of these forms) is read as the IFLI picture it
+  holds, without a conversion; its previews show what a PAL C64 shows. Editor backgrounds
   other than black are shown black. On a D64 disk each picture is a program
   named after its input (upper case, at most 16 characters, made unique);
   LOAD"NAME",8 and RUN show it.

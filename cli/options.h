@@ -33,6 +33,7 @@ struct CliOptions {
   // A built-in palette's name or a .vpl file, read once the options are
   // parsed into settings.palette; empty: the default palette.
   std::string palette;
+  std::string editsPath;  // --edits FILE; empty: no edits
   FramingSettings framing;
   int jobs = 0;  // 0: one per core
   bool quiet = false;
