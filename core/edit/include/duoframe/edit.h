@@ -69,6 +69,7 @@ struct EditPalette {
   // The colour nearest (CIELAB) to a linear-light colour.
   int Nearest(const std::array<float, 3>& light) const;
   std::array<std::array<float, 3>, kC64ColorCount> light;  // linear light
+  std::array<std::array<float, 3>, kC64ColorCount> lab;    // CIELAB L, a, b
   std::array<std::array<std::uint16_t, kC64ColorCount>, kC64ColorCount> distance;  // 0..~1000
 };
 
