@@ -1,5 +1,6 @@
 #include "channel_control.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -10,7 +11,8 @@ namespace duoframe {
 namespace {
 
 constexpr int kCaptionWidth = 14;
-constexpr int kSliderHeight = 16;
+constexpr int kBoxWidth = 40;
+constexpr int kBoxHeight = 21;
 
 }  // namespace
 
@@ -31,6 +33,14 @@ ChannelControl::ChannelControl(QWidget* parent, const char* name, const QString&
   box_ = new QLineEdit(QString::number(slider_->value()), this);
   box_->setObjectName(QStringLiteral("box"));
   caption_->setBuddy(slider_);
+  caption_->setFixedWidth(kCaptionWidth);
+  box_->setFixedSize(kBoxWidth, kBoxHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  row->addWidget(caption_);
+  row->addWidget(slider_, 1);
+  row->addWidget(box_);
   connect(slider_, &QSlider::valueChanged, this, &ChannelControl::SliderMoved);
   connect(box_, &QLineEdit::textChanged, this, &ChannelControl::BoxEdited);
   connect(box_, &QLineEdit::editingFinished, this, &ChannelControl::EditingEnded);
@@ -53,16 +63,7 @@ QString ChannelControl::Text() const {
 }
 
 void ChannelControl::SetBoxWidth(int width) {
-  boxWidth_ = width;
-  resizeEvent(nullptr);
-}
-
-void ChannelControl::resizeEvent(QResizeEvent*) {
-  const int left = caption_->text().isEmpty() ? 0 : kCaptionWidth;
-  const int boxLeft = width() - boxWidth_;
-  caption_->setGeometry(0, 0, kCaptionWidth, height());
-  slider_->setGeometry(left, (height() - kSliderHeight) / 2, boxLeft - 2 - left, kSliderHeight);
-  box_->setGeometry(boxLeft, 0, boxWidth_, height());
+  box_->setFixedWidth(width);
 }
 
 // The position in decimal ("-37", "0", "100"), except while the box's own

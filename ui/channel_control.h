@@ -8,7 +8,7 @@
 // as typed; when editing ends the box shows the slider's position.
 //
 //   auto* red = new ChannelControl(group, "redOffset", "R", -100, 100, 0);
-//   red->setGeometry(8, 16, 192, 21);
+//   groupLayout->addWidget(red);
 //   connect(red, &ChannelControl::ValueChanged, ...);
 
 #include <QWidget>
@@ -33,7 +33,8 @@ class ChannelControl : public QWidget {
   // Sets the box's text as if typed in one step; the slider follows.
   void SetText(const QString& text);
   QString Text() const;
-  // The width of the number box (40 pixels unless set).
+  // The width of the number box (40 pixels unless set); the slider takes the
+  // rest of the control's width.
   void SetBoxWidth(int width);
   // The parts, for focus order, tooltips and keyboard tests.
   QSlider* Slider() const { return slider_; }
@@ -42,9 +43,6 @@ class ChannelControl : public QWidget {
  signals:
   // The slider's position changed (by the user, the box or SetValue).
   void ValueChanged(int value);
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void SliderMoved();
@@ -55,7 +53,6 @@ class ChannelControl : public QWidget {
   QSlider* slider_;
   QLineEdit* box_;
   int fallback_;
-  int boxWidth_ = 40;
   // True while the box's own text is moving the slider.
   bool typing_ = false;
 };

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
@@ -27,10 +28,10 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QShortcut>
-#include <QSizeGrip>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "about_box.h"
 #include "adjust_colors_dialog.h"
@@ -39,7 +40,6 @@
 #include "emulator.h"
 #include "error_display.h"
 #include "file_drop.h"
-#include "growing_layout.h"
 #include "palette_menu.h"
 #include "picture_box.h"
 #include "picture_menu.h"
@@ -56,11 +56,15 @@ constexpr int kClientWidth = 696;
 constexpr int kClientHeight = 445;  // below the menu bar, status bar included
 constexpr int kStatusBarHeight = 19;
 constexpr int kFirstPanelWidth = 300;
-constexpr int kSecondPanelWidth = 400;
-// The dithering frame and its choices reach a little wider than the other
-// frames' spacing would suggest, so that "Floyd Steinberg" ends inside it.
-constexpr int kRadioLeft = 12;
-constexpr int kRadioGroupWidth = 118;
+// The spacing of the client area's parts and of the controls in their row.
+constexpr QMargins kClientMargins(8, 0, 7, 2);
+constexpr int kBannerMargin = 8;  // around the banner, its frame's line included
+constexpr int kClientSpacing = 7;
+constexpr QMargins kGroupMargins(8, 0, 8, 4);  // the title above
+constexpr int kGroupSpacing = 3;
+constexpr int kRowSpacing = 7;
+constexpr QSize kButtonSize(75, 25);
+constexpr int kProgressBarHeight = 16;
 // The channel boxes fall back to 0 where their text is not an integer.
 constexpr int kChannelFallback = 0;
 
@@ -76,28 +80,26 @@ Widget* Named(Widget* widget, const char* name) {
   return widget;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QPoint place) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
   QPushButton* button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
   button->setAutoDefault(false);
   button->setDefault(false);
-  button->setGeometry(QRect(place, QSize(75, 25)));
+  button->setFixedSize(kButtonSize);
   return button;
 }
 
-QRadioButton* MakeRadioButton(QWidget* parent, const char* name, const char* caption, int top) {
+QRadioButton* MakeRadioButton(QWidget* parent, const char* name, const char* caption) {
   QRadioButton* button = Named(new QRadioButton(QString::fromLatin1(caption), parent), name);
   // A narrow gap before the caption, so that the longest one ends inside the
   // frame.
-  button->setGeometry(kRadioLeft, top, 113, 16);
   button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));
   return button;
 }
 
-ChannelControl* MakeOffset(QWidget* group, const char* name, const char* caption, int top,
+ChannelControl* MakeOffset(QWidget* group, const char* name, const char* caption,
                            QSlider::TickPosition ticks) {
-  auto* control = new ChannelControl(group, name, QString::fromLatin1(caption), -100, 100,
-                                     kChannelFallback);
-  control->setGeometry(8, top, 192, 21);
+  auto* control =
+      new ChannelControl(group, name, QString::fromLatin1(caption), -100, 100, kChannelFallback);
   control->Slider()->setTickPosition(ticks);
   const QString channel = QString::fromLatin1(name).remove(QStringLiteral("Offset"));
   const QString word = channel.left(1).toUpper() + channel.mid(1);
@@ -107,6 +109,16 @@ ChannelControl* MakeOffset(QWidget* group, const char* name, const char* caption
       word + QStringLiteral(" offset: a decimal value, or hexadecimal as $1F, x1F, 0x1F"));
   control->Box()->setAccessibleName(word + QStringLiteral(" offset value"));
   return control;
+}
+
+// A group box whose items follow each other from top to bottom.
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, QVBoxLayout*& items) {
+  auto* group = Named(new QGroupBox(QString::fromLatin1(caption), parent), name);
+  items = new QVBoxLayout(group);
+  items->setContentsMargins(kGroupMargins);
+  items->setSpacing(kGroupSpacing);
+  group->setFocusPolicy(Qt::NoFocus);
+  return group;
 }
 
 QAction* MakeAction(QObject* owner, const QString& caption, const char* name,
@@ -165,14 +177,9 @@ MainWindow::MainWindow(QWidget* parent)
   CreateActions();
   CreateMenus();
   SetTabOrder();
-  layout_ = new GrowingLayout(centralWidget(), QSize(kClientWidth, kClientHeight - kStatusBarHeight),
-                              {panes_->SourceFrame(), panes_->Source(), panes_->PreviewFrame(),
-                               panes_->Preview()},
-                              {progressBar_, previewCaption_});
-  centralWidget()->setMinimumSize(layout_->MinimumSize());
-  layout_->SetPalProportions(WindowSetting("palProportions", false).toBool());
-  connect(previews_, &PreviewChoice::PalProportionsChanged, layout_,
-          &GrowingLayout::SetPalProportions);
+  panes_->SetPalProportions(WindowSetting("palProportions", false).toBool());
+  connect(previews_, &PreviewChoice::PalProportionsChanged, panes_,
+          &PicturePanes::SetPalProportions);
   autoConvert_ = new QTimer(this);
   autoConvert_->setSingleShot(true);
   autoConvert_->setInterval(0);
@@ -187,12 +194,98 @@ MainWindow::MainWindow(QWidget* parent)
   UpdateActions();
   previews_->ShowPreview();
   restoreGeometry(WindowSetting("geometry").toByteArray());
+  // Every control at its place before the window is first shown (the
+  // preview's caption is shortened to its width, say).
+  layout()->activate();
+  for (QWidget* part : findChildren<QWidget*>()) {
+    if (part->layout() != nullptr && !part->isWindow()) part->layout()->activate();
+  }
 }
 
 // The controls go before the window's own parts do: their last signals (a
 // number box losing the focus, say) must not reach the window any more.
 MainWindow::~MainWindow() {
-  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+  for (QObject* child : findChildren<QObject*>())
+    QObject::disconnect(child, nullptr, this, nullptr);
+}
+
+// The row under the pictures: the dithering choice, the channel offsets,
+// then the progress bar over Defaults, the flicker weight and Convert, and
+// the preview's caption under them.
+QWidget* MainWindow::CreateSettingControls(QWidget* parent) {
+  auto* row = Named(new QWidget(parent), "settingControls");
+  auto* columns = new QHBoxLayout(row);
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->setSpacing(kRowSpacing);
+
+  QVBoxLayout* items = nullptr;
+  ditheringGroup_ = MakeGroup(row, "ditheringGroup", "Dithering", items);
+  floydSteinbergButton_ =
+      MakeRadioButton(ditheringGroup_, "floydSteinbergButton", "Floyd Steinberg");
+  floydSteinbergButton_->setChecked(true);
+  nearestColorButton_ = MakeRadioButton(ditheringGroup_, "nearestColorButton", "Nearest Color");
+  interlaceButton_ = MakeRadioButton(ditheringGroup_, "interlaceButton", "Interlace");
+  interlaceButton_->setToolTip(
+      QStringLiteral("Plans both frames together for the picture the eye sees"));
+  for (QRadioButton* button : {floydSteinbergButton_, nearestColorButton_, interlaceButton_})
+    items->addWidget(button);
+  items->addStretch(1);
+  columns->addWidget(ditheringGroup_, 0, Qt::AlignTop);
+
+  channelGroup_ = MakeGroup(row, "channelGroup", "Color Channel Pre-adjustment", items);
+  redOffset_ = MakeOffset(channelGroup_, "redOffset", "R", QSlider::NoTicks);
+  greenOffset_ = MakeOffset(channelGroup_, "greenOffset", "G", QSlider::TicksBelow);
+  blueOffset_ = MakeOffset(channelGroup_, "blueOffset", "B", QSlider::TicksBelow);
+  for (ChannelControl* control : {redOffset_, greenOffset_, blueOffset_}) items->addWidget(control);
+  columns->addWidget(channelGroup_, 0, Qt::AlignTop);
+
+  auto* right = new QVBoxLayout;
+  right->setSpacing(kGroupSpacing);
+  // Shown while an interlace conversion runs; its room is kept meanwhile.
+  progressBar_ = Named(new QProgressBar(row), "progressBar");
+  progressBar_->setRange(0, 200);
+  progressBar_->setValue(0);
+  progressBar_->setTextVisible(false);
+  progressBar_->setFixedHeight(kProgressBarHeight);
+  QSizePolicy keepRoom = progressBar_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  progressBar_->setSizePolicy(keepRoom);
+  progressBar_->hide();
+  right->addWidget(progressBar_);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(kRowSpacing);
+  defaultsButton_ = MakeButton(row, "defaultsButton", "Defaults");
+  buttons->addWidget(defaultsButton_, 0, Qt::AlignVCenter);
+  // Enabled while the interlace mode is chosen.
+  flickerGroup_ = MakeGroup(row, "flickerGroup", "Flicker Weight", items);
+  flickerWeight_ = new ChannelControl(flickerGroup_, "flickerWeight", {}, 0, kMaxFlickerWeight,
+                                      kDefaultFlickerWeight);
+  flickerWeight_->SetValue(kDefaultFlickerWeight);
+  flickerWeight_->Slider()->setPageStep(10);
+  flickerWeight_->SetBoxWidth(36);
+  items->addWidget(flickerWeight_);
+  const QString flickerHelp = QStringLiteral(
+      "Interlace: how much a brightness difference between the two frames costs "
+      "(0 = none; more gives less flicker)");
+  flickerWeight_->Slider()->setToolTip(flickerHelp);
+  flickerWeight_->Box()->setToolTip(flickerHelp);
+  flickerWeight_->Slider()->setAccessibleName(QStringLiteral("Flicker weight"));
+  flickerWeight_->Box()->setAccessibleName(QStringLiteral("Flicker weight value"));
+  flickerGroup_->setEnabled(false);
+  connect(interlaceButton_, &QRadioButton::toggled, flickerGroup_, &QWidget::setEnabled);
+  buttons->addWidget(flickerGroup_, 1);
+  convertButton_ = MakeButton(row, "convertButton", "Convert");
+  buttons->addWidget(convertButton_, 0, Qt::AlignTop);
+  right->addLayout(buttons);
+
+  // Under the preview's column.
+  previewCaption_ = Named(new QLabel(row), "previewCaption");
+  previewCaption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  right->addWidget(previewCaption_);
+  right->addStretch(1);
+  columns->addLayout(right, 1);
+  return row;
 }
 
 void MainWindow::CreateControls() {
@@ -205,13 +298,38 @@ void MainWindow::CreateControls() {
   windowFont.setPixelSize(11);
   setFont(windowFont);
 
+  // From the top: the banner, the picture panes taking the room the window
+  // gives, the row of controls under them.
   auto* client = Named(new QWidget(this), "clientArea");
   setCentralWidget(client);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(kClientMargins);
+  column->setSpacing(kClientSpacing);
 
-  bannerFrame_ = MakePictureFrame(client, "bannerFrame", {40, 0, 616, 96});
-  panes_ = new PicturePanes(client, *document_);
-  banner_ = MakePictureBox(client, "banner", {48, 8, 600, 80});
+  bannerFrame_ = MakePictureFrame(client, "bannerFrame");
+  banner_ = MakePictureBox(bannerFrame_, "banner");
   banner_->setPixmap(QPixmap(QStringLiteral(":/duoframe/banner.jpg")));
+  banner_->setFixedSize(banner_->pixmap().size());
+  auto* bannerLayout = new QVBoxLayout(bannerFrame_);
+  const int inside = kBannerMargin - bannerFrame_->frameWidth();
+  bannerLayout->setContentsMargins(inside, inside, inside, inside);
+  bannerLayout->addWidget(banner_);
+  column->addWidget(bannerFrame_, 0, Qt::AlignHCenter);
+
+  panes_ = new PicturePanes(client, *document_);
+  column->addWidget(panes_, 1);
+  controls_ = CreateSettingControls(client);
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addWidget(controls_, 1000);
+  centred->addStretch(1);
+  column->addLayout(centred);
+  // The row spans the pictures' width.
+  connect(panes_, &PicturePanes::ScaleChanged, this, [this] {
+    controls_->setMaximumWidth(
+        std::max(panes_->PicturesWidth(), controls_->minimumSizeHint().width()));
+  });
+  controls_->setMaximumWidth(panes_->PicturesWidth());
 
   // The status bar keeps to the bottom edge: the file loaded, then what
   // happened last across the rest of the width.
@@ -223,69 +341,10 @@ void MainWindow::CreateControls() {
     panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
     statusPanels_[i] = panel;
   }
-  statusPanels_[0]->setGeometry(0, 0, kFirstPanelWidth, kStatusBarHeight);
-  statusPanels_[1]->setGeometry(kFirstPanelWidth, 0, kSecondPanelWidth, kStatusBarHeight);
-  if (auto* grip = status->findChild<QSizeGrip*>()) grip->raise();
+  statusPanels_[0]->setFixedWidth(kFirstPanelWidth);
+  status->addWidget(statusPanels_[0]);
+  status->addWidget(statusPanels_[1], 1);
   setStatusBar(status);
-
-  // Shown while an interlace conversion runs.
-  progressBar_ = Named(new QProgressBar(client), "progressBar");
-  progressBar_->setRange(0, 200);
-  progressBar_->setValue(0);
-  progressBar_->setTextVisible(false);
-  progressBar_->setGeometry(352, 328, 336, 16);
-  progressBar_->hide();
-
-  // The frame holds no items: the choices sit on the window inside it, so
-  // that the three form one exclusive set.
-  ditheringGroup_ = Named(new QGroupBox(QStringLiteral("Dithering"), client), "ditheringGroup");
-  ditheringGroup_->setGeometry(8, 328, kRadioGroupWidth, 57);
-  floydSteinbergButton_ =
-      MakeRadioButton(client, "floydSteinbergButton", "Floyd Steinberg", 344);
-  floydSteinbergButton_->setChecked(true);
-  nearestColorButton_ = MakeRadioButton(client, "nearestColorButton", "Nearest Color", 360);
-  interlaceButton_ = MakeRadioButton(client, "interlaceButton", "Interlace", 392);
-  interlaceButton_->setToolTip(
-      QStringLiteral("Plans both frames together for the picture the eye sees"));
-
-  channelGroup_ = Named(new QGroupBox(QStringLiteral("Color Channel Pre-adjustment"), client),
-                        "channelGroup");
-  channelGroup_->setGeometry(128, 328, 217, 89);
-  redOffset_ = MakeOffset(channelGroup_, "redOffset", "R", 16, QSlider::NoTicks);
-  greenOffset_ = MakeOffset(channelGroup_, "greenOffset", "G", 40, QSlider::TicksBelow);
-  blueOffset_ = MakeOffset(channelGroup_, "blueOffset", "B", 64, QSlider::TicksBelow);
-
-  // Between Defaults and Convert, below the progress bar; enabled while the
-  // interlace mode is chosen.
-  flickerGroup_ = Named(new QGroupBox(QStringLiteral("Flicker Weight"), client), "flickerGroup");
-  flickerGroup_->setGeometry(436, 352, 164, 57);
-  flickerWeight_ = new ChannelControl(flickerGroup_, "flickerWeight", {}, 0, kMaxFlickerWeight,
-                                      kDefaultFlickerWeight);
-  flickerWeight_->SetValue(kDefaultFlickerWeight);
-  flickerWeight_->Slider()->setPageStep(10);
-  flickerWeight_->SetBoxWidth(36);
-  flickerWeight_->setGeometry(8, 22, 148, 21);
-  const QString flickerHelp = QStringLiteral(
-      "Interlace: how much a brightness difference between the two frames costs "
-      "(0 = none; more gives less flicker)");
-  flickerWeight_->Slider()->setToolTip(flickerHelp);
-  flickerWeight_->Box()->setToolTip(flickerHelp);
-  flickerWeight_->Slider()->setAccessibleName(QStringLiteral("Flicker weight"));
-  flickerWeight_->Box()->setAccessibleName(QStringLiteral("Flicker weight value"));
-  flickerGroup_->setEnabled(false);
-  connect(interlaceButton_, &QRadioButton::toggled, flickerGroup_, &QWidget::setEnabled);
-
-  convertButton_ = MakeButton(client, "convertButton", "Convert", {608, 352});
-  defaultsButton_ = MakeButton(client, "defaultsButton", "Defaults", {352, 368});
-  // Below the controls, under the preview's column.
-  previewCaption_ = Named(new QLabel(client), "previewCaption");
-  previewCaption_->setGeometry(352, 410, 336, 15);
-  previewCaption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-  for (QWidget* frame : {static_cast<QWidget*>(ditheringGroup_),
-                         static_cast<QWidget*>(channelGroup_), static_cast<QWidget*>(flickerGroup_)})
-    frame->setFocusPolicy(Qt::NoFocus);
-
   // Convert and Defaults keep their captions; their keys are in the tooltips.
   const auto addKeys = [this](QPushButton* button, const QList<QKeySequence>& keys) {
     QStringList names;
@@ -345,16 +404,16 @@ void MainWindow::CreateActions() {
       MakeAction(this, QStringLiteral("&Export Preview..."), "exportPreviewAction");
   connect(exportPreviewAction_, &QAction::triggered, this,
           [this] { Run([this] { ExportPreview(); }); });
-  runInEmulatorAction_ = MakeAction(this, QStringLiteral("R&un in Emulator"),
-                                    "runInEmulatorAction", QKeySequence(Qt::CTRL | Qt::Key_R));
+  runInEmulatorAction_ = MakeAction(this, QStringLiteral("R&un in Emulator"), "runInEmulatorAction",
+                                    QKeySequence(Qt::CTRL | Qt::Key_R));
   connect(runInEmulatorAction_, &QAction::triggered, this,
           [this] { Run([this] { RunInEmulator(); }); });
   chooseEmulatorAction_ =
       MakeAction(this, QStringLiteral("Choose E&mulator..."), "chooseEmulatorAction");
   connect(chooseEmulatorAction_, &QAction::triggered, this,
           [this] { Run([this] { ChooseEmulator(); }); });
-  quitAction_ = MakeAction(this, QStringLiteral("&Quit"), "quitAction",
-                           QKeySequence(Qt::CTRL | Qt::Key_Q));
+  quitAction_ =
+      MakeAction(this, QStringLiteral("&Quit"), "quitAction", QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(quitAction_, &QAction::triggered, this, [this] {
     RememberWindow();
     close();
@@ -371,7 +430,8 @@ void MainWindow::CreateActions() {
     SetConvertAutomaticallySetting(on);
     ConversionSettingChanged();
   });
-  aboutAction_ = MakeAction(this, QStringLiteral("&About"), "aboutAction", QKeySequence(Qt::Key_F1));
+  aboutAction_ =
+      MakeAction(this, QStringLiteral("&About"), "aboutAction", QKeySequence(Qt::Key_F1));
   connect(aboutAction_, &QAction::triggered, this, [this] { ShowAbout(); });
   // The menu commands work from anywhere in the window.
   addActions({openAction_, exportPreviewAction_, runInEmulatorAction_, quitAction_, copyAction_,
@@ -428,6 +488,9 @@ void MainWindow::CreateMenus() {
 
   const int menuHeight = bar->heightForWidth(kClientWidth);
   resize(kClientWidth, (menuHeight > 0 ? menuHeight : bar->sizeHint().height()) + kClientHeight);
+  // The starting size is the smallest, or what the controls need if more.
+  centralWidget()->setMinimumSize(centralWidget()->minimumSizeHint().expandedTo(
+      {kClientWidth, kClientHeight - kStatusBarHeight}));
 }
 
 // Left to right, row by row: the dithering choice, the three offsets (each
@@ -510,7 +573,8 @@ void MainWindow::FillRecentMenu() {
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
     QAction* item = openRecentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
     item->setToolTip(Native(path));
-    connect(item, &QAction::triggered, this, [this, path] { Run([this, path] { OpenRecent(path); }); });
+    connect(item, &QAction::triggered, this,
+            [this, path] { Run([this, path] { OpenRecent(path); }); });
   }
   if (files.isEmpty())
     openRecentMenu_->addAction(QStringLiteral("No Recent Pictures"))->setEnabled(false);
@@ -597,9 +661,11 @@ void MainWindow::ExportPreview() {
   const QImage shown = panes_->Preview()->Shown();
   if (shown.isNull() || !document_->HasConversion()) return;
   const QString proposed = ProposedName(QStringLiteral("-preview.png"));
-  FileDialog dialog{FileDialog::Kind::kSave, proposed,
+  FileDialog dialog{FileDialog::Kind::kSave,
+                    proposed,
                     {QStringLiteral("PNG picture (*.png)"), QStringLiteral("All files (*)")},
-                    QFileInfo(proposed).absolutePath(), QStringLiteral("Export Preview")};
+                    QFileInfo(proposed).absolutePath(),
+                    QStringLiteral("Export Preview")};
   QString path;
   for (;;) {
     if (!hooks_.executeDialog(dialog)) return;
@@ -611,10 +677,10 @@ void MainWindow::ExportPreview() {
   QSaveFile file(path);
   QImageWriter writer(&file, "png");
   if (!file.open(QIODevice::WriteOnly) || !writer.write(shown) || !file.commit()) {
-    const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString()
-                                                                          : file.errorString();
-    hooks_.showError(ErrorText(
-        QStringLiteral("Cannot write %1: %2").arg(Native(path), reason).toStdString()));
+    const QString reason =
+        writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
+    hooks_.showError(
+        ErrorText(QStringLiteral("Cannot write %1: %2").arg(Native(path), reason).toStdString()));
     return;
   }
   statusPanels_[1]->setText(QStringLiteral("Exported ") + path);
@@ -642,7 +708,10 @@ void MainWindow::RunInEmulator() {
 }
 
 void MainWindow::ChooseEmulator() {
-  FileDialog dialog{FileDialog::Kind::kOpen, {}, {QStringLiteral("All files (*)")}, {},
+  FileDialog dialog{FileDialog::Kind::kOpen,
+                    {},
+                    {QStringLiteral("All files (*)")},
+                    {},
                     QStringLiteral("Choose Emulator")};
   const QString chosen = ChosenEmulatorSetting();
   dialog.Folder = chosen.isEmpty() ? QStringLiteral("/usr/bin") : QFileInfo(chosen).absolutePath();
@@ -696,13 +765,6 @@ void MainWindow::dropEvent(QDropEvent* event) {
   if (path.isEmpty()) return;
   event->acceptProposedAction();
   OpenFile(path);
-}
-
-// The second status panel takes the width the first leaves.
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  const int rest = std::max(kSecondPanelWidth, statusBar()->width() - kFirstPanelWidth);
-  statusPanels_[1]->setGeometry(kFirstPanelWidth, 0, rest, kStatusBarHeight);
 }
 
 void MainWindow::RememberWindow() {
@@ -791,9 +853,9 @@ void MainWindow::UpdateEmulatorAction() {
   runInEmulatorAction_->setToolTip(
       emulator.isEmpty() ? QStringLiteral("No C64 emulator found: install VICE (x64sc) or choose "
                                           "one with File > Choose Emulator")
-      : !converted       ? QStringLiteral("Convert a picture first")
-                         : QStringLiteral("Runs the conversion as a C64 program in %1")
-                         .arg(Native(emulator)));
+      : !converted
+          ? QStringLiteral("Convert a picture first")
+          : QStringLiteral("Runs the conversion as a C64 program in %1").arg(Native(emulator)));
 }
 
 // With Convert Automatically on, converts once the current event is done,

@@ -41,7 +41,6 @@ class AdjustColorsDialog;
 class ChannelControl;
 class ConversionDocument;
 class EmulatorLauncher;
-class GrowingLayout;
 class PaletteMenu;
 class PicturePanes;
 class PreviewChoice;
@@ -66,10 +65,10 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
+  QWidget* CreateSettingControls(QWidget* parent);
   void CreateActions();
   void CreateMenus();
   void ConnectDocument();
@@ -114,7 +113,8 @@ class MainWindow : public QMainWindow {
 
   QFrame* bannerFrame_;
   QLabel* banner_;
-  PicturePanes* panes_;
+  PicturePanes* panes_;      // the two pictures
+  QWidget* controls_;        // the row of controls under them
   QLabel* previewCaption_;
   std::array<QLabel*, 2> statusPanels_;  // the file loaded; what happened last
   QProgressBar* progressBar_;
@@ -150,7 +150,6 @@ class MainWindow : public QMainWindow {
   PreviewChoice* previews_;
   PaletteMenu* palettes_;
   AdjustColorsDialog* adjustments_;
-  GrowingLayout* layout_;
   AboutBox* aboutBox_;
   QTimer* autoConvert_;
 
