@@ -31,7 +31,7 @@ QString FromLocal(const std::string& text) {
 }  // namespace
 
 bool IsIfliPictureFile(const QString& path) {
-  return IfliFileFormatOf(LocalPath(path)).has_value();
+  return IsIfliPicturePath(LocalPath(path));
 }
 
 ConversionDocument::ConversionDocument(QObject* parent)
@@ -135,6 +135,17 @@ void ConversionDocument::Apply(const RunnerResult& result, bool asLoaded) {
   convertedPath_ = requestPath_;
   convertedSerial_ = requestSerial_;
   emit ConversionChanged();
+}
+
+void ConversionDocument::SetEditedImage(const IfliImageBytes& image) {
+  if (!hasConversion_) return;
+  *ifli_ = image;
+  auto frameA = std::make_unique<Picture>();
+  auto frameB = std::make_unique<Picture>();
+  RenderC64Frames(image, convertedSettings_.palette, *frameA, *frameB);
+  BlendFrames(*frameA, *frameB, *PreviewBitmap);
+  saved_ = false;
+  emit ConversionEdited();
 }
 
 bool ConversionDocument::IsPreviewOfEarlierPicture() const {

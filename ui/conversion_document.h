@@ -37,7 +37,7 @@ struct RunnerResult;
 using DocumentError = std::optional<QString>;
 
 // True for the files Load takes as an IFLI picture (.ifli, .prg, .gun, .fp2,
-// .pp, told by the name) instead of a picture to convert.
+// .pp, told by the name, or DISK.d64:NAME) instead of a picture to convert.
 bool IsIfliPictureFile(const QString& path);
 
 class ConversionDocument : public QObject {
@@ -62,6 +62,11 @@ class ConversionDocument : public QObject {
   // file is left as it was. A disk holds one program, named after the
   // converted picture, on a disk named after that picture's folder.
   [[nodiscard]] DocumentError Save(const QString& path, OutputFormat kind) const;
+
+  // Replaces the latest conversion's image by a touch-up of it (the edit
+  // mode's): the preview becomes what a PAL C64 shows for it, and it is
+  // unsaved. Emits ConversionEdited, not ConversionChanged.
+  void SetEditedImage(const IfliImageBytes& image);
 
   // Takes `picture` as the framed picture, as if a file of it had been
   // loaded: for pictures made in the program rather than read.
@@ -114,6 +119,8 @@ class ConversionDocument : public QObject {
   void PictureChanged();
   // A conversion finished: PreviewBitmap and IfliImage() hold it.
   void ConversionChanged();
+  // SetEditedImage changed the image and the preview.
+  void ConversionEdited();
   // Progress of the conversion running, positions 0..199.
   void Progress(int position);
 

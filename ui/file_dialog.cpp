@@ -15,7 +15,7 @@ QStringList PictureFileFilters() {
     patterns << QStringLiteral("*.") + lower << QStringLiteral("*.") + lower.toUpper();
   }
   QStringList ifliPatterns;
-  for (const char* suffix : {"ifli", "prg", "gun", "fp2", "pp"}) {
+  for (const char* suffix : {"ifli", "prg", "gun", "fp2", "pp", "d64"}) {
     const QString lower = QString::fromLatin1(suffix);
     ifliPatterns << QStringLiteral("*.") + lower << QStringLiteral("*.") + lower.toUpper();
   }

@@ -37,6 +37,8 @@
 #include "adjust_colors_dialog.h"
 #include "channel_control.h"
 #include "conversion_document.h"
+#include "edit_disk_choice.h"
+#include "edit_mode.h"
 #include "emulator.h"
 #include "error_display.h"
 #include "file_drop.h"
@@ -479,6 +481,7 @@ void MainWindow::CreateMenus() {
     ConversionSettingChanged();
   });
   previews_ = new PreviewChoice(this, viewMenu_, *document_, *panes_, previewCaption_);
+  editMode_ = new EditMode(this, panes_, editMenu_, *document_);
   adjustments_ = new AdjustColorsDialog(this, pictureMenu_);
   connect(adjustments_, &AdjustColorsDialog::AdjustmentsChanged, this, [this] {
     panes_->SetAdjustments(adjustments_->Current());
@@ -533,7 +536,10 @@ void MainWindow::OpenPicture() {
   OpenFile(dialog.FileName);
 }
 
-void MainWindow::OpenFile(const QString& path) {
+void MainWindow::OpenFile(const QString& chosen) {
+  // A D64 disk: one of its pictures, chosen from a list.
+  const QString path = IsDiskImagePath(chosen) ? ChooseDiskPicture(this, chosen, hooks_) : chosen;
+  if (path.isEmpty()) return;
   if (DocumentError error = document_->Load(path)) {
     // The message names the file where the reader's own words do not.
     QString text = ErrorText(error->toStdString());

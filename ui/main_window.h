@@ -40,6 +40,7 @@ class AboutBox;
 class AdjustColorsDialog;
 class ChannelControl;
 class ConversionDocument;
+class EditMode;
 class EmulatorLauncher;
 class PaletteMenu;
 class PicturePanes;
@@ -151,6 +152,7 @@ class MainWindow : public QMainWindow {
   PaletteMenu* palettes_;
   AdjustColorsDialog* adjustments_;
   AboutBox* aboutBox_;
+  EditMode* editMode_;
   QTimer* autoConvert_;
 
   // What status panel 1 says about the framing of the loaded picture, and
