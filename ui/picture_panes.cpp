@@ -137,9 +137,9 @@ void PicturePanes::SetAdjustments(const ColorAdjustments& adjustments) {
 
 void PicturePanes::ShowSource() {
   if (!document_.HasPicture()) return;
-  const Picture* shown = document_.SourceBitmap.get();
+  const Picture* shown = document_.sourceBitmap.get();
   if (!adjustments_.IsNeutral()) {
-    AdjustColors(*document_.SourceBitmap, adjustments_, *adjusted_);
+    AdjustColors(*document_.sourceBitmap, adjustments_, *adjusted_);
     shown = adjusted_.get();
   }
   sourceImage_ = PictureImage(*shown);
