@@ -279,7 +279,7 @@ QWidget* MainWindow::CreateSettingControls(QWidget* parent) {
     numberControls_.push_back(control);
     items->addWidget(control);
   }
-  columns->addWidget(channelGroup_, 0, Qt::AlignTop);
+  columns->addWidget(channelGroup_, 1, Qt::AlignTop);
 
   auto* right = new QVBoxLayout;
   right->setSpacing(kGroupSpacing);
@@ -318,7 +318,7 @@ QWidget* MainWindow::CreateSettingControls(QWidget* parent) {
   previewCaption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   right->addWidget(previewCaption_);
   right->addStretch(1);
-  columns->addLayout(right, 1);
+  columns->addLayout(right, 2);
   return row;
 }
 
@@ -350,14 +350,24 @@ void MainWindow::CreateControls() {
   bannerLayout->addWidget(banner_);
   column->addWidget(bannerFrame_, 0, Qt::AlignHCenter);
 
-  panes_ = new PicturePanes(client, *document_);
-  column->addWidget(panes_, 1);
-  controls_ = CreateSettingControls(client);
+  // Under it the stage: the pictures as large as its room allows, the row
+  // of controls right under them, the two centred in the room.
+  stage_ = Named(new QWidget(client), "stage");
+  auto* stage = new QVBoxLayout(stage_);
+  stage->setContentsMargins(0, 0, 0, 0);
+  stage->setSpacing(kClientSpacing);
+  stage->addStretch(1);
+  panes_ = new PicturePanes(stage_, *document_);
+  stage->addWidget(panes_, 0, Qt::AlignHCenter);
+  controls_ = CreateSettingControls(stage_);
   auto* centred = new QHBoxLayout;
   centred->addStretch(1);
   centred->addWidget(controls_, 1000);
   centred->addStretch(1);
-  column->addLayout(centred);
+  stage->addLayout(centred);
+  stage->addStretch(1);
+  column->addWidget(stage_, 1);
+  stage_->installEventFilter(this);
   // The row spans the pictures' width.
   connect(panes_, &PicturePanes::ScaleChanged, this, [this] {
     controls_->setMaximumWidth(
@@ -949,6 +959,15 @@ void MainWindow::dropEvent(QDropEvent* event) {
   if (path.isEmpty()) return;
   event->acceptProposedAction();
   OpenFile(path);
+}
+
+// The stage's room, less the row of controls, is the pictures'.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == stage_ && event->type() == QEvent::Resize) {
+    panes_->FitInto(stage_->size() - QSize(0, controls_->sizeHint().height() + kClientSpacing));
+    stage_->layout()->activate();  // at once, not when the event loop next lays out
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::RememberWindow() {

@@ -76,6 +76,7 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
@@ -134,6 +135,7 @@ class MainWindow : public QMainWindow {
 
   QFrame* bannerFrame_;
   QLabel* banner_;
+  QWidget* stage_;       // the panes and the controls, centred below the banner
   PicturePanes* panes_;  // the two pictures
   QWidget* controls_;    // the row of controls under them
   QLabel* previewCaption_;
