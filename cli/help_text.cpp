@@ -39,8 +39,8 @@ void Wrap(std::string& help, std::string line, std::string_view text, std::size_
 }
 
 // The flag column, and the text beside it, padded or on a line of its own.
-void AddOption(std::string& help, char shortFlag, std::string_view name,
-               std::string_view valueName, std::string_view text) {
+void AddOption(std::string& help, char shortFlag, std::string_view name, std::string_view valueName,
+               std::string_view text) {
   std::string flags = shortFlag != 0 ? std::string("  -") + shortFlag + ", --" : "      --";
   flags += name;
   if (!valueName.empty()) {
@@ -66,7 +66,8 @@ std::string ChoiceWords(const Setting& setting) {
 
 // The smallest step of a number with `precision` decimals: "0.01".
 std::string StepText(int precision) {
-  return precision <= 0 ? "1" : "0." + std::string(static_cast<std::size_t>(precision - 1), '0') + "1";
+  return precision <= 0 ? "1"
+                        : "0." + std::string(static_cast<std::size_t>(precision - 1), '0') + "1";
 }
 
 void AddSetting(std::string& help, const Setting& setting) {
@@ -141,7 +142,8 @@ Numbers:
   help += "\nSettings files:\n";
   Wrap(help, "  ",
        "A settings file is text, one setting a line, \"KEY = VALUE\": KEY is the long name of "
-       "an option that sets a conversion (any but " + commandLineOnly +
+       "an option that sets a conversion (any but " +
+           commandLineOnly +
            "), VALUE what that option takes, and \"on\" or \"off\" for a flag. A name or path "
            "may be written in double quotes, in which \\\" and \\\\ stand for \" and \\. Lines "
            "starting with \"#\" are comments. A setting the file does not name keeps its value; "

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QSlider>
 
-#include "str_to_int.h"
+#include "duoframe/settings.h"
 
 namespace duoframe {
 namespace {
@@ -16,17 +16,22 @@ constexpr int kBoxHeight = 21;
 
 }  // namespace
 
-ChannelControl::ChannelControl(QWidget* parent, const char* name, const QString& caption,
-                               int minimum, int maximum, int fallback)
-    : QWidget(parent), fallback_(fallback) {
+ChannelControl::ChannelControl(QWidget* parent, const char* name, const Setting& setting,
+                               bool showCaption)
+    : QWidget(parent),
+      setting_(setting),
+      fallback_(static_cast<int>(DefaultValue(setting).number)) {
   setObjectName(QString::fromLatin1(name));
+  const int minimum = static_cast<int>(setting.minimum);
+  const int maximum = static_cast<int>(setting.maximum);
+  const QString caption = showCaption ? QString::fromUtf8(setting.caption) : QString();
   caption_ = new QLabel(caption, this);
   caption_->setObjectName(QStringLiteral("caption"));
   caption_->setVisible(!caption.isEmpty());
   slider_ = new QSlider(Qt::Horizontal, this);
   slider_->setObjectName(QStringLiteral("slider"));
   slider_->setRange(minimum, maximum);
-  slider_->setValue(qBound(minimum, 0, maximum));
+  slider_->setValue(fallback_);
   slider_->setSingleStep(1);
   slider_->setPageStep(2);
   slider_->setTickInterval(1);
@@ -54,6 +59,11 @@ void ChannelControl::SetValue(int value) {
   slider_->setValue(value);
 }
 
+void ChannelControl::Reset() {
+  slider_->setValue(fallback_);
+  box_->setText(QString::number(slider_->value()));
+}
+
 void ChannelControl::SetText(const QString& text) {
   box_->setText(text);
 }
@@ -78,7 +88,7 @@ void ChannelControl::SliderMoved() {
 void ChannelControl::BoxEdited() {
   const bool typingBefore = typing_;
   if (box_->hasFocus()) typing_ = true;
-  slider_->setValue(StrToIntDef(box_->text().toStdString(), fallback_));
+  slider_->setValue(ParseWholeNumber(box_->text().toStdString()).value_or(fallback_));
   typing_ = typingBefore;
 }
 

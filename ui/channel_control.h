@@ -1,13 +1,15 @@
 #pragma once
-// One setting as a label, a slider and a number box side by side (the red,
-// green and blue offsets, the flicker weight). Slider and box follow each
-// other: moving the slider writes its position into the box in decimal;
-// typing into the box moves the slider to the number typed (decimal, or
-// hexadecimal as $1F, x1F, 0x1F), clamped to the slider's range, and a text
-// that is no number gives the fallback. While the user types, the text stays
-// as typed; when editing ends the box shows the slider's position.
+// One whole-number setting of the settings table as a label, a slider and a
+// number box side by side (the red, green and blue offsets, the flicker
+// weight): the caption, range and default are the table's. Slider and box
+// follow each other: moving the slider writes its position into the box in
+// decimal; typing into the box moves the slider to the number typed (the
+// core's one number syntax: decimal, or hexadecimal as $1F, x1F, 0x1F),
+// clamped to the slider's range, and a text that is no number gives the
+// default. While the user types, the text stays as typed; when editing ends
+// the box shows the slider's position.
 //
-//   auto* red = new ChannelControl(group, "redOffset", "R", -100, 100, 0);
+//   auto* red = new ChannelControl(group, "redOffset", *FindSetting("red"));
 //   groupLayout->addWidget(red);
 //   connect(red, &ChannelControl::ValueChanged, ...);
 
@@ -19,17 +21,22 @@ class QSlider;
 
 namespace duoframe {
 
+struct Setting;
+
 class ChannelControl : public QWidget {
   Q_OBJECT
 
  public:
-  // `caption` may be empty: then the slider starts at the left edge.
-  ChannelControl(QWidget* parent, const char* name, const QString& caption, int minimum,
-                 int maximum, int fallback);
+  // Without the caption the slider starts at the left edge.
+  ChannelControl(QWidget* parent, const char* name, const Setting& setting,
+                 bool showCaption = true);
 
+  const Setting& Entry() const { return setting_; }
   int Value() const;
   // Moves the slider (clamped); the box follows.
   void SetValue(int value);
+  // Back to the setting's default, slider and box.
+  void Reset();
   // Sets the box's text as if typed in one step; the slider follows.
   void SetText(const QString& text);
   QString Text() const;
@@ -49,6 +56,7 @@ class ChannelControl : public QWidget {
   void BoxEdited();
   void EditingEnded();
 
+  const Setting& setting_;
   QLabel* caption_;
   QSlider* slider_;
   QLineEdit* box_;

@@ -34,7 +34,7 @@ EditSession EditController::SessionOf(const State& state) const {
   session.image = *state.image;
   session.marks = *state.marks;
   const bool hasSource = document_.HasPicture() && !document_.IsConversionAsRead();
-  session.source = hasSource ? document_.SourceBitmap.get() : nullptr;
+  session.source = hasSource ? document_.sourceBitmap.get() : nullptr;
   session.settings = document_.ConvertedSettings();
   session.converter = converter_.get();
   return session;

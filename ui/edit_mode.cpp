@@ -182,7 +182,7 @@ void EditMode::CreateActions(QMenu* editMenu) {
   replanAction_ = make(QStringLiteral("Re-&plan With Marks"), "replanAction",
                        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)});
   saveEditsAction_ = make(QStringLiteral("Save &Edits..."), "saveEditsAction", {});
-  loadEditsAction_ = make(QStringLiteral("&Load Edits..."), "loadEditsAction", {});
+  loadEditsAction_ = make(QStringLiteral("Load Edi&ts..."), "loadEditsAction", {});
   for (QAction* action : {undoAction_, redoAction_, replanAction_, saveEditsAction_, loadEditsAction_})
     editMenu->addAction(action);
   connect(undoAction_, &QAction::triggered, controller_, &EditController::Undo);

@@ -29,7 +29,7 @@ class EditCanvas : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     const int z = view_.zoom_;
-    const QImage image = PictureImage(*view_.document_.PreviewBitmap);
+    const QImage image = PictureImage(*view_.document_.previewBitmap);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRect(0, 0, kPictureWidth * z, kPictureHeight * z), image);
     // The marks: locked red, detail green, no flicker blue, translucent.

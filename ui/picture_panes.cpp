@@ -19,8 +19,6 @@ namespace {
 constexpr int kFrameBefore = 8;
 constexpr int kFrameAfter = 9;
 constexpr int kFrameGap = 7;
-// The stretch after the two frames in the panes' layout.
-constexpr int kAfter = 3;
 
 // A sunken frame around `box`, the box at its top left.
 QFrame* FrameAround(QWidget* parent, const char* name, PictureBox* box) {
@@ -48,14 +46,13 @@ PicturePanes::PicturePanes(QWidget* parent, const ConversionDocument& document)
   layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(kFrameGap);
-  layout_->addStretch(1);
-  layout_->addWidget(sourceFrame_, 0, Qt::AlignHCenter | Qt::AlignBottom);
-  layout_->addWidget(previewFrame_, 0, Qt::AlignHCenter | Qt::AlignBottom);
-  layout_->addStretch(1);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  // Never smaller than both at the factor 1 side by side, whatever the
-  // boxes' sizes now.
-  setMinimumSize(RoomNeeded(1, false));
+  layout_->addWidget(sourceFrame_, 0, Qt::AlignCenter);
+  layout_->addWidget(previewFrame_, 0, Qt::AlignCenter);
+  // As large as the factor needs, and never smaller than both at the factor
+  // 1 side by side, whatever the factor now: the window can always shrink.
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+  fitted_ = RoomNeeded(1, false);
+  setMinimumSize(fitted_);
   for (PictureBox* box : {source_, preview_}) box->setFixedSize(PictureSize(1));
   connect(&document, &ConversionDocument::PictureChanged, this, &PicturePanes::ShowSource);
 }
@@ -79,7 +76,7 @@ int PicturePanes::PicturesWidth() const {
 }
 
 QSize PicturePanes::sizeHint() const {
-  return RoomNeeded(1, false);
+  return fitted_;
 }
 
 QSize PicturePanes::minimumSizeHint() const {
@@ -89,20 +86,16 @@ QSize PicturePanes::minimumSizeHint() const {
 void PicturePanes::SetPalProportions(bool on) {
   if (pal_ == on) return;
   pal_ = on;
-  Fit();
+  FitInto(room_);
   emit ScaleChanged();
 }
 
-void PicturePanes::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  Fit();
-}
-
-void PicturePanes::Fit() {
-  const auto largest = [this](bool stacked) {
+void PicturePanes::FitInto(QSize room) {
+  room_ = room;
+  const auto largest = [this, room](bool stacked) {
     int factor = 1;
-    while (RoomNeeded(factor + 1, stacked).width() <= width() &&
-           RoomNeeded(factor + 1, stacked).height() <= height())
+    while (RoomNeeded(factor + 1, stacked).width() <= room.width() &&
+           RoomNeeded(factor + 1, stacked).height() <= room.height())
       ++factor;
     return factor;
   };
@@ -114,19 +107,17 @@ void PicturePanes::Fit() {
   const bool changed = factor != factor_ || stacked != stacked_;
   factor_ = factor;
   stacked_ = stacked;
-  // Right over the controls under the panes, centred across.
   layout_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-  layout_->setStretch(kAfter, stacked ? 0 : 1);
-  for (QFrame* frame : {sourceFrame_, previewFrame_})
-    layout_->setAlignment(frame, stacked ? Qt::AlignHCenter : Qt::AlignHCenter | Qt::AlignBottom);
   for (PictureBox* box : {source_, preview_}) {
     if (box->size() != picture) box->setFixedSize(picture);
   }
-  // The frames take their new places now, not when the event loop next
-  // lays out.
+  // The frames take their new sizes now, not when the event loop next lays
+  // out; the layout around the panes follows their new size.
   for (QFrame* frame : {sourceFrame_, previewFrame_}) frame->layout()->activate();
   layout_->invalidate();
   layout_->activate();
+  fitted_ = RoomNeeded(factor, stacked);
+  updateGeometry();
   if (changed) emit ScaleChanged();
 }
 
@@ -137,9 +128,9 @@ void PicturePanes::SetAdjustments(const ColorAdjustments& adjustments) {
 
 void PicturePanes::ShowSource() {
   if (!document_.HasPicture()) return;
-  const Picture* shown = document_.SourceBitmap.get();
+  const Picture* shown = document_.sourceBitmap.get();
   if (!adjustments_.IsNeutral()) {
-    AdjustColors(*document_.SourceBitmap, adjustments_, *adjusted_);
+    AdjustColors(*document_.sourceBitmap, adjustments_, *adjusted_);
     shown = adjusted_.get();
   }
   sourceImage_ = PictureImage(*shown);

@@ -4,13 +4,15 @@
 // adjustments make it), drawn whenever the document's picture changes, and
 // the preview box beside it, which the preview choice draws into.
 //
-// The panes take whatever room their layout gives them and show both
-// pictures at the largest whole factor that fits (every C64 pixel a sharp
-// block), optionally in a PAL C64's pixel proportions: side by side, or one
-// above the other where that gives the larger factor; centred in the room.
+// Given a room (FitInto), the panes show both pictures at the largest whole
+// factor that fits it (every C64 pixel a sharp block), optionally in a PAL
+// C64's pixel proportions: side by side, or one above the other where that
+// gives the larger factor; their size hint is then what that takes, and
+// their minimum always the size at the factor 1.
 //
 //   auto* panes = new PicturePanes(parent, document);
-//   layout->addWidget(panes, 1);           // it grows with the window
+//   layout->addWidget(panes);
+//   panes->FitInto(room);                  // whenever the room changes
 //   panes->SetAdjustments(adjustments);   // draws the source anew
 //   panes->Preview()->setPixmap(...);
 //
@@ -51,6 +53,8 @@ class PicturePanes : public QWidget {
   int Factor() const { return factor_; }
   bool PalProportions() const { return pal_; }
   void SetPalProportions(bool on);
+  // Chooses factor and arrangement for a room of `room`.
+  void FitInto(QSize room);
   // The width the two frames take side by side, or the one's when stacked.
   int PicturesWidth() const;
 
@@ -65,16 +69,11 @@ class PicturePanes : public QWidget {
   // The factor, the proportions or the arrangement changed.
   void ScaleChanged();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   // The size of one picture at `factor` in the current proportions.
   QSize PictureSize(int factor) const;
   // The room both frames need at `factor`, side by side or stacked.
   QSize RoomNeeded(int factor, bool stacked) const;
-  // Chooses factor and arrangement for the panes' size and sizes the boxes.
-  void Fit();
   void ShowSource();
 
   const ConversionDocument& document_;
@@ -86,6 +85,8 @@ class PicturePanes : public QWidget {
   bool pal_ = false;
   bool stacked_ = false;
   int factor_ = 1;
+  QSize room_;
+  QSize fitted_;  // the room the pictures take at the factor
   ColorAdjustments adjustments_;
   std::unique_ptr<Picture> adjusted_;
   QImage sourceImage_;

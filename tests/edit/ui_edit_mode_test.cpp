@@ -79,7 +79,7 @@ class EditModeTest : public QObject {
     std::string error;
     QVERIFY(duoframe::ParseEdits(edits.EditsText().toStdString(), ops, error));
     duoframe::Converter converter;
-    duoframe::EditSession session{converted, form.document->SourceBitmap.get(),
+    duoframe::EditSession session{converted, form.document->sourceBitmap.get(),
                                   form.document->ConvertedSettings(), &converter};
     QVERIFY(duoframe::ApplyEdits(ops, session, error));
     QCOMPARE(session.image, Image(form));

@@ -93,7 +93,7 @@ class DesktopTest : public QObject {
       QCOMPARE(box->pixmap().size(), QSize(320, 200));  // its own copy stays unscaled
     }
     const QImage shown = Rgb(static_cast<duoframe::PictureBox*>(form.previewView)->Shown());
-    QVERIFY(ShownInBlocks(shown, duoframe::PictureImage(*form.document->PreviewBitmap), factor));
+    QVERIFY(ShownInBlocks(shown, duoframe::PictureImage(*form.document->previewBitmap), factor));
     QCOMPARE(Rgb(form.previewView->grab().toImage()), shown);  // what the window paints
     // Centred: as much room left of the source as right of the preview.
     const QRect source = inClient(form.sourceFrame), preview = inClient(form.previewFrame);
@@ -148,8 +148,8 @@ class DesktopTest : public QObject {
     Show(form);
     window.Open(WriteBmp(dir(), "compare.bmp", {320, 200}, 30));
     form.convertButton->click();
-    const QImage preview = duoframe::PictureImage(*form.document->PreviewBitmap);
-    const QImage source = duoframe::PictureImage(*form.document->SourceBitmap);
+    const QImage preview = duoframe::PictureImage(*form.document->previewBitmap);
+    const QImage source = duoframe::PictureImage(*form.document->sourceBitmap);
     QCOMPARE(form.previewCaption->text(), "Simple Blend of compare.bmp");
     form.previews->zoomAction->trigger();
 
@@ -237,8 +237,10 @@ class DesktopTest : public QObject {
     QVERIFY(form.previews->zoom->palProportions->isChecked());
     QVERIFY(form.convertAutomaticallyAction->isChecked());
     QCOMPARE(form->width(), 1000);
-    QCOMPARE(form.redSlider->value(), 0);
-    QVERIFY(form.floydSteinbergButton->isChecked());
+    // The conversion settings too.
+    QCOMPARE(form.redSlider->value(), 40);
+    QCOMPARE(form.redBox->text(), "40");
+    QVERIFY(form.nearestColorButton->isChecked());
   }
 
   // Open Recent lists the last eight pictures, newest first; a missing one

@@ -137,7 +137,7 @@ class MainWindowLayoutTest : public QObject {
     const QList<QAction*> bar = form.menuBar->actions();
     QStringList barCaptions;
     for (QAction* action : bar) barCaptions << action->text();
-    QCOMPARE(barCaptions, QStringList({"&File", "&Edit", "&Picture", "Pa&lette", "&View", "&About"}));
+    QCOMPARE(barCaptions, QStringList({"&File", "&Edit", "&Picture", "Pa&lette", "&View", "&Settings", "&About"}));
     QCOMPARE(bar.last(), form.aboutAction);
     QStringList fileCaptions;
     for (QAction* action : form.fileMenu->actions()) fileCaptions << action->text();
@@ -146,7 +146,8 @@ class MainWindowLayoutTest : public QObject {
     QCOMPARE(fileCaptions.last(), "&Quit");
     // No two items of a menu share an access key.
     QList<QMenu*> menus = {form.fileMenu, form.exportMenu, form.editMenu, form.pictureMenu,
-                           form.viewMenu, form.palettes->paletteMenu};
+                           form.viewMenu, form.palettes->paletteMenu,
+                           form->findChild<QMenu*>("settingsMenu")};
     menus.append(nullptr);  // the bar itself
     for (QMenu* menu : menus) {
       QSet<QChar> keys;

@@ -206,15 +206,15 @@ struct ScriptedWindow {
   ScriptedWindow() {
     duoframe::WindowHooks& hooks = window.Hooks();
     hooks.executeDialog = [this](duoframe::FileDialog& dialog) {
-      offeredNames << dialog.FileName;
-      offeredFolders << dialog.Folder;
-      offeredFilters << dialog.Filters;
-      offeredTitles << dialog.Title;
+      offeredNames << dialog.fileName;
+      offeredFolders << dialog.folder;
+      offeredFilters << dialog.filters;
+      offeredTitles << dialog.title;
       if (answers.empty()) return false;
       const std::optional<QString> answer = answers.front();
       answers.pop_front();
       if (!answer) return false;
-      dialog.FileName = *answer;
+      dialog.fileName = *answer;
       return true;
     };
     hooks.showError = [this](const QString& text) { errors << text; };
