@@ -33,7 +33,10 @@ EditSession EditController::SessionOf(const State& state) const {
   EditSession session;
   session.image = *state.image;
   session.marks = *state.marks;
-  const bool hasSource = document_.HasPicture() && !document_.IsConversionAsRead();
+  // The picture converted, unless it was an IFLI file or another picture
+  // has been loaded since.
+  const bool hasSource = document_.HasPicture() && !document_.IsConversionAsRead() &&
+                         !document_.IsPreviewOfEarlierPicture();
   session.source = hasSource ? document_.sourceBitmap.get() : nullptr;
   session.settings = document_.ConvertedSettings();
   session.converter = converter_.get();
