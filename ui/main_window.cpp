@@ -219,6 +219,8 @@ MainWindow::MainWindow(QWidget* parent)
   SetTabOrder();
   // The framing and the palette read theirs themselves.
   ShowSettings(RememberedSettings());
+  editMode_->TrackSettings([this] { return Settings(); },
+                           [this](const SettingsValue& value) { ApplySettings(value); });
   panes_->SetPalProportions(WindowSetting("palProportions", false).toBool());
   connect(previews_, &PreviewChoice::PalProportionsChanged, panes_,
           &PicturePanes::SetPalProportions);
@@ -1071,6 +1073,7 @@ void MainWindow::UpdateEmulatorAction() {
 // so that several changes at once convert once, with the newest settings.
 void MainWindow::ConversionSettingChanged() {
   if (applying_) return;
+  if (editMode_ != nullptr) editMode_->SettingsChanged();
   RememberSettings(Settings());
   if (convertAutomaticallyAction_->isChecked()) autoConvert_->start();
 }

@@ -179,7 +179,7 @@ class MainWindow : public QMainWindow {
   PaletteMenu* palettes_;
   AdjustColorsDialog* adjustments_;
   AboutBox* aboutBox_;
-  EditMode* editMode_;
+  EditMode* editMode_ = nullptr;
   QTimer* autoConvert_;
 
   // What status panel 1 says about the framing of the loaded picture, and
