@@ -735,10 +735,8 @@ void MainWindow::SaveSettings() {
           : QDir(LastFolder()).filePath(QStringLiteral("duoframe") + kSettingsExtension);
   FileDialog dialog{FileDialog::Kind::kSave, proposed, SettingsFileFilters(),
                     QFileInfo(proposed).absolutePath(), QStringLiteral("Save Settings")};
-  const QString path = ChooseSavePath(dialog, [](const QString& chosen) {
-    return QFileInfo(chosen).fileName().contains(QLatin1Char('.')) ? chosen
-                                                                   : chosen + kSettingsExtension;
-  });
+  const QString path = ChooseSavePath(
+      dialog, [](const QString& chosen) { return WithExtension(chosen, kSettingsExtension); });
   if (path.isEmpty()) return;
   QSaveFile file(path);
   const QByteArray text = QByteArray::fromStdString(WriteSettingsText(Settings()));
@@ -860,14 +858,9 @@ void MainWindow::ExportPreview() {
                     {QStringLiteral("PNG picture (*.png)"), QStringLiteral("All files (*)")},
                     QFileInfo(proposed).absolutePath(),
                     QStringLiteral("Export Preview")};
-  QString path;
-  for (;;) {
-    if (!hooks_.executeDialog(dialog)) return;
-    path = dialog.fileName;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
-    if (!QFileInfo::exists(path) || hooks_.confirmReplace(path)) break;
-  }
-  RememberFolderOf(path);
+  const QString path = ChooseSavePath(
+      dialog, [](const QString& chosen) { return WithExtension(chosen, QStringLiteral(".png")); });
+  if (path.isEmpty()) return;
   QSaveFile file(path);
   QImageWriter writer(&file, "png");
   if (!file.open(QIODevice::WriteOnly) || !writer.write(shown) || !file.commit()) {
