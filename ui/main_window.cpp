@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -198,33 +199,30 @@ void MainWindow::CreateControls() {
   column->addWidget(bannerFrame_, 0, Qt::AlignHCenter);
 
   // Under it the stage: the pictures as large as its room allows, the row
-  // of controls right under them, the two centred in the room.
+  // of controls right under them (or, where that lets the pictures grow, a
+  // column of them beside), the two centred in the room.
   stage_ = Named(new QWidget(client), "stage");
-  auto* stage = new QVBoxLayout(stage_);
-  stage->setContentsMargins(0, 0, 0, 0);
-  stage->setSpacing(kClientSpacing);
-  stage->addStretch(1);
+  stageLayout_ = new QBoxLayout(QBoxLayout::TopToBottom, stage_);
+  stageLayout_->setContentsMargins(0, 0, 0, 0);
+  stageLayout_->setSpacing(kClientSpacing);
+  stageLayout_->addStretch(1);
   panes_ = new PicturePanes(stage_, *document_);
-  stage->addWidget(panes_, 0, Qt::AlignHCenter);
+  stageLayout_->addWidget(panes_, 0, Qt::AlignCenter);
   controls_ = new SettingControls(stage_);
   progressBar_ = controls_->ProgressBar();
   convertButton_ = controls_->ConvertButton();
   defaultsButton_ = controls_->DefaultsButton();
   previewCaption_ = controls_->PreviewCaption();
-  auto* centred = new QHBoxLayout;
-  centred->addStretch(1);
-  centred->addWidget(controls_, 1000);
-  centred->addStretch(1);
-  stage->addLayout(centred);
-  stage->addStretch(1);
+  connect(panes_, &PicturePanes::ScaleChanged, this, &MainWindow::FitControlsWidth);
+  FitControlsWidth();
+  centred_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  centred_->addStretch(1);
+  centred_->addWidget(controls_, 1000);
+  centred_->addStretch(1);
+  stageLayout_->addLayout(centred_);
+  stageLayout_->addStretch(1);
   column->addWidget(stage_, 1);
   stage_->installEventFilter(this);
-  // The row spans the pictures' width.
-  connect(panes_, &PicturePanes::ScaleChanged, this, [this] {
-    controls_->setMaximumWidth(
-        std::max(panes_->PicturesWidth(), controls_->minimumSizeHint().width()));
-  });
-  controls_->setMaximumWidth(panes_->PicturesWidth());
 
   // The status bar keeps to the bottom edge: the file loaded, then what
   // happened last across the rest of the width.
@@ -766,13 +764,36 @@ void MainWindow::dropEvent(QDropEvent* event) {
   OpenFile(path);
 }
 
-// The stage's room, less the row of controls, is the pictures'.
+// The stage's room, less the controls', is the pictures': with the row of
+// controls under them, or with a column of them beside where the pictures
+// grow larger so.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == stage_ && event->type() == QEvent::Resize) {
-    panes_->FitInto(stage_->size() - QSize(0, controls_->sizeHint().height() + kClientSpacing));
+    const QSize under =
+        stage_->size() - QSize(0, controls_->SizeHintAs(false).height() + kClientSpacing);
+    const QSize beside =
+        stage_->size() - QSize(controls_->SizeHintAs(true).width() + kClientSpacing, 0);
+    const bool column = panes_->FactorFor(beside) > panes_->FactorFor(under);
+    if (column != controls_->IsColumn()) {
+      controls_->SetColumn(column);
+      stageLayout_->setDirection(column ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+      centred_->setDirection(column ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    }
+    panes_->FitInto(column ? beside : under);
+    FitControlsWidth();
     stage_->layout()->activate();  // at once, not when the event loop next lays out
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// A row spans the pictures' width; a column takes the room it needs.
+void MainWindow::FitControlsWidth() {
+  if (controls_->IsColumn()) {
+    controls_->setMaximumSize(controls_->SizeHintAs(true));
+  } else {
+    controls_->setMaximumSize(
+        std::max(panes_->PicturesWidth(), controls_->SizeHintAs(false).width()), QWIDGETSIZE_MAX);
+  }
 }
 
 void MainWindow::RememberWindow() {

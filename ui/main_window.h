@@ -30,6 +30,7 @@
 #include "window_hooks.h"
 
 class QAction;
+class QBoxLayout;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -128,6 +129,7 @@ class MainWindow : public QMainWindow {
   void ConversionSettingChanged();
   QString PictureHint() const;
   void RememberWindow();
+  void FitControlsWidth();
 
   WindowHooks hooks_;
   ConversionDocument* document_;
@@ -135,8 +137,11 @@ class MainWindow : public QMainWindow {
 
   QFrame* bannerFrame_;
   QLabel* banner_;
-  QWidget* stage_;             // the panes and the controls, centred below the banner
-  PicturePanes* panes_;        // the two pictures
+  QWidget* stage_;
+  QBoxLayout* stageLayout_;  // the panes, then the controls: down or across
+  QBoxLayout* centred_;  // the controls, centred across the other way             // the panes and
+                         // the controls, centred below the banner
+  PicturePanes* panes_;  // the two pictures
   SettingControls* controls_;  // the row of controls under them
   QLabel* previewCaption_;
   std::array<QLabel*, 2> statusPanels_;  // the file loaded; what happened last

@@ -108,7 +108,8 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, std::string_view caption
 
 SettingControls::SettingControls(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("settingControls"));
-  auto* columns = new QHBoxLayout(this);
+  auto* columns = new QBoxLayout(QBoxLayout::LeftToRight, this);
+  columns_ = columns;
   columns->setContentsMargins(0, 0, 0, 0);
   columns->setSpacing(kRowSpacing);
 
@@ -172,6 +173,8 @@ SettingControls::SettingControls(QWidget* parent) : QWidget(parent) {
   previewCaption_ = new QLabel(this);
   previewCaption_->setObjectName(QStringLiteral("previewCaption"));
   previewCaption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // It shortens its text to the room it gets, so the text asks for none.
+  previewCaption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   right->addWidget(previewCaption_);
   right->addStretch(1);
   columns->addLayout(right, 2);
@@ -230,6 +233,34 @@ void SettingControls::Load(const SettingsValue& settings) {
     control->SetText(QString::number(control->Value()));
   }
   loading_ = false;
+}
+
+void SettingControls::SetColumn(bool column) {
+  if (column == IsColumn()) return;
+  columns_->setDirection(column ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  for (QWidget* group :
+       {static_cast<QWidget*>(ditheringGroup_), static_cast<QWidget*>(channelGroup_)})
+    columns_->setAlignment(group, column ? Qt::AlignLeft : Qt::AlignTop);
+  // Across, the offsets and the right part share the extra width; down, no
+  // part grows.
+  columns_->setStretch(1, column ? 0 : 1);
+  columns_->setStretch(2, column ? 0 : 2);
+}
+
+bool SettingControls::IsColumn() const {
+  return columns_->direction() == QBoxLayout::TopToBottom;
+}
+
+QSize SettingControls::SizeHintAs(bool column) const {
+  QSize& hint = const_cast<QSize&>(hints_[column ? 1 : 0]);
+  if (hint.isEmpty()) {
+    auto* self = const_cast<SettingControls*>(this);
+    const bool before = IsColumn();
+    self->SetColumn(column);
+    hint = columns_->sizeHint();
+    self->SetColumn(before);
+  }
+  return hint;
 }
 
 void SettingControls::Reset() {

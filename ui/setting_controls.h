@@ -19,6 +19,7 @@
 #include <QPair>
 #include <QWidget>
 
+class QBoxLayout;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -51,6 +52,12 @@ class SettingControls : public QWidget {
   void Load(const SettingsValue& settings);
   // The Defaults button's work: the row's settings at their defaults.
   void Reset();
+  // Arranges the groups in a column instead of a row (beside the pictures
+  // rather than under them).
+  void SetColumn(bool column);
+  bool IsColumn() const;
+  // The size the controls take as a column, or as a row.
+  QSize SizeHintAs(bool column) const;
 
  signals:
   // The user (or Reset) changed one of the row's settings.
@@ -71,6 +78,8 @@ class SettingControls : public QWidget {
   QPushButton* defaultsButton_;
   QPushButton* convertButton_;
   QLabel* previewCaption_;
+  QBoxLayout* columns_;
+  QSize hints_[2];  // as a row and as a column, worked out once
   bool loading_ = false;
 };
 
