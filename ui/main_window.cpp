@@ -56,6 +56,7 @@ constexpr int kClientWidth = 696;
 constexpr int kClientHeight = 445;  // below the menu bar, status bar included
 constexpr int kStatusBarHeight = 19;
 constexpr int kFirstPanelWidth = 300;
+constexpr int kRememberDelayMs = 300;
 // The spacing of the client area's parts.
 constexpr QMargins kClientMargins(8, 0, 7, 2);
 constexpr int kBannerMargin = 8;  // around the banner, its frame's line included
@@ -131,6 +132,12 @@ MainWindow::MainWindow(QWidget* parent)
     return emulator_->Start(emulator, *document_, program);
   };
 
+  // The settings are written once a drag of a slider has come to rest, not
+  // at every step of it (and at the latest when the window goes).
+  remember_ = new QTimer(this);
+  remember_->setSingleShot(true);
+  remember_->setInterval(kRememberDelayMs);
+  connect(remember_, &QTimer::timeout, this, [this] { RememberSettings(Settings()); });
   document_->Reframe(FramingSetting());
   CreateControls();
   CreateActions();
@@ -166,6 +173,7 @@ MainWindow::MainWindow(QWidget* parent)
 // The controls go before the window's own parts do: their last signals (a
 // number box losing the focus, say) must not reach the window any more.
 MainWindow::~MainWindow() {
+  if (remember_->isActive()) RememberSettings(Settings());
   for (QObject* child : findChildren<QObject*>())
     QObject::disconnect(child, nullptr, this, nullptr);
 }
@@ -891,7 +899,7 @@ void MainWindow::UpdateEmulatorAction() {
 // so that several changes at once convert once, with the newest settings.
 void MainWindow::ConversionSettingChanged() {
   if (applying_) return;
-  RememberSettings(Settings());
+  remember_->start();
   if (convertAutomaticallyAction_->isChecked()) autoConvert_->start();
 }
 

@@ -175,6 +175,7 @@ class MainWindow : public QMainWindow {
   AdjustColorsDialog* adjustments_;
   AboutBox* aboutBox_;
   QTimer* autoConvert_;
+  QTimer* remember_;  // writes the settings when changes come to rest
 
   // What status panel 1 says about the framing of the loaded picture, and
   // whether it says instead that the preview is of an earlier picture.
