@@ -19,14 +19,6 @@
 
 namespace duoframe {
 
-// The code stored as it runs, for $0801 on (BASIC line, start, unpacker),
-// without the load address; the packed viewer and picture follow it, and
-// the word at $080D is the address just past them.
-std::span<const std::uint8_t> PackedProgramCode();
-
-// The whole file: load address $0801, the code, the packed picture.
-std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image);
-
 // What reading a packed program back needs (ifli_file_reading.h): its load
 // address, the address of the word that holds the end of the packed data,
 // and where the unpacker puts the image's blocks.
@@ -41,5 +33,13 @@ struct PackedProgramLayout {
   std::vector<PackedImageBlock> blocks;
 };
 PackedProgramLayout PackedLayout();
+
+// The code stored as it runs, for $0801 on (BASIC line, start, unpacker),
+// without the load address; the packed viewer and picture follow it, and
+// the word at $080D is the address just past them.
+std::span<const std::uint8_t> PackedProgramCode();
+
+// The whole file: load address $0801, the code, the packed picture.
+std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image);
 
 }  // namespace duoframe
