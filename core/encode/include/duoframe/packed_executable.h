@@ -10,7 +10,6 @@
 // The program shows the same two frames as the 34,561-byte executable
 // (ifli_files.h) does on a PAL C64, and is usually less than half its size.
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
