@@ -33,6 +33,7 @@ struct CliOptions {
   // A .vpl file, read once the options are parsed into settings.palette;
   // empty: a built-in palette, in settings.palette already.
   std::string palette;
+  std::string editsPath;  // --edits FILE; empty: no edits
   FramingSettings framing;
   int jobs{};  // 0: one per core
   bool quiet = false;

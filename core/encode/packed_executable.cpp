@@ -74,6 +74,12 @@ constexpr int kMatchPenalties[] = {1, 4, 8, 24};
 
 }  // namespace
 
+PackedProgramLayout PackedLayout() {
+  PackedProgramLayout layout{kLoadAddress, static_cast<std::uint16_t>(kLoadAddress + kPackedEndOffset), {}};
+  for (const ImageBlock& b : kImageBlocks) layout.blocks.push_back({b.imageOffset, b.length, b.address});
+  return layout;
+}
+
 std::span<const std::uint8_t> PackedProgramCode() {
   return std::span(kPackedViewerBytes).first(WordAt(kPackedEndOffset) - kLoadAddress);
 }

@@ -21,6 +21,21 @@
 
 namespace duoframe {
 
+// What reading a packed program back needs (ifli_file_reading.h): its load
+// address, the address of the word that holds the end of the packed data,
+// and where the unpacker puts the image's blocks.
+struct PackedImageBlock {
+  std::size_t imageOffset;
+  std::size_t length;
+  std::uint16_t address;
+};
+struct PackedProgramLayout {
+  std::uint16_t loadAddress;
+  std::uint16_t endPointer;
+  std::vector<PackedImageBlock> blocks;
+};
+PackedProgramLayout PackedLayout();
+
 // The code stored as it runs, for $0801 on (BASIC line, start, unpacker),
 // without the load address; the packed viewer and picture follow it, and
 // the word at $080D is the address just past them.
