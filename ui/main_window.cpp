@@ -866,6 +866,7 @@ void MainWindow::UpdateActions() {
   exportMenu_->menuAction()->setEnabled(converted);
   exportPreviewAction_->setEnabled(converted);
   copyAction_->setEnabled(converted);
+  copyCommandLineAction_->setEnabled(document_->HasPicture());
   UpdateEmulatorAction();
   setWindowModified(converted && !document_->IsSaved());
   previews_->SetEmptyText(document_->HasPicture() ? kConvertHint : kOpenHint);

@@ -181,6 +181,7 @@ class SettingsTest : public QObject {
     QFETCH(QString, name);
     ScriptedWindow window;
     WindowParts& form = window.parts;
+    QVERIFY(!Action(form, "copyCommandLineAction")->isEnabled());  // no picture to name
     window.Open(WriteBmp(QDir(folder_.path()), "photo.bmp", {400, 260}, 77));
     form.nearestColorButton->click();
     form.redOffset->SetText("$1F");
