@@ -464,7 +464,10 @@ void MainWindow::OpenFile(const QString& chosen) {
     loaded += QStringLiteral(": ") + QString::fromStdString(original->warning);
   statusPanels_[0]->setText(loaded);
   // An IFLI picture is shown as it is; Convert Automatically leaves it so.
-  if (document_->IsIfliPictureAsLoaded()) autoConvert_->stop();
+  if (document_->IsIfliPictureAsLoaded()) {
+    autoConvert_->stop();
+    convertedSettings_.reset();  // what it shows was converted by none
+  }
   UpdateActions();
 }
 
@@ -510,6 +513,7 @@ void MainWindow::Convert() {
   // interlace mode's progress shows while it runs.
   if (settings.mode == ConversionMode::kInterlace) progressBar_->show();
   document_->Convert(settings);
+  convertedSettings_ = Settings();
 }
 
 SettingsValue MainWindow::Settings() const {
@@ -611,14 +615,17 @@ void MainWindow::LoadSettings() {
 }
 
 // The duoframe-convert command that writes what the last save wrote (or,
-// before one, the C64 program beside the picture) with the settings shown.
+// before one, the C64 program beside the picture): with the settings of the
+// conversion shown, which the controls may have left since.
 QString MainWindow::CommandLine() const {
+  SettingsValue settings = convertedSettings_ ? *convertedSettings_ : Settings();
+  if (lastSave_) SetOutputForm(lastSave_->format, settings);
   std::vector<std::string> arguments;
   if (lastSave_) arguments = {"-o", lastSave_->path.toStdString()};
   const QString input =
       document_->HasConversion() ? document_->ConvertedPath() : document_->PicturePath();
   if (!input.isEmpty()) arguments.push_back(input.toStdString());
-  return QString::fromStdString(CommandLineText(Settings(), arguments));
+  return QString::fromStdString(CommandLineText(settings, arguments));
 }
 
 void MainWindow::CopyCommandLine() {
@@ -867,6 +874,7 @@ void MainWindow::UpdateActions() {
   exportMenu_->menuAction()->setEnabled(converted);
   exportPreviewAction_->setEnabled(converted);
   copyAction_->setEnabled(converted);
+  copyCommandLineAction_->setEnabled(document_->HasPicture());
   UpdateEmulatorAction();
   setWindowModified(converted && !document_->IsSaved());
   previews_->SetEmptyText(document_->HasPicture() ? kConvertHint : kOpenHint);

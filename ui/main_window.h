@@ -191,6 +191,8 @@ class MainWindow : public QMainWindow {
     QString path;
   };
   std::optional<LastSave> lastSave_;
+  // The settings of the conversion shown; none for an IFLI picture as loaded.
+  std::optional<SettingsValue> convertedSettings_;
 };
 
 }  // namespace duoframe

@@ -166,7 +166,8 @@ class SettingsTest : public QObject {
   }
 
   // The command on the clipboard, run as it stands, writes byte for byte
-  // what the window's save wrote.
+  // what the window's save wrote, also when the controls have moved on
+  // since the conversion.
   void CommandLineRepeatsTheSave_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("name");
@@ -180,6 +181,7 @@ class SettingsTest : public QObject {
     QFETCH(QString, name);
     ScriptedWindow window;
     WindowParts& form = window.parts;
+    QVERIFY(!Action(form, "copyCommandLineAction")->isEnabled());  // no picture to name
     window.Open(WriteBmp(QDir(folder_.path()), "photo.bmp", {400, 260}, 77));
     form.nearestColorButton->click();
     form.redOffset->SetText("$1F");
@@ -195,9 +197,11 @@ class SettingsTest : public QObject {
     Action(form, action.toLatin1().constData())->trigger();
     const QByteArray saved = ReadBytes(path);
     QVERIFY(!saved.isEmpty());
+    const QString gamma = form.adjustments->values[3]->text();
+    form.adjustments->gamma->setValue(60);  // not converted with
     Action(form, "copyCommandLineAction")->trigger();
     const QString command = QApplication::clipboard()->text();
-    QVERIFY2(command.contains(form.adjustments->values[3]->text()), qPrintable(command));
+    QVERIFY2(command.contains("--gamma " + gamma), qPrintable(command));
     QVERIFY(QFile::remove(path));
 
     QProcess shell;
