@@ -45,8 +45,11 @@ cmake --build build/web/wasm
 site=build/web/site
 rm -rf "$site"
 mkdir -p "$site"
-cp web/site/*.html web/site/*.css web/site/*.js "$site"/
+cp web/site/*.html web/site/*.css web/site/*.js web/site/*.webmanifest web/site/*.svg "$site"/
 cp build/web/wasm/duoframe.js build/web/wasm/duoframe.wasm "$site"/
+# The service worker stores every file of the site for use offline.
+files=$(cd "$site" && ls | grep -vx service_worker.js | sed "s/.*/'&'/" | paste -sd, -)
+sed -i "s|\[/\* site files \*/\]|[$files]|" "$site"/service_worker.js
 echo "Built $site"
 
 if [ "$serve" -eq 1 ]; then

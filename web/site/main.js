@@ -7,6 +7,9 @@
 // document.body.dataset.state: 'empty' (no picture), 'converting', 'ready'
 // (the downloads belong to the settings shown) or 'error'.
 
+import { storedZip } from './zip.js';
+import { createViewer } from './viewer.js';
+
 const $ = (id) => document.getElementById(id);
 const stopFlag = self.crossOriginIsolated ? new Int32Array(new SharedArrayBuffer(4)) : null;
 let worker = null;
@@ -22,12 +25,19 @@ const DOWNLOADS = [
 
 let pictureName = 'picture';
 let hasPicture = false;
+let isIfli = false;    // the picture open is an IFLI file, shown as it is
 let nextId = 1;
 let inFlight = null;   // the request in the worker: {id, kind}
 let lastResult = null;
-let comparing = false;
 let chosenAt = 0;
 const urls = [];
+const viewer = createViewer({
+  stage: $('stage'), panes: $('panes'), view: $('view'), split: $('split'),
+  zoomValue: $('zoom-value'), zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'),
+  source: $('source'), preview: $('preview'), splitSource: $('split-source'), splitCover: $('split-cover'),
+  sourceCaption: $('source-caption'), previewCaption: $('preview-caption'),
+  frameRate: () => (checked('aspect') === '1' ? 60 : 50),
+});
 
 function setState(state) {
   document.body.dataset.state = state;
@@ -71,27 +81,45 @@ function pump() {
   inFlight = { kind: request.kind, id: nextId++ };
   const message = { type: request.kind, id: inFlight.id };
   if (request.file) message.file = request.file;
+  if (request.kept) message.kept = request.kept;
   if (request.kind === 'convert') message.settings = settingsOf();
-  worker.postMessage(message);
+  worker.postMessage(message, request.kept ? [request.kept.buffer] : []);
 }
 
 function convert() {
   if (!hasPicture) return;
-  clearDownloads();
+  markDownloadsStale();
   setState('converting');
-  $('status').textContent = 'Converting…';
+  $('status').textContent = isIfli ? 'Showing…' : 'Converting…';
   send({ kind: 'convert' });
+}
+
+// Whatever showed the last picture goes at once: a picture that fails to
+// open leaves nothing of the one before.
+function forgetPicture() {
+  hasPicture = false;
+  isIfli = false;
+  lastResult = null;
+  viewer.clear();
+  clearDownloads();
+  $('picture-info').textContent = '';
 }
 
 function openPicture(file) {
   if (!file) return;
   chosenAt = performance.now();
-  pictureName = (file.name || 'picture').replace(/\.[^.]*$/, '') || 'picture';
-  hasPicture = false;
-  clearDownloads();
+  forgetPicture();
   hideError();
+  const shownName = file.name || 'the picture';
+  pictureName = (file.name || 'picture').replace(/\.[^.]*$/, '') || 'picture';
+  if (file.size === 0) {
+    // As the command line refuses it.
+    queue = queue.filter((r) => r.kind === 'palette');
+    showError(`${file.name || 'picture'}: file is empty`);
+    return;
+  }
   setState('converting');
-  $('status').textContent = `Opening ${file.name || 'the picture'}…`;
+  $('status').textContent = `Opening ${shownName}…`;
   send({ kind: 'open', file });
   send({ kind: 'convert' });
 }
@@ -125,9 +153,17 @@ function answered(event) {
   switch (message.type) {
     case 'opened':
       hasPicture = true;
-      $('picture-info').textContent = message.empty
-        ? `${pictureName}: an empty file, converted as an empty white picture`
+      isIfli = message.ifli;
+      $('picture-info').textContent = message.ifli
+        ? `${pictureName}: ${message.form}, shown as it is (the settings do not change it)`
         : `${pictureName}: ${message.width}×${message.height} pixels`;
+      // A worker that read a large picture hands it back as it keeps it and
+      // is replaced, so that the memory the decode took goes back to the
+      // system.
+      if (message.kept) {
+        startWorker();
+        queue.unshift({ kind: 'kept', kept: message.kept });
+      }
       break;
     case 'palette':
       $('palette').options[4].disabled = false;
@@ -135,19 +171,20 @@ function answered(event) {
       break;
     case 'done':
       lastResult = message;
-      if (superseded) showPictures(); else showResult(message);
+      if (superseded) viewer.show(message); else showResult(message);
       break;
     case 'stopped':
+    case 'kept':
       break;
     case 'error':
-      if (inFlight.kind === 'open') {
-        hasPicture = false;
+      if (inFlight.kind === 'open' || inFlight.kind === 'kept') {
+        forgetPicture();
         queue = queue.filter((r) => r.kind === 'palette');
       } else if (inFlight.kind === 'palette') {
         queue = queue.filter((r) => r.kind !== 'convert');  // keep the message in sight
       }
       if (message.fatal) {
-        hasPicture = false;
+        forgetPicture();
         queue = [];
         startWorker();
       }
@@ -161,27 +198,25 @@ function answered(event) {
 
 // --- Showing results -------------------------------------------------------
 
-function draw(canvas, rgba) {
-  const context = canvas.getContext('2d');
-  context.putImageData(new ImageData(rgba, 320, 200), 0, 0);
-}
-
-function showPictures() {
-  if (!lastResult) return;
-  draw($('source'), lastResult.source);
-  const preview = comparing ? lastResult.source
-                : $('preview-kind').value === 'c64' ? lastResult.c64View : lastResult.preview;
-  draw($('preview'), preview);
-  $('preview-caption').textContent = comparing ? 'Source (compare)'
-    : $('preview-kind').value === 'c64' ? 'Preview: as a PAL C64 shows it' : 'Preview: simple blend';
-  if ($('zoom-dialog').open) drawZoom();
-}
-
 function clearDownloads() {
   for (const url of urls) URL.revokeObjectURL(url);
   urls.length = 0;
   $('downloads').replaceChildren();
 }
+
+// While a conversion runs the list keeps its place, its names no longer
+// links: they are of the settings before.
+function markDownloadsStale() {
+  for (const link of $('downloads').querySelectorAll('a')) {
+    const span = document.createElement('span');
+    span.replaceChildren(...link.childNodes);
+    link.replaceWith(span);
+  }
+  for (const url of urls) URL.revokeObjectURL(url);
+  urls.length = 0;
+}
+
+const grouped = new Intl.NumberFormat('en');
 
 function addDownload(name, label, blob) {
   const url = URL.createObjectURL(blob);
@@ -190,30 +225,38 @@ function addDownload(name, label, blob) {
   link.href = url;
   link.download = name;
   link.textContent = `${label} (${name})`;
-  $('downloads').append(link);
+  const size = document.createElement('span');
+  size.className = 'size';
+  size.textContent = ` ${grouped.format(blob.size)} bytes`;
+  const item = document.createElement('li');
+  item.append(link, size);
+  $('downloads').append(item);
 }
 
-function showResult(result) {
+function pngOf(rgba) {
+  const canvas = new OffscreenCanvas(320, 200);
+  canvas.getContext('2d').putImageData(new ImageData(rgba, 320, 200), 0, 0);
+  return canvas.convertToBlob({ type: 'image/png' });
+}
+
+async function showResult(result) {
   hideError();
-  showPictures();
+  viewer.show(result);
+  const files = DOWNLOADS.map(([key, label]) => ({
+    name: pictureName + result.files[key].ending, label, bytes: result.files[key].bytes }));
+  const preview = await pngOf(result.preview);
+  if (lastResult !== result || inFlight || queue.length) return;  // a newer one is coming
+  files.push({ name: `${pictureName}-preview.png`, label: 'Preview picture',
+               bytes: new Uint8Array(await preview.arrayBuffer()) });
+  if (lastResult !== result || inFlight || queue.length) return;
   clearDownloads();
-  for (const [key, label] of DOWNLOADS) {
-    const file = result.files[key];
-    addDownload(pictureName + file.ending, label, new Blob([file.bytes], { type: 'application/octet-stream' }));
-  }
-  const canvas = document.createElement('canvas');
-  canvas.width = 320;
-  canvas.height = 200;
-  canvas.getContext('2d').putImageData(new ImageData(result.preview, 320, 200), 0, 0);
-  const previewName = `${pictureName}-preview.png`;
-  canvas.toBlob((blob) => {
-    if (lastResult === result && document.body.dataset.state === 'ready') addDownload(previewName, 'Preview picture', blob);
-  }, 'image/png');
+  for (const file of files) addDownload(file.name, file.label, new Blob([file.bytes], { type: 'application/octet-stream' }));
+  addDownload(`${pictureName}.zip`, 'All of them as one ZIP', storedZip(files));
   // Both times are kept on the status line's data for benchmarks.
   const sinceChosen = chosenAt ? Math.round(performance.now() - chosenAt) : 0;
   chosenAt = 0;
   const since = sinceChosen ? `, ${sinceChosen} ms after the picture was chosen` : '';
-  $('status').textContent = `Converted in ${result.engineMs.toFixed(1)} ms${since}.`;
+  $('status').textContent = isIfli ? `Shown as it is${since}.` : `Converted in ${result.engineMs.toFixed(1)} ms${since}.`;
   $('status').dataset.convertMs = result.engineMs.toFixed(2);
   if (sinceChosen) $('status').dataset.sinceChosenMs = String(sinceChosen);
   setState('ready');
@@ -230,32 +273,6 @@ function showError(text) {
 function hideError() {
   $('error').hidden = true;
   $('error').textContent = '';
-}
-
-// --- Whole-number scales, compare and zoom ----------------------------------
-
-function fitScales() {
-  const available = document.querySelector('.view').clientWidth;
-  const scale = Math.max(1, Math.floor((available - 16) / 2 / 320));
-  for (const id of ['source', 'preview']) {
-    $(id).style.width = `${320 * scale}px`;
-    $(id).style.height = `${200 * scale}px`;
-  }
-}
-
-function drawZoom() {
-  const canvas = $('zoom-canvas');
-  const scale = Math.max(1, Math.floor(Math.min((innerWidth - 60) / 320, (innerHeight - 100) / 200)));
-  canvas.style.width = `${320 * scale}px`;
-  canvas.style.height = `${200 * scale}px`;
-  canvas.getContext('2d').drawImage($('preview'), 0, 0);
-}
-
-function setComparing(on) {
-  if (comparing === on) return;
-  comparing = on;
-  $('compare').setAttribute('aria-pressed', String(on));
-  showPictures();
 }
 
 // --- Controls --------------------------------------------------------------
@@ -300,14 +317,6 @@ for (const element of document.querySelectorAll('.controls select, .controls inp
   element.addEventListener('change', () => { showValues(); convert(); });
 }
 $('reset').addEventListener('click', () => { resetControls(); convert(); });
-$('preview-kind').addEventListener('change', showPictures);
-$('compare').addEventListener('pointerdown', () => setComparing(true));
-for (const type of ['pointerup', 'pointerleave', 'blur']) $('compare').addEventListener(type, () => setComparing(false));
-$('compare').addEventListener('keydown', (e) => { if (e.key === ' ' || e.key === 'Enter') { e.preventDefault(); setComparing(true); } });
-$('compare').addEventListener('keyup', () => setComparing(false));
-document.addEventListener('keydown', (e) => { if (e.key === '\\' && !e.target.matches('input[type=number], input[type=text]')) setComparing(true); });
-document.addEventListener('keyup', (e) => { if (e.key === '\\') setComparing(false); });
-$('zoom').addEventListener('click', () => { $('zoom-dialog').showModal(); drawZoom(); });
 
 // Drag and drop, and paste.
 document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });
@@ -322,8 +331,16 @@ document.addEventListener('paste', (e) => {
   const file = [...(e.clipboardData?.files || [])][0];
   if (file) openPicture(file);
 });
-addEventListener('resize', fitScales);
+
+// On a narrow screen the settings start folded, below the pictures.
+if (matchMedia('(max-width: 899px)').matches) {
+  for (const section of document.querySelectorAll('.controls details')) section.open = false;
+}
+
+// After one visit the page and its converter are kept for use offline.
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  navigator.serviceWorker.register('service_worker.js').catch(() => {});
+}
 
 resetControls();
-fitScales();
 setState('empty');

@@ -2,11 +2,16 @@
 // decoders, or our BMP reader for BMP files), frames it, converts it with the
 // WebAssembly core and posts back the pictures and the bytes of every file.
 //
+// An IFLI file (by its name's extension) is read by the core and shown as it
+// is; its files are the same picture in every form.
+//
 // Messages in:  {type: 'init', stopFlag}            a shared Int32Array, or null
 //               {type: 'open', id, file}            a File or Blob
+//               {type: 'kept', id, kept}            a picture as another worker kept it
 //               {type: 'palette', id, file}         a .vpl file
 //               {type: 'convert', id, settings}     see settingsOf() in main.js
-// Messages out: {type: 'opened', id, width, height, empty} | {type: 'done', id, ...}
+// Messages out: {type: 'opened', id, width, height, ifli, form, kept} | {type: 'done', id, ...}
+//               {type: 'kept', id}
 //               {type: 'progress', id, fraction} | {type: 'stopped', id}
 //               {type: 'error', id, message}
 import DuoframeModule from './duoframe.js';
@@ -16,6 +21,12 @@ const modulePromise = DuoframeModule();
 let stopFlag = null;
 let currentId = 0;
 let lastProgress = -1;
+let ifliOpen = false;  // the session holds an IFLI file, not a picture
+// Pictures of more pixels than this are handed back as the module keeps
+// them, for a fresh worker (main.js).
+const FRESH_WORKER_PIXELS = 20e6;
+const IFLI_FORMS = { ifli: 'raw IFLI data', prg: 'a C64 program', gun: 'a Gunpaint file',
+                     fp2: 'a Funpaint II file', pp: 'a Pixel Perfect file' };
 
 const PICTURES = { framed: 0, adjusted: 1, preview: 2, frameA: 3, frameB: 4, c64View: 5 };
 const FORMS = [  // OutputFormat numbers of the core, with their file name endings
@@ -72,9 +83,34 @@ async function decodeInBrowser(blob, format) {
   return context.getImageData(0, 0, width, height);
 }
 
+function putNamed(m, name, bytes) {
+  const encoded = new TextEncoder().encode(name);
+  const both = new Uint8Array(encoded.length + bytes.length);
+  both.set(encoded);
+  both.set(bytes, encoded.length);
+  putBytes(m, both);
+  return encoded.length;
+}
+
+async function readFile(file) {
+  try {
+    return new Uint8Array(await file.arrayBuffer());
+  } catch (e) {
+    throw new Error(`Cannot read file ${file.name || 'the picture'}: ${e.message || e.name}`);
+  }
+}
+
 async function open(m, file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const isBmp = bytes.length === 0 || (bytes[0] === 0x42 && bytes[1] === 0x4d);  // "BM"
+  const bytes = await readFile(file);
+  const ending = (file.name || '').toLowerCase().match(/\.([a-z0-9]+)$/)?.[1];
+  ifliOpen = false;
+  if (ending in IFLI_FORMS) {
+    if (!m._df_load_ifli(putNamed(m, file.name, bytes))) throw new Error(errorOf(m));
+    ifliOpen = true;
+    return { ifli: true, form: IFLI_FORMS[ending] };
+  }
+  if (bytes.length === 0) throw new Error(`${file.name || 'picture'}: file is empty`);
+  const isBmp = bytes[0] === 0x42 && bytes[1] === 0x4d;  // "BM"
   if (isBmp) {
     putBytes(m, bytes);
     if (!m._df_load_bmp()) throw new Error(errorOf(m));
@@ -85,7 +121,15 @@ async function open(m, file) {
     putBytes(m, new Uint8Array(image.data.buffer));
     if (!m._df_load_rgba(image.width, image.height)) throw new Error(errorOf(m));
   }
-  return { width: m._df_source_info(0), height: m._df_source_info(1), empty: !!m._df_source_info(2) };
+  const width = m._df_source_info(0);
+  const height = m._df_source_info(1);
+  let kept = null;
+  if (width * height > FRESH_WORKER_PIXELS) {
+    const pointer = m._df_kept_source();
+    if (!pointer) throw new Error(errorOf(m));
+    kept = m.HEAPU8.slice(pointer, pointer + m._df_output_size());
+  }
+  return { width, height, kept };
 }
 
 // A small picture framed and converted in each row-by-row mode while the
@@ -101,7 +145,32 @@ function warmUp(m) {
     for (const mode of [0, 1]) m._df_convert(mode, 0, 0, 0, 32, 0, 0, 0, 0, 1);
 }
 
+function filesOf(m, name) {
+  const files = {};
+  for (const form of FORMS) {
+    if (form.key === 'd64') putBytes(m, new TextEncoder().encode(name));
+    const pointer = m._df_encode(form.format);
+    if (!pointer) throw new Error(errorOf(m));
+    files[form.key] = { ending: form.ending, bytes: m.HEAPU8.slice(pointer, pointer + m._df_output_size()) };
+  }
+  return files;
+}
+
+function c64Pictures(m) {
+  return { frameA: rgbaOf(m, PICTURES.frameA), frameB: rgbaOf(m, PICTURES.frameB),
+           c64View: rgbaOf(m, PICTURES.c64View) };
+}
+
+function showIfli(m, s) {
+  if (!m._df_show_ifli(s.palette)) throw new Error(errorOf(m));
+  const files = filesOf(m, s.name);
+  const c64 = c64Pictures(m);
+  return { engineMs: 0, files, ifli: true, source: rgbaOf(m, PICTURES.c64View),
+           preview: rgbaOf(m, PICTURES.preview), ...c64 };
+}
+
 function convert(m, s) {
+  if (ifliOpen) return showIfli(m, s);
   const a = s.adjust;
   if (!m._df_frame(s.framing, s.aspect, s.cropX, s.cropY, a.brightness, a.contrast, a.saturation, a.gamma))
     throw new Error(errorOf(m));
@@ -116,18 +185,8 @@ function convert(m, s) {
   }
   const engineMs = performance.now() - started;
   if (!m._df_render_c64_view()) throw new Error(errorOf(m));
-  const files = {};
-  for (const form of FORMS) {
-    if (form.key === 'd64') putBytes(m, new TextEncoder().encode(s.name));
-    const pointer = m._df_encode(form.format);
-    if (!pointer) throw new Error(errorOf(m));
-    files[form.key] = { ending: form.ending, bytes: m.HEAPU8.slice(pointer, pointer + m._df_output_size()) };
-  }
-  return {
-    engineMs, files, source,
-    preview: rgbaOf(m, PICTURES.preview),
-    c64View: rgbaOf(m, PICTURES.c64View),
-  };
+  const files = filesOf(m, s.name);
+  return { engineMs, files, source, ifli: false, preview: rgbaOf(m, PICTURES.preview), ...c64Pictures(m) };
 }
 
 self.onmessage = async (event) => {
@@ -152,15 +211,16 @@ self.onmessage = async (event) => {
   currentId = message.id;
   try {
     if (message.type === 'open') {
-      self.postMessage({ type: 'opened', id: message.id, ...(await open(m, message.file)) });
+      const opened = await open(m, message.file);
+      self.postMessage({ type: 'opened', id: message.id, ...opened }, opened.kept ? [opened.kept.buffer] : []);
+    } else if (message.type === 'kept') {
+      putBytes(m, message.kept);
+      ifliOpen = false;
+      if (!m._df_load_kept()) throw new Error(errorOf(m));
+      self.postMessage({ type: 'kept', id: message.id });
     } else if (message.type === 'palette') {
-      const text = new Uint8Array(await message.file.arrayBuffer());
-      const name = new TextEncoder().encode(message.file.name);
-      const both = new Uint8Array(name.length + text.length);
-      both.set(name);
-      both.set(text, name.length);
-      putBytes(m, both);
-      if (!m._df_load_palette(name.length)) throw new Error(errorOf(m));
+      const text = await readFile(message.file);
+      if (!m._df_load_palette(putNamed(m, message.file.name, text))) throw new Error(errorOf(m));
       self.postMessage({ type: 'palette', id: message.id });
     } else if (message.type === 'convert') {
       const result = convert(m, message.settings);
@@ -168,6 +228,7 @@ self.onmessage = async (event) => {
         self.postMessage({ type: 'stopped', id: message.id });
       } else {
         const transfer = [result.source.buffer, result.preview.buffer, result.c64View.buffer,
+                          result.frameA.buffer, result.frameB.buffer,
                           ...Object.values(result.files).map((f) => f.bytes.buffer)];
         self.postMessage({ type: 'done', id: message.id, ...result }, transfer);
       }

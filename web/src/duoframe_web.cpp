@@ -11,6 +11,8 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -260,6 +262,92 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_encode(int format) {
 
 EMSCRIPTEN_KEEPALIVE std::size_t df_output_size() {
   return TheSession().output.size();
+}
+
+// An IFLI picture file: its name (nameLength bytes, which tell its form by
+// the extension) and then its bytes in the buffer. It is shown as it is,
+// without converting it (df_show_ifli), and saved in every form.
+EMSCRIPTEN_KEEPALIVE int df_load_ifli(std::size_t nameLength) {
+  Session& session = TheSession();
+  if (nameLength > session.buffer.size()) return Fail(session, "File name out of range");
+  const std::string name(reinterpret_cast<const char*>(session.buffer.data()), nameLength);
+  const std::optional<IfliFileFormat> format = IfliFileFormatOf(name);
+  if (!format) return Fail(session, name + ": not an IFLI picture file (.ifli, .prg, .gun, .fp2 or .pp)");
+  IfliImageBytes image;
+  std::string error;
+  if (!DecodeIfliFile(*format, std::span(session.buffer).subspan(nameLength), image, error))
+    return Fail(session, name + ": " + error);
+  session.result->image = image;
+  session.loaded = false;
+  session.converted = true;
+  session.buffer = {};
+  return 1;
+}
+
+// Shows the IFLI picture opened last with palette `palette` (as df_convert
+// numbers them): df_picture(2) and (5) its blended frames, (3) and (4) the
+// frames.
+EMSCRIPTEN_KEEPALIVE int df_show_ifli(int palette) {
+  Session& session = TheSession();
+  if (!session.converted) return Fail(session, "Nothing opened");
+  if (!InRange(palette, 0, static_cast<int>(kBuiltInPalettes.size())))
+    return Fail(session, "Setting out of range");
+  session.palette = palette < static_cast<int>(kBuiltInPalettes.size())
+                        ? kBuiltInPalettes[static_cast<std::size_t>(palette)].colors
+                        : session.filePalette;
+  RenderC64Frames(session.result->image, session.palette, session[kFrameA], session[kFrameB]);
+  BlendFrames(session[kFrameA], session[kFrameB], session[kC64View]);
+  session[kPreview] = session[kC64View];
+  return 1;
+}
+
+// The loaded picture as it is kept (its size, corner and reduced samples),
+// in df_output_size() bytes, for a fresh module to take with
+// df_load_kept(): a worker that read a large picture is replaced so that its
+// memory goes back to the system.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_kept_source() {
+  Session& session = TheSession();
+  if (!session.loaded) return Fail(session, "No picture loaded"), nullptr;
+  const SourcePicture& source = session.source;
+  const std::uint32_t head[] = {static_cast<std::uint32_t>(source.width),
+                                static_cast<std::uint32_t>(source.height),
+                                static_cast<std::uint32_t>(source.sampleWidth),
+                                static_cast<std::uint32_t>(source.sampleHeight)};
+  const auto bytesOf = [](const auto& values) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(std::data(values)),
+                     std::size(values) * sizeof(values[0]));
+  };
+  session.output.clear();
+  for (const auto part : {bytesOf(head), std::span(reinterpret_cast<const std::uint8_t*>(source.corner.data()),
+                                                   kPixelCount * sizeof(PixelWord)),
+                          bytesOf(source.samples)})
+    session.output.insert(session.output.end(), part.begin(), part.end());
+  return session.output.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int df_load_kept() {
+  Session& session = TheSession();
+  const std::vector<std::uint8_t>& bytes = session.buffer;
+  constexpr std::size_t kHead = 4 * sizeof(std::uint32_t);
+  constexpr std::size_t kCorner = kPixelCount * sizeof(PixelWord);
+  if (bytes.size() < kHead + kCorner) return Fail(session, "Kept picture cut short");
+  std::uint32_t head[4];
+  std::memcpy(head, bytes.data(), kHead);
+  const std::uint64_t samples = std::uint64_t{head[2]} * head[3] * 3;
+  if (head[0] == 0 || head[1] == 0 || bytes.size() != kHead + kCorner + samples * 2)
+    return Fail(session, "Kept picture of the wrong size");
+  SourcePicture source;
+  source.width = static_cast<int>(head[0]);
+  source.height = static_cast<int>(head[1]);
+  source.sampleWidth = static_cast<int>(head[2]);
+  source.sampleHeight = static_cast<int>(head[3]);
+  std::memcpy(source.corner.data(), bytes.data() + kHead, kCorner);
+  source.samples.resize(static_cast<std::size_t>(samples));
+  std::memcpy(source.samples.data(), bytes.data() + kHead + kCorner, source.samples.size() * 2);
+  session.source = std::move(source);
+  session.loaded = true;
+  session.buffer = {};
+  return 1;
 }
 
 // Whether the loaded picture was an empty file, and its size.
