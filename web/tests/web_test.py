@@ -73,6 +73,7 @@ class Page(unittest.TestCase):
         cls.files["notes.txt"] = b"not a picture\n"
         cls.files["cut.bmp"] = b"BM\x36\x00\x00\x00\x00\x00"
         cls.files["bad.vpl"] = b"# two colours and a word\n00 00 00\nFF FF FF\nblue\n"
+        cls.files["empty.png"] = b""
         for name, data in cls.files.items():
             with open(os.path.join(cls.folder, name), "wb") as f:
                 f.write(data)
@@ -125,6 +126,30 @@ class Page(unittest.TestCase):
             link.get_attribute("href"))
         return link.get_attribute("download"), base64.b64decode(data)
 
+    def set_inner_size(self, width, height):
+        self.driver.set_window_rect(0, 0, width, height)
+        inner = self.driver.execute_script("return [innerWidth, innerHeight]")
+        self.driver.set_window_rect(0, 0, 2 * width - inner[0], 2 * height - inner[1])
+
+    def differing_bytes(self, canvas_id, png):
+        """How many RGBA bytes of the canvas differ from the PNG file's, as
+        the browser decodes both."""
+        with open(png, "rb") as f:
+            data = base64.b64encode(f.read()).decode()
+        return self.driver.execute_async_script("""
+            const [id, data, done] = arguments;
+            const image = new Image();
+            image.onload = () => {
+              const canvas = new OffscreenCanvas(320, 200), context = canvas.getContext('2d');
+              context.drawImage(image, 0, 0);
+              const want = context.getImageData(0, 0, 320, 200).data;
+              const got = document.getElementById(id).getContext('2d').getImageData(0, 0, 320, 200).data;
+              let differ = 0;
+              for (let i = 0; i < want.length; ++i) differ += want[i] !== got[i];
+              done(differ);
+            };
+            image.src = 'data:image/png;base64,' + data;""", canvas_id, data)
+
     def converted(self, picture, *options):
         out = os.path.join(self.folder, "cli.out")
         subprocess.run([CONVERT, picture, *options, "-o", out], check=True)
@@ -167,12 +192,122 @@ class Page(unittest.TestCase):
 
     def test_a_damaged_picture_shows_an_error_and_offers_no_download(self):
         for name, words in (("cut.png", "damaged PNG"), ("cut.jpg", "damaged JPEG"),
-                            ("notes.txt", "not a picture format"), ("cut.bmp", "Stream read error")):
+                            ("notes.txt", "not a picture format"), ("cut.bmp", "Stream read error"),
+                            ("empty.png", "empty.png: file is empty")):
             with self.subTest(picture=name):
                 self.assertEqual(self.open("photo.png"), "ready")
                 self.assertEqual(self.open(name), "error")
                 self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "a[download]"), [])
                 self.assertIn(words, self.driver.find_element(By.CSS_SELECTOR, "[role=alert]").text)
+                # Nothing of the picture before stays: its name, or a pixel of it.
+                self.assertNotIn("photo", self.driver.find_element(By.ID, "picture-info").text)
+                self.assertEqual(self.driver.execute_script(
+                    "return [...document.querySelectorAll('canvas')].filter(c => c.getContext('2d')"
+                    ".getImageData(0, 0, 320, 200).data.some(v => v)).map(c => c.id)"), [])
+
+    def test_the_page_fits_every_screen_without_sideways_scrolling(self):
+        # The window's inner size, and the least width the C64 picture is shown at.
+        try:
+            for width, height, least in ((390, 844, 320), (1280, 800, 640), (1920, 1080, 640)):
+                with self.subTest(size=f"{width}x{height}"):
+                    self.set_inner_size(width, height)
+                    self.driver.get(self.url)
+                    self.wait_state("empty")
+                    self.assertEqual(self.open("photo.png"), "ready")
+                    scroll, inner, box, rendering = self.driver.execute_script(
+                        "const p = document.getElementById('preview');"
+                        "return [document.documentElement.scrollWidth, innerWidth,"
+                        " p.getBoundingClientRect().toJSON(), getComputedStyle(p).imageRendering]")
+                    self.assertLessEqual(scroll, inner)
+                    self.assertGreaterEqual(box["width"], least)
+                    self.assertLessEqual(box["right"], inner)
+                    self.assertEqual(box["width"] % 320, 0)
+                    self.assertEqual(rendering, "pixelated")
+        finally:
+            self.driver.set_window_size(1280, 900)
+
+    def test_zoom_and_pan_keep_both_panes_in_step(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        self.driver.execute_script("document.getElementById('panes').value = 'side';"
+                                   "document.getElementById('panes').dispatchEvent(new Event('change'))")
+        shown = ("return ['source', 'preview', 'split-source'].map(id => {"
+                 " const s = document.getElementById(id).style; return s.width + ' ' + s.transform; })")
+        before = self.driver.execute_script(shown)
+        self.driver.execute_script("""
+            const viewport = document.querySelector('#preview-pane .viewport');
+            const box = viewport.getBoundingClientRect();
+            viewport.dispatchEvent(new WheelEvent('wheel', {deltaY: -100, clientX: box.left + 10,
+                                                            clientY: box.top + 10, bubbles: true, cancelable: true}));""")
+        after = self.driver.execute_script(shown)
+        self.assertEqual(len(set(after)), 1, after)
+        width = lambda text: int(text.split("px")[0])
+        self.assertEqual(width(after[0]), width(before[0]) + 320)
+
+    def test_views_show_the_c64_frames_as_the_command_line_writes_them(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        picture = os.path.join(self.folder, "photo.png")
+        prefix = os.path.join(self.folder, "frames")
+        self.converted(picture, "--frame", "fill", "--c64-frames", prefix,
+                       "--c64-preview", prefix + "-c64.png")
+        choose = ("const v = document.getElementById('view');"
+                  "v.value = [...v.options].find(o => o.text.includes(arguments[0])).value;"
+                  "v.dispatchEvent(new Event('change'))")
+        for word, png in (("Frame A", "-a.png"), ("Frame B", "-b.png"), ("As a PAL C64", "-c64.png")):
+            with self.subTest(view=word):
+                self.driver.execute_script(choose, word)
+                self.assertEqual(self.differing_bytes("preview", prefix + png), 0)
+        # At 50 Hz the preview shows each frame in turn.
+        self.driver.execute_script(choose, "50 Hz")
+        seen = {}
+        deadline = time.time() + 5
+        while len(seen) < 2 and time.time() < deadline:
+            frame = self.driver.execute_script("return document.getElementById('preview').dataset.frame")
+            if frame in ("A", "B") and frame not in seen:
+                seen[frame] = self.differing_bytes("preview", f"{prefix}-{frame.lower()}.png")
+        self.assertEqual(seen, {"A": 0, "B": 0})
+
+    def test_ifli_files_open_as_they_are_and_save_in_every_form(self):
+        picture = os.path.join(self.folder, "photo.png")
+        for form, ending in (("gun", ".gun"), ("fp2", ".fp2"), ("pp", ".pp"), ("raw", ".ifli"), ("prg", ".prg")):
+            with self.subTest(form=form):
+                path = os.path.join(self.folder, "made" + ending)
+                with open(path, "wb") as f:
+                    f.write(self.converted(picture, "-d", "interlace", "-f", form))
+                self.assertEqual(self.open(path), "ready")
+                for other, other_ending in (("raw", ".ifli"), ("gun", ".gun")):
+                    self.assertEqual(self.download(other_ending)[1], self.converted(path, "-f", other))
+
+    def test_opened_as_a_file_it_says_how_to_serve_it(self):
+        self.driver.get("file://" + os.path.join(SITE, "index.html"))
+        hint = self.driver.find_element(By.ID, "served-hint")
+        self.assertTrue(hint.is_displayed())
+        self.assertIn("scripts/web.sh", hint.text)
+
+    def test_a_plain_static_server_serves_it_and_after_one_visit_it_works_offline(self):
+        # Python's own server sends no special headers.
+        server = subprocess.Popen([sys.executable, "-m", "http.server", "0", "-b", "127.0.0.1", "-d", SITE],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        try:
+            port = server.stdout.readline().split(" port ")[1].split(" ")[0]
+            self.driver.get(f"http://127.0.0.1:{port}/")
+            self.wait_state("empty")
+            self.driver.execute_async_script(
+                "navigator.serviceWorker.ready.then(() => arguments[0]())")
+            picture = os.path.join(self.folder, "photo.png")
+            want = self.converted(picture, "--frame", "fill", "-d", "interlace", "-f", "prg")
+            for online in (True, False):
+                with self.subTest(online=online):
+                    if not online:
+                        server.terminate()
+                        server.wait()
+                    self.driver.refresh()
+                    self.wait_state("empty")
+                    self.assertEqual(self.open(picture), "ready")
+                    self.assertEqual(self.choose_mode("Interlace"), "ready")
+                    self.assertEqual(self.download(".prg")[1], want)
+        finally:
+            server.terminate()
+            server.wait()
 
     def test_a_bad_palette_file_is_refused_naming_its_line(self):
         self.assertEqual(self.open("photo.png"), "ready")
