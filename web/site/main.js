@@ -4,24 +4,29 @@
 // (the newest setting wins), and an interlace conversion under way is told
 // to stop where the page may share memory with the worker.
 //
-// document.body.dataset.state: 'empty' (no picture), 'converting', 'ready'
+// document.body.dataset.state: 'loading' (until the settings are built from
+// the core's table), 'empty' (no picture), 'converting', 'ready'
 // (the downloads belong to the settings shown) or 'error'.
 
 import { storedZip } from './zip.js';
 import { createViewer } from './viewer.js';
+import { buildControls } from './controls.js';
 
 const $ = (id) => document.getElementById(id);
 const stopFlag = self.crossOriginIsolated ? new Int32Array(new SharedArrayBuffer(4)) : null;
 let worker = null;
 startWorker();
 
-const DEFAULTS = { framing: '2', cropX: 50, cropY: 50, aspect: '0', mode: '1', flicker: 32,
-                   red: 0, green: 0, blue: 0, palette: '0', brightness: 0, contrast: 0,
-                   saturation: 0, gamma: 1 };
-const DOWNLOADS = [
-  ['prg', 'C64 program'], ['raw', 'Raw IFLI data'], ['gun', 'Gunpaint'], ['fp2', 'Funpaint II'],
-  ['pp', 'Pixel Perfect'], ['d64', 'D64 disk'], ['packed', 'C64 program, packed (any C64)'],
-];
+// Where the page starts, unlike the command line: the picture scaled to
+// fill the screen. A link's address (#...) says every setting itself.
+const PAGE_START = [['frame', 'fill']];
+// The settings that choose the command line's file alone; the page offers
+// every form.
+const FILE_GROUP = '&File';
+
+let panel = null;   // the settings controls (controls.js), once the table is in
+let forms = [];     // the core's file forms
+let fileName = 'picture.png';  // the picture's whole file name, for the command line
 
 let pictureName = 'picture';
 let hasPicture = false;
@@ -36,27 +41,15 @@ const viewer = createViewer({
   zoomValue: $('zoom-value'), zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'),
   source: $('source'), preview: $('preview'), splitSource: $('split-source'), splitCover: $('split-cover'),
   sourceCaption: $('source-caption'), previewCaption: $('preview-caption'),
-  frameRate: () => (checked('aspect') === '1' ? 60 : 50),
+  frameRate: () => (panel && panel.control('aspect').get() === 'ntsc' ? 60 : 50),
 });
 
 function setState(state) {
   document.body.dataset.state = state;
 }
 
-function checked(name) {
-  return document.querySelector(`input[name=${name}]:checked`).value;
-}
-
 function settingsOf() {
-  return {
-    framing: Number($('framing').value), aspect: Number(checked('aspect')),
-    cropX: Number($('crop-x').value), cropY: Number($('crop-y').value),
-    mode: Number(checked('mode')), flicker: Number($('flicker').value),
-    red: Number($('red').value), green: Number($('green').value), blue: Number($('blue').value),
-    palette: Number($('palette').value), name: pictureName,
-    adjust: { brightness: Number($('brightness').value), contrast: Number($('contrast').value),
-              saturation: Number($('saturation').value), gamma: Number($('gamma').value) },
-  };
+  return { settings: panel.settingsText(), name: pictureName, fileName };
 }
 
 // --- Requests to the worker ------------------------------------------------
@@ -82,12 +75,16 @@ function pump() {
   const message = { type: request.kind, id: inFlight.id };
   if (request.file) message.file = request.file;
   if (request.kept) message.kept = request.kept;
-  if (request.kind === 'convert') message.settings = settingsOf();
+  if (request.kind === 'convert' || request.kind === 'command') Object.assign(message, settingsOf());
   worker.postMessage(message, request.kept ? [request.kept.buffer] : []);
 }
 
 function convert() {
-  if (!hasPicture) return;
+  if (panel) history.replaceState(null, '', '#' + panel.address());
+  if (!hasPicture) {
+    send({ kind: 'command' });
+    return;
+  }
   markDownloadsStale();
   setState('converting');
   $('status').textContent = isIfli ? 'Showing…' : 'Converting…';
@@ -112,6 +109,7 @@ function openPicture(file) {
   hideError();
   const shownName = file.name || 'the picture';
   pictureName = (file.name || 'picture').replace(/\.[^.]*$/, '') || 'picture';
+  fileName = file.name || 'picture';
   if (file.size === 0) {
     // As the command line refuses it.
     queue = queue.filter((r) => r.kind === 'palette');
@@ -141,6 +139,11 @@ function startWorker() {
 function answered(event) {
   const message = event.data;
   if (message.type === 'ready') return;
+  if (message.type === 'schema') {
+    forms = message.forms;
+    setUpControls(message.table);
+  }
+  if (message.type === 'command' && message.id === inFlight?.id) $('command-line').textContent = message.commandLine;
   if (message.type === 'progress') {
     if (inFlight && message.id === inFlight.id) {
       $('progress').hidden = false;
@@ -166,8 +169,7 @@ function answered(event) {
       }
       break;
     case 'palette':
-      $('palette').options[4].disabled = false;
-      $('palette').value = '4';
+      panel.control('palette').addFile(message.name);
       break;
     case 'done':
       lastResult = message;
@@ -175,6 +177,8 @@ function answered(event) {
       break;
     case 'stopped':
     case 'kept':
+    case 'schema':
+    case 'command':
       break;
     case 'error':
       if (inFlight.kind === 'open' || inFlight.kind === 'kept') {
@@ -239,11 +243,19 @@ function pngOf(rgba) {
   return canvas.convertToBlob({ type: 'image/png' });
 }
 
+// A file form's words in the downloads list.
+function formLabel(form) {
+  const what = form.name.replace(/^./, (c) => c.toUpperCase());
+  if (form.disk) return `D64 disk with the ${form.name}${form.packed ? ', packed' : ''}`;
+  return form.packed ? `${what}, packed (any C64)` : what;
+}
+
 async function showResult(result) {
   hideError();
   viewer.show(result);
-  const files = DOWNLOADS.map(([key, label]) => ({
-    name: pictureName + result.files[key].ending, label, bytes: result.files[key].bytes }));
+  $('command-line').textContent = result.commandLine;
+  const files = result.files.map((file) => ({
+    name: pictureName + file.ending, label: formLabel(forms[file.form]), bytes: file.bytes }));
   const preview = await pngOf(result.preview);
   if (lastResult !== result || inFlight || queue.length) return;  // a newer one is coming
   files.push({ name: `${pictureName}-preview.png`, label: 'Preview picture',
@@ -277,23 +289,18 @@ function hideError() {
 
 // --- Controls --------------------------------------------------------------
 
-function showValues() {
-  for (const id of ['crop-x', 'crop-y']) $(`${id}-value`).textContent = `${$(id).value}%`;
-  for (const id of ['flicker', 'red', 'green', 'blue', 'brightness', 'contrast', 'saturation'])
-    $(`${id}-value`).textContent = $(id).value;
-  $('gamma-value').textContent = Number($('gamma').value).toFixed(2);
-  $('crop').hidden = $('framing').value !== '2';
-}
-
-function resetControls() {
-  $('framing').value = DEFAULTS.framing;
-  for (const [id, key] of [['crop-x', 'cropX'], ['crop-y', 'cropY'], ['flicker', 'flicker'], ['red', 'red'],
-    ['green', 'green'], ['blue', 'blue'], ['brightness', 'brightness'], ['contrast', 'contrast'],
-    ['saturation', 'saturation'], ['gamma', 'gamma']]) $(id).value = DEFAULTS[key];
-  document.querySelector(`input[name=aspect][value="${DEFAULTS.aspect}"]`).checked = true;
-  document.querySelector(`input[name=mode][value="${DEFAULTS.mode}"]`).checked = true;
-  $('palette').value = DEFAULTS.palette;
-  showValues();
+// The settings panel from the core's table; the address's settings, if it
+// names any, else the page's start.
+function setUpControls(table) {
+  panel = buildControls($('settings'), table, convert, { lastGroups: [FILE_GROUP] });
+  panel.sectionOf('palette').append($('palette-file-holder'));
+  const fromAddress = new URLSearchParams(location.hash.slice(1));
+  panel.reset(PAGE_START);
+  if ([...fromAddress].length) panel.reset(fromAddress);
+  // On a narrow screen the settings start folded, below the pictures.
+  if (matchMedia('(max-width: 899px)').matches) for (const section of panel.sections) section.open = false;
+  if (document.body.dataset.state === 'loading') setState('empty');
+  convert();
 }
 
 // The inputs are emptied once read, so that choosing the same file again
@@ -310,13 +317,7 @@ $('palette-file').addEventListener('change', () => {
   send({ kind: 'palette', file });
   convert();
 });
-for (const element of document.querySelectorAll('.controls input[type=range]')) {
-  element.addEventListener('input', () => { showValues(); convert(); });
-}
-for (const element of document.querySelectorAll('.controls select, .controls input[type=radio]')) {
-  element.addEventListener('change', () => { showValues(); convert(); });
-}
-$('reset').addEventListener('click', () => { resetControls(); convert(); });
+$('reset').addEventListener('click', () => { panel.reset(PAGE_START); convert(); });
 
 // Drag and drop, and paste.
 document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });
@@ -332,15 +333,9 @@ document.addEventListener('paste', (e) => {
   if (file) openPicture(file);
 });
 
-// On a narrow screen the settings start folded, below the pictures.
-if (matchMedia('(max-width: 899px)').matches) {
-  for (const section of document.querySelectorAll('.controls details')) section.open = false;
-}
-
 // After one visit the page and its converter are kept for use offline.
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {
   navigator.serviceWorker.register('service_worker.js').catch(() => {});
 }
 
-resetControls();
-setState('empty');
+send({ kind: 'schema' });

@@ -9,8 +9,13 @@
 //               {type: 'open', id, file}            a File or Blob
 //               {type: 'kept', id, kept}            a picture as another worker kept it
 //               {type: 'palette', id, file}         a .vpl file
-//               {type: 'convert', id, settings}     see settingsOf() in main.js
+//               {type: 'convert', id, settings, name, fileName}
+//                 settings: the text of a settings file (main.js makes it)
+//               {type: 'schema', id}                the settings table and the file forms
+//               {type: 'command', id, settings, fileName}   the command line alone
 // Messages out: {type: 'opened', id, width, height, ifli, form, kept} | {type: 'done', id, ...}
+//               {type: 'schema', id, table, forms} | {type: 'command', id, commandLine}
+//               {type: 'palette', id, name}
 //               {type: 'kept', id}
 //               {type: 'progress', id, fraction} | {type: 'stopped', id}
 //               {type: 'error', id, message}
@@ -25,22 +30,22 @@ let ifliOpen = false;  // the session holds an IFLI file, not a picture
 // Pictures of more pixels than this are handed back as the module keeps
 // them, for a fresh worker (main.js).
 const FRESH_WORKER_PIXELS = 20e6;
-const IFLI_FORMS = { ifli: 'raw IFLI data', prg: 'a C64 program', gun: 'a Gunpaint file',
-                     fp2: 'a Funpaint II file', pp: 'a Pixel Perfect file' };
 
 const PICTURES = { framed: 0, adjusted: 1, preview: 2, frameA: 3, frameB: 4, c64View: 5 };
-const FORMS = [  // OutputFormat numbers of the core, with their file name endings
-  { key: 'raw', format: 0, ending: '.ifli' },
-  { key: 'prg', format: 1, ending: '.prg' },
-  { key: 'gun', format: 2, ending: '.gun' },
-  { key: 'fp2', format: 3, ending: '.fp2' },
-  { key: 'pp', format: 4, ending: '.pp' },
-  { key: 'd64', format: 5, ending: '.d64' },
-  { key: 'packed', format: 6, ending: '-packed.prg' },
-];
+let forms = null;  // the core's file forms: number, word, name, extension, packed, disk
+
+// The name a form's file is saved under: the packed forms beside the plain
+// ones, "-packed" before their extension.
+function endingOf(form) {
+  return (form.packed ? '-packed' : '') + form.extension;
+}
 
 function errorOf(m) {
   return m.UTF8ToString(m._df_error());
+}
+
+function textOf(m, pointer) {
+  return m.UTF8ToString(pointer);
 }
 
 function putBytes(m, bytes) {
@@ -102,12 +107,13 @@ async function readFile(file) {
 
 async function open(m, file) {
   const bytes = await readFile(file);
-  const ending = (file.name || '').toLowerCase().match(/\.([a-z0-9]+)$/)?.[1];
   ifliOpen = false;
-  if (ending in IFLI_FORMS) {
+  putBytes(m, new TextEncoder().encode(file.name || ''));
+  const form = textOf(m, m._df_ifli_form());
+  if (form) {
     if (!m._df_load_ifli(putNamed(m, file.name, bytes))) throw new Error(errorOf(m));
     ifliOpen = true;
-    return { ifli: true, form: IFLI_FORMS[ending] };
+    return { ifli: true, form };
   }
   if (bytes.length === 0) throw new Error(`${file.name || 'picture'}: file is empty`);
   const isBmp = bytes[0] === 0x42 && bytes[1] === 0x4d;  // "BM"
@@ -140,20 +146,28 @@ function warmUp(m) {
   for (let i = 0; i < pixels.length; ++i) pixels[i] = (i * 37) & 255;
   putBytes(m, pixels);
   if (!m._df_load_rgba(640, 400)) return;
-  for (const framing of [2, 1]) m._df_frame(framing, 0, 50, 50, 0, 0, 0, 1);
+  const table = JSON.parse(textOf(m, m._df_schema()));
+  const choices = (key) => table.find((s) => s.key === key).choices.map((c) => c.word);
+  const use = (text) => { putBytes(m, new TextEncoder().encode(text)); return m._df_settings(); };
+  for (const frame of choices('frame').slice(1, 3)) if (use(`frame = ${frame}`)) m._df_frame();
   for (let run = 0; run < 3; ++run)
-    for (const mode of [0, 1]) m._df_convert(mode, 0, 0, 0, 32, 0, 0, 0, 0, 1);
+    for (const dither of choices('dither').slice(0, 2)) if (use(`dither = ${dither}`)) m._df_convert();
 }
 
 function filesOf(m, name) {
-  const files = {};
-  for (const form of FORMS) {
-    if (form.key === 'd64') putBytes(m, new TextEncoder().encode(name));
-    const pointer = m._df_encode(form.format);
+  return forms.map((form) => {
+    if (form.disk) putBytes(m, new TextEncoder().encode(name));
+    const pointer = m._df_encode(form.number);
     if (!pointer) throw new Error(errorOf(m));
-    files[form.key] = { ending: form.ending, bytes: m.HEAPU8.slice(pointer, pointer + m._df_output_size()) };
-  }
-  return files;
+    return { form: form.number, ending: endingOf(form), bytes: m.HEAPU8.slice(pointer, pointer + m._df_output_size()) };
+  });
+}
+
+function useSettings(m, s) {
+  putBytes(m, new TextEncoder().encode(s.settings));
+  if (!m._df_settings()) throw new Error(errorOf(m));
+  putBytes(m, new TextEncoder().encode(s.fileName));
+  return textOf(m, m._df_command_line());
 }
 
 function c64Pictures(m) {
@@ -161,24 +175,22 @@ function c64Pictures(m) {
            c64View: rgbaOf(m, PICTURES.c64View) };
 }
 
-function showIfli(m, s) {
-  if (!m._df_show_ifli(s.palette)) throw new Error(errorOf(m));
+function showIfli(m, s, commandLine) {
+  if (!m._df_show_ifli()) throw new Error(errorOf(m));
   const files = filesOf(m, s.name);
   const c64 = c64Pictures(m);
-  return { engineMs: 0, files, ifli: true, source: rgbaOf(m, PICTURES.c64View),
+  return { engineMs: 0, files, ifli: true, commandLine, source: rgbaOf(m, PICTURES.c64View),
            preview: rgbaOf(m, PICTURES.preview), ...c64 };
 }
 
 function convert(m, s) {
-  if (ifliOpen) return showIfli(m, s);
-  const a = s.adjust;
-  if (!m._df_frame(s.framing, s.aspect, s.cropX, s.cropY, a.brightness, a.contrast, a.saturation, a.gamma))
-    throw new Error(errorOf(m));
+  const commandLine = useSettings(m, s);
+  if (ifliOpen) return showIfli(m, s, commandLine);
+  if (!m._df_frame()) throw new Error(errorOf(m));
   const source = rgbaOf(m, PICTURES.adjusted);
   const started = performance.now();
   lastProgress = -1;
-  if (!m._df_convert(s.mode, s.red, s.green, s.blue, s.flicker, s.palette,
-                     a.brightness, a.contrast, a.saturation, a.gamma)) {
+  if (!m._df_convert()) {
     const message = errorOf(m);
     if (message === 'stopped') return null;
     throw new Error(message);
@@ -186,7 +198,7 @@ function convert(m, s) {
   const engineMs = performance.now() - started;
   if (!m._df_render_c64_view()) throw new Error(errorOf(m));
   const files = filesOf(m, s.name);
-  return { engineMs, files, source, ifli: false, preview: rgbaOf(m, PICTURES.preview), ...c64Pictures(m) };
+  return { engineMs, files, commandLine, source, ifli: false, preview: rgbaOf(m, PICTURES.preview), ...c64Pictures(m) };
 }
 
 self.onmessage = async (event) => {
@@ -204,8 +216,14 @@ self.onmessage = async (event) => {
         self.postMessage({ type: 'progress', id: currentId, fraction });
       }
     };
+    forms = JSON.parse(textOf(m, m._df_output_forms()));
     warmUp(m);
     self.postMessage({ type: 'ready' });
+    return;
+  }
+  if (message.type === 'schema') {
+    self.postMessage({ type: 'schema', id: message.id, table: JSON.parse(textOf(m, m._df_schema())),
+                       forms: forms.map((form) => ({ ...form, ending: endingOf(form) })) });
     return;
   }
   currentId = message.id;
@@ -221,15 +239,17 @@ self.onmessage = async (event) => {
     } else if (message.type === 'palette') {
       const text = await readFile(message.file);
       if (!m._df_load_palette(putNamed(m, message.file.name, text))) throw new Error(errorOf(m));
-      self.postMessage({ type: 'palette', id: message.id });
+      self.postMessage({ type: 'palette', id: message.id, name: message.file.name });
+    } else if (message.type === 'command') {
+      self.postMessage({ type: 'command', id: message.id, commandLine: useSettings(m, message) });
     } else if (message.type === 'convert') {
-      const result = convert(m, message.settings);
+      const result = convert(m, message);
       if (result === null) {
         self.postMessage({ type: 'stopped', id: message.id });
       } else {
         const transfer = [result.source.buffer, result.preview.buffer, result.c64View.buffer,
                           result.frameA.buffer, result.frameB.buffer,
-                          ...Object.values(result.files).map((f) => f.bytes.buffer)];
+                          ...result.files.map((f) => f.bytes.buffer)];
         self.postMessage({ type: 'done', id: message.id, ...result }, transfer);
       }
     }

@@ -3,7 +3,10 @@
 // framing, the last conversion and the bytes of the last file asked for.
 //
 // Bytes go in through df_buffer: the caller asks for a buffer of n bytes,
-// writes into the module's memory there and calls a df_load_* function.
+// writes into the module's memory there and calls a df_load_* function (or
+// df_settings). Settings come as one text in the settings file's form
+// (settings_text.h: "key = value" lines; a key not named keeps its default),
+// checked by the core's settings table, which df_schema gives as JSON.
 // Pictures come out as pointers to 320x200 pixel words (0x00RRGGBB), files
 // as a pointer and df_output_size(). A function that fails returns 0 and
 // leaves its message in df_error(); nothing the session holds changes.
@@ -30,6 +33,8 @@
 #include "duoframe/ifli_files.h"
 #include "duoframe/output_formats.h"
 #include "duoframe/palette_file.h"
+#include "duoframe/settings.h"
+#include "duoframe/settings_text.h"
 #include "duoframe/source_picture.h"
 
 namespace {
@@ -49,6 +54,13 @@ class WorkerSink : public ProgressSink {
   bool StopRequested() override { return StopFlagRaised() != 0; }
 };
 
+EngineSettings DefaultEngineSettings() {
+  EngineSettings engine;
+  std::string error;
+  ToEngineSettings(SettingsValue{}, engine, error);
+  return engine;
+}
+
 // The pictures a caller can ask for by number (df_picture).
 enum PictureKind { kFramed, kAdjusted, kPreview, kFrameA, kFrameB, kC64View, kPictureKinds };
 
@@ -58,6 +70,9 @@ struct Session {
   SourcePicture source;
   bool loaded = false;
   Palette filePalette = kStandardPalette;  // the last .vpl file read
+  std::string filePaletteName;             // and its name
+  SettingsValue settings;                  // the last df_settings
+  EngineSettings engine = DefaultEngineSettings();
   std::unique_ptr<Picture> pictures[kPictureKinds];
   std::unique_ptr<ConversionResult> result = std::make_unique<ConversionResult>();
   bool converted = false;
@@ -76,13 +91,14 @@ Session& TheSession() {
   return session;
 }
 
-ColorAdjustments Adjustments(int brightness, int contrast, int saturation, double gamma) {
-  ColorAdjustments adjustments;
-  adjustments.brightness = brightness;
-  adjustments.contrast = contrast;
-  adjustments.saturation = saturation;
-  adjustments.gamma = gamma;
-  return adjustments;
+// JSON text of `text`.
+std::string JsonString(std::string_view text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') json += '\\';
+    json += c;
+  }
+  return json + "\"";
 }
 
 bool InRange(int value, int low, int high) {
@@ -154,65 +170,96 @@ EMSCRIPTEN_KEEPALIVE int df_load_palette(std::size_t nameLength) {
   if (!ParsePaletteText(all.substr(nameLength), all.substr(0, nameLength), palette, error))
     return Fail(session, error);
   session.filePalette = palette;
+  session.filePaletteName = std::string(all.substr(0, nameLength));
   return 1;
 }
 
-// Frames the loaded picture (Framing and PixelAspect numbers, crop percent)
-// and shows it with the colour adjustments; df_picture(0) and (1) then hold
-// the two.
-EMSCRIPTEN_KEEPALIVE int df_frame(int framing, int aspect, double cropX, double cropY,
-                                  int brightness, int contrast, int saturation, double gamma) {
+// The settings, as the text of a settings file in the buffer, for the
+// next df_frame and df_convert. A palette file they name must have been read
+// by df_load_palette under that name.
+EMSCRIPTEN_KEEPALIVE int df_settings() {
+  Session& session = TheSession();
+  const std::string_view text(reinterpret_cast<const char*>(session.buffer.data()),
+                              session.buffer.size());
+  SettingsValue value;
+  EngineSettings engine;
+  std::string error;
+  if (!ReadSettingsText(text, "settings", value, error) || !ToEngineSettings(value, engine, error))
+    return Fail(session, error);
+  if (!engine.paletteFile.empty()) {
+    if (engine.paletteFile != session.filePaletteName)
+      return Fail(session, "palette: " + engine.paletteFile + " is not loaded");
+    engine.convert.palette = session.filePalette;
+  }
+  session.settings = std::move(value);
+  session.engine = std::move(engine);
+  return 1;
+}
+
+// The table of every setting as JSON (settings_text.h).
+EMSCRIPTEN_KEEPALIVE const char* df_schema() {
+  static const std::string schema = SettingsSchemaJson();
+  return schema.c_str();
+}
+
+// The forms df_encode writes, as a JSON array: number (df_encode's),
+// word, name and file name extension.
+EMSCRIPTEN_KEEPALIVE const char* df_output_forms() {
+  static const std::string forms = [] {
+    std::string json = "[";
+    for (int number = 0; number <= static_cast<int>(OutputFormat::kPackedDiskImage); ++number) {
+      const auto format = static_cast<OutputFormat>(number);
+      std::string_view word;
+      for (const OutputFormatWord& entry : kOutputFormatWords)
+        if (entry.format == (IsDiskImage(format) ? OutputFormat::kDiskImage : format) ||
+            (format == OutputFormat::kPackedExecutable && entry.format == OutputFormat::kExecutable))
+          word = entry.word;
+      const bool packed = format == OutputFormat::kPackedExecutable ||
+                          format == OutputFormat::kPackedDiskImage;
+      json += (number ? ", " : "") + std::string("{\"number\": ") + std::to_string(number) +
+              ", \"word\": " + JsonString(word) + ", \"packed\": " + (packed ? "true" : "false") +
+              ", \"name\": " + JsonString(LayoutOf(IfliFileFormatFor(format)).name) +
+              ", \"disk\": " + (IsDiskImage(format) ? "true" : "false") +
+              ", \"extension\": " + JsonString(ExtensionOf(format)) + "}";
+    }
+    return json + "]";
+  }();
+  return forms.c_str();
+}
+
+// The duoframe-convert command that converts the picture named in the
+// buffer with the last settings.
+EMSCRIPTEN_KEEPALIVE const char* df_command_line() {
+  Session& session = TheSession();
+  const std::string arguments[] = {std::string(reinterpret_cast<const char*>(session.buffer.data()),
+                                               session.buffer.size())};
+  session.error = CommandLineText(session.settings, arguments);  // kept until the next call
+  return session.error.c_str();
+}
+
+// Frames the loaded picture and shows it with the colour adjustments, both
+// as the settings say; df_picture(0) and (1) then hold the two.
+EMSCRIPTEN_KEEPALIVE int df_frame() {
   Session& session = TheSession();
   if (!session.loaded) return Fail(session, "No picture loaded");
-  if (!InRange(framing, 0, 3) || !InRange(aspect, 0, 2) || !(cropX >= 0 && cropX <= 100) ||
-      !(cropY >= 0 && cropY <= 100))
-    return Fail(session, "Framing out of range");
-  const ColorAdjustments adjustments = Adjustments(brightness, contrast, saturation, gamma);
-  if (!InRange(brightness, kMinAdjustment, kMaxAdjustment) ||
-      !InRange(contrast, kMinAdjustment, kMaxAdjustment) ||
-      !InRange(saturation, kMinAdjustment, kMaxAdjustment) ||
-      !(gamma >= kMinGamma && gamma <= kMaxGamma))
-    return Fail(session, "Colour adjustment out of range");
-  FramingSettings settings;
-  settings.framing = static_cast<Framing>(framing);
-  settings.aspect = static_cast<PixelAspect>(aspect);
-  settings.cropX = cropX;
-  settings.cropY = cropY;
-  FramePicture(session.source, settings, session[kFramed]);
-  AdjustColors(session[kFramed], adjustments, session[kAdjusted]);
+  FramePicture(session.source, session.engine.framing, session[kFramed]);
+  AdjustColors(session[kFramed], session.engine.convert.adjustments, session[kAdjusted]);
   return 1;
 }
 
-// Converts the framed picture. `mode`: ConversionMode's number; `palette`:
-// 0..3 the built-ins in their order, 4 the last palette file read. Returns 0
-// also when the caller's stop flag ended an interlace conversion (df_error
-// then says "stopped"). On success df_picture(2) holds the preview, and
+// Converts the framed picture with the settings. Returns 0 also when the
+// caller's stop flag ended an interlace conversion (df_error then says
+// "stopped"). On success df_picture(2) holds the preview, and
 // df_render_c64_view() makes the rest.
-EMSCRIPTEN_KEEPALIVE int df_convert(int mode, int red, int green, int blue, int flicker,
-                                    int palette, int brightness, int contrast, int saturation,
-                                    double gamma) {
+EMSCRIPTEN_KEEPALIVE int df_convert() {
   Session& session = TheSession();
   if (!session.loaded) return Fail(session, "No picture loaded");
-  if (!InRange(mode, 0, 2) || !InRange(red, -100, 100) || !InRange(green, -100, 100) ||
-      !InRange(blue, -100, 100) || !InRange(flicker, 0, kMaxFlickerWeight) ||
-      !InRange(palette, 0, static_cast<int>(kBuiltInPalettes.size())))
-    return Fail(session, "Setting out of range");
-  ConvertSettings settings;
-  settings.mode = static_cast<ConversionMode>(mode);
-  settings.offsetRed = red;
-  settings.offsetGreen = green;
-  settings.offsetBlue = blue;
-  settings.flickerWeight = flicker;
-  settings.palette = palette < static_cast<int>(kBuiltInPalettes.size())
-                         ? kBuiltInPalettes[static_cast<std::size_t>(palette)].colors
-                         : session.filePalette;
-  settings.adjustments = Adjustments(brightness, contrast, saturation, gamma);
   WorkerSink sink;
   session.converted = false;
-  if (!session.converter.Convert(session[kFramed], settings, *session.result, &sink))
+  if (!session.converter.Convert(session[kFramed], session.engine.convert, *session.result, &sink))
     return Fail(session, "stopped");
   session[kPreview] = session.result->preview;
-  session.palette = settings.palette;
+  session.palette = session.engine.convert.palette;
   session.converted = true;
   return 1;
 }
@@ -239,15 +286,13 @@ EMSCRIPTEN_KEEPALIVE const PixelWord* df_picture(int kind) {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_encode(int format) {
   Session& session = TheSession();
   if (!session.converted) return Fail(session, "Nothing converted"), nullptr;
-  if (!InRange(format, 0, static_cast<int>(OutputFormat::kPackedExecutable)))
+  if (!InRange(format, 0, static_cast<int>(OutputFormat::kPackedDiskImage)))
     return Fail(session, "Unknown file form"), nullptr;
   const auto outputFormat = static_cast<OutputFormat>(format);
-  if (outputFormat == OutputFormat::kPackedExecutable) {
-    session.output = ProgramFileFor(outputFormat, session.result->image);
-    return session.output.data();
-  }
-  session.output = EncodeIfliFile(IfliFileFormatFor(outputFormat), session.result->image);
-  if (outputFormat == OutputFormat::kDiskImage) {
+  session.output = outputFormat == OutputFormat::kPackedExecutable || IsDiskImage(outputFormat)
+                       ? ProgramFileFor(outputFormat, session.result->image)
+                       : EncodeIfliFile(IfliFileFormatFor(outputFormat), session.result->image);
+  if (IsDiskImage(outputFormat)) {
     const std::string name =
         DiskName(std::string_view(reinterpret_cast<const char*>(session.buffer.data()),
                                   session.buffer.size()));
@@ -264,6 +309,15 @@ EMSCRIPTEN_KEEPALIVE std::size_t df_output_size() {
   return TheSession().output.size();
 }
 
+// The name of the IFLI picture file form ("Gunpaint") of the file name in
+// the buffer, by its extension; "" when it names none.
+EMSCRIPTEN_KEEPALIVE const char* df_ifli_form() {
+  Session& session = TheSession();
+  const std::optional<IfliFileFormat> format = IfliFileFormatOf(
+      std::string_view(reinterpret_cast<const char*>(session.buffer.data()), session.buffer.size()));
+  return format ? LayoutOf(*format).name.data() : "";
+}
+
 // An IFLI picture file: its name (nameLength bytes, which tell its form by
 // the extension) and then its bytes in the buffer. It is shown as it is,
 // without converting it (df_show_ifli), and saved in every form.
@@ -272,7 +326,7 @@ EMSCRIPTEN_KEEPALIVE int df_load_ifli(std::size_t nameLength) {
   if (nameLength > session.buffer.size()) return Fail(session, "File name out of range");
   const std::string name(reinterpret_cast<const char*>(session.buffer.data()), nameLength);
   const std::optional<IfliFileFormat> format = IfliFileFormatOf(name);
-  if (!format) return Fail(session, name + ": not an IFLI picture file (.ifli, .prg, .gun, .fp2 or .pp)");
+  if (!format) return Fail(session, name + ": not an IFLI picture file");
   IfliImageBytes image;
   std::string error;
   if (!DecodeIfliFile(*format, std::span(session.buffer).subspan(nameLength), image, error))
@@ -284,17 +338,12 @@ EMSCRIPTEN_KEEPALIVE int df_load_ifli(std::size_t nameLength) {
   return 1;
 }
 
-// Shows the IFLI picture opened last with palette `palette` (as df_convert
-// numbers them): df_picture(2) and (5) its blended frames, (3) and (4) the
-// frames.
-EMSCRIPTEN_KEEPALIVE int df_show_ifli(int palette) {
+// Shows the IFLI picture opened last in the settings' palette:
+// df_picture(2) and (5) its blended frames, (3) and (4) the frames.
+EMSCRIPTEN_KEEPALIVE int df_show_ifli() {
   Session& session = TheSession();
   if (!session.converted) return Fail(session, "Nothing opened");
-  if (!InRange(palette, 0, static_cast<int>(kBuiltInPalettes.size())))
-    return Fail(session, "Setting out of range");
-  session.palette = palette < static_cast<int>(kBuiltInPalettes.size())
-                        ? kBuiltInPalettes[static_cast<std::size_t>(palette)].colors
-                        : session.filePalette;
+  session.palette = session.engine.convert.palette;
   RenderC64Frames(session.result->image, session.palette, session[kFrameA], session[kFrameB]);
   BlendFrames(session[kFrameA], session[kFrameB], session[kC64View]);
   session[kPreview] = session[kC64View];
