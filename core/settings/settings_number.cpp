@@ -65,7 +65,8 @@ std::string_view SkipSpaces(std::string_view text) {
 bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    const char c =
+        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
     if (c != lower[i]) return false;
   }
   return true;
@@ -85,7 +86,9 @@ std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
 
 double Quantize(double value, int precision) {
   if (!std::isfinite(value)) return value;
-  const double scale = PowerOfTen(precision < 0 ? 0 : precision > kMaxPrecision ? kMaxPrecision : precision);
+  const double scale = PowerOfTen(precision < 0               ? 0
+                                  : precision > kMaxPrecision ? kMaxPrecision
+                                                              : precision);
   const double scaled = std::round(value * scale);
   // Beyond 2^53 every double is whole already.
   if (std::fabs(scaled) >= 9007199254740992.0) return value;
@@ -152,9 +155,10 @@ std::optional<double> ParseReal(std::string_view text, int precision) {
   if (whole > kMaxDigits) return sign * std::numeric_limits<double>::infinity();
   std::uint64_t units = 0;
   for (long long k = 0; k < whole; ++k)
-    units = units * 10 + (k < static_cast<long long>(digits.size())
-                              ? static_cast<std::uint64_t>(digits[static_cast<std::size_t>(k)] - '0')
-                              : 0);
+    units =
+        units * 10 + (k < static_cast<long long>(digits.size())
+                          ? static_cast<std::uint64_t>(digits[static_cast<std::size_t>(k)] - '0')
+                          : 0);
   if (whole >= 0 && whole < static_cast<long long>(digits.size()) &&
       digits[static_cast<std::size_t>(whole)] >= '5')
     ++units;

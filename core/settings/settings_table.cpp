@@ -40,15 +40,19 @@ constexpr SettingChoice kDithers[] = {
 };
 
 constexpr SettingChoice kFormats[] = {
-    {kOutputFormatWords[0].word, "C64 program", "C64 executable", Code(kOutputFormatWords[0].format)},
-    {kOutputFormatWords[1].word, "IFLI raw data", "raw IFLI data", Code(kOutputFormatWords[1].format)},
-    {kOutputFormatWords[2].word, "Gunpaint picture", "Gunpaint", Code(kOutputFormatWords[2].format)},
+    {kOutputFormatWords[0].word, "C64 program", "C64 executable",
+     Code(kOutputFormatWords[0].format)},
+    {kOutputFormatWords[1].word, "IFLI raw data", "raw IFLI data",
+     Code(kOutputFormatWords[1].format)},
+    {kOutputFormatWords[2].word, "Gunpaint picture", "Gunpaint",
+     Code(kOutputFormatWords[2].format)},
     {kOutputFormatWords[3].word, "Funpaint II picture", "Funpaint II",
      Code(kOutputFormatWords[3].format)},
     {kOutputFormatWords[4].word, "Pixel Perfect picture", "Pixel Perfect",
      Code(kOutputFormatWords[4].format)},
     {kOutputFormatWords[5].word, "D64 disk image",
-     "a D64 disk with the C64 executable of every input (at most 4 fit)",
+     "a D64 disk with the C64 executable of every input (at most 4 fit); with several inputs "
+     "-o names the disk (default: in the first input's folder, named after it)",
      Code(kOutputFormatWords[5].format)},
 };
 static_assert(std::size(kFormats) == std::size(kOutputFormatWords));
@@ -62,8 +66,8 @@ constexpr SettingChoice kPalettes[] = {
 static_assert(std::size(kPalettes) == kBuiltInPalettes.size());
 
 constexpr SettingChoice kFramings[] = {
-    {"top-left", "&Top-Left 320x200",
-     "its own top-left 320x200, white where it does not reach", Code(Framing::kTopLeft)},
+    {"top-left", "&Top-Left 320x200", "its own top-left 320x200, white where it does not reach",
+     Code(Framing::kTopLeft)},
     {"fit", "&Fit Whole Picture", "the whole picture scaled to fit, centred on black",
      Code(Framing::kFit)},
     {"fill", "F&ill Screen", "scaled to cover the screen and cropped", Code(Framing::kFill)},
@@ -78,7 +82,7 @@ constexpr SettingChoice kAspects[] = {
 
 // Where fill's crop window sits, as the window's menu offers it.
 constexpr SettingChoice kCropPresets[] = {
-    {"centre", "&Centre", "centred", 50, 50}, {"top", "&Top", "at the top", 50, 0},
+    {"centre", "&Centre", "centred", 50, 50},        {"top", "&Top", "at the top", 50, 0},
     {"bottom", "&Bottom", "at the bottom", 50, 100}, {"left", "&Left", "at the left", 0, 50},
     {"right", "&Right", "at the right", 100, 50},
 };
@@ -103,11 +107,9 @@ constexpr Setting kSettings[] = {
      .group = "&File",
      .choices = kFormats,
      .defaultNumber = Code(OutputFormat::kExecutable),
-     .help = "the file written; with several inputs -o names the disk (default: in the first "
-             "input's folder, named after it)",
-     .apply = [](const SettingValue& v, EngineSettings& e) {
-       e.format = static_cast<OutputFormat>(Whole(v));
-     }},
+     .help = "the file written",
+     .apply = [](const SettingValue& v,
+                 EngineSettings& e) { e.format = static_cast<OutputFormat>(Whole(v)); }},
     {.key = "pack",
      .kind = SettingKind::kFlag,
      .caption = "Packed Program",
@@ -131,9 +133,8 @@ constexpr Setting kSettings[] = {
      .choices = kDithers,
      .defaultNumber = Code(kConvertDefaults.mode),
      .help = "how the picture is reduced to the C64's colours",
-     .apply = [](const SettingValue& v, EngineSettings& e) {
-       e.convert.mode = static_cast<ConversionMode>(Whole(v));
-     }},
+     .apply = [](const SettingValue& v,
+                 EngineSettings& e) { e.convert.mode = static_cast<ConversionMode>(Whole(v)); }},
     {.key = "red",
      .kind = SettingKind::kInteger,
      .caption = "R",
@@ -174,9 +175,7 @@ constexpr Setting kSettings[] = {
      .valueName = "N",
      .help = "interlace only: how much a brightness difference between the two frames costs "
              "(0 = nothing; more gives less flicker)",
-     .apply = [](const SettingValue& v, EngineSettings& e) {
-       e.convert.flickerWeight = Whole(v);
-     }},
+     .apply = [](const SettingValue& v, EngineSettings& e) { e.convert.flickerWeight = Whole(v); }},
     {.key = "palette",
      .kind = SettingKind::kFile,
      .caption = "Pa&lette",
@@ -187,11 +186,12 @@ constexpr Setting kSettings[] = {
      .help = "the colours the C64 is taken to show, which every mode matches against and every "
              "preview shows: a built-in palette or a VICE .vpl file; the C64 files hold colour "
              "numbers and do not depend on it",
-     .apply = [](const SettingValue& v, EngineSettings& e) {
-       const auto builtIn = FindBuiltInPalette(v.text);
-       e.convert.palette = builtIn.value_or(kStandardPalette);
-       e.paletteFile = builtIn ? std::string() : v.text;
-     }},
+     .apply =
+         [](const SettingValue& v, EngineSettings& e) {
+           const auto builtIn = FindBuiltInPalette(v.text);
+           e.convert.palette = builtIn.value_or(kStandardPalette);
+           e.paletteFile = builtIn ? std::string() : v.text;
+         }},
     {.key = "brightness",
      .kind = SettingKind::kInteger,
      .caption = "&Brightness",
@@ -201,9 +201,8 @@ constexpr Setting kSettings[] = {
      .defaultNumber = kConvertDefaults.adjustments.brightness,
      .valueName = "N",
      .help = "scales the light before the channel offsets (+50 doubles it)",
-     .apply = [](const SettingValue& v, EngineSettings& e) {
-       e.convert.adjustments.brightness = Whole(v);
-     }},
+     .apply = [](const SettingValue& v,
+                 EngineSettings& e) { e.convert.adjustments.brightness = Whole(v); }},
     {.key = "contrast",
      .kind = SettingKind::kInteger,
      .caption = "&Contrast",
@@ -213,9 +212,8 @@ constexpr Setting kSettings[] = {
      .defaultNumber = kConvertDefaults.adjustments.contrast,
      .valueName = "N",
      .help = "spreads the tones about mid-grey",
-     .apply = [](const SettingValue& v, EngineSettings& e) {
-       e.convert.adjustments.contrast = Whole(v);
-     }},
+     .apply = [](const SettingValue& v,
+                 EngineSettings& e) { e.convert.adjustments.contrast = Whole(v); }},
     {.key = "saturation",
      .kind = SettingKind::kInteger,
      .caption = "&Saturation",
@@ -225,9 +223,8 @@ constexpr Setting kSettings[] = {
      .defaultNumber = kConvertDefaults.adjustments.saturation,
      .valueName = "N",
      .help = "colourfulness; -100 gives grey",
-     .apply = [](const SettingValue& v, EngineSettings& e) {
-       e.convert.adjustments.saturation = Whole(v);
-     }},
+     .apply = [](const SettingValue& v,
+                 EngineSettings& e) { e.convert.adjustments.saturation = Whole(v); }},
     {.key = "gamma",
      .kind = SettingKind::kReal,
      .caption = "&Gamma",
@@ -238,9 +235,8 @@ constexpr Setting kSettings[] = {
      .defaultNumber = kConvertDefaults.adjustments.gamma,
      .valueName = "G",
      .help = "gamma: above 1 lightens the middle tones",
-     .apply = [](const SettingValue& v, EngineSettings& e) {
-       e.convert.adjustments.gamma = v.number;
-     }},
+     .apply = [](const SettingValue& v,
+                 EngineSettings& e) { e.convert.adjustments.gamma = v.number; }},
     {.key = "preview",
      .shortFlag = 'p',
      .kind = SettingKind::kFile,
@@ -255,9 +251,8 @@ constexpr Setting kSettings[] = {
      .choices = kFramings,
      .defaultNumber = Code(kFramingDefaults.framing),
      .help = "how the picture becomes 320x200",
-     .apply = [](const SettingValue& v, EngineSettings& e) {
-       e.framing.framing = static_cast<Framing>(Whole(v));
-     }},
+     .apply = [](const SettingValue& v,
+                 EngineSettings& e) { e.framing.framing = static_cast<Framing>(Whole(v)); }},
     {.key = "aspect",
      .kind = SettingKind::kChoice,
      .caption = "Pixel &Proportions",
@@ -265,9 +260,8 @@ constexpr Setting kSettings[] = {
      .choices = kAspects,
      .defaultNumber = Code(kFramingDefaults.aspect),
      .help = "pixel proportions for fit, fill and stretch",
-     .apply = [](const SettingValue& v, EngineSettings& e) {
-       e.framing.aspect = static_cast<PixelAspect>(Whole(v));
-     }},
+     .apply = [](const SettingValue& v,
+                 EngineSettings& e) { e.framing.aspect = static_cast<PixelAspect>(Whole(v)); }},
     {.key = "crop-at",
      .kind = SettingKind::kPosition,
      .caption = "Fill &Crop Position",
@@ -282,10 +276,11 @@ constexpr Setting kSettings[] = {
      .valueName = "X%,Y%",
      .help = "where fill's crop window sits: 0%,0% top-left, 50%,50% centred, 100%,100% "
              "bottom-right",
-     .apply = [](const SettingValue& v, EngineSettings& e) {
-       e.framing.cropX = v.number;
-       e.framing.cropY = v.second;
-     }},
+     .apply =
+         [](const SettingValue& v, EngineSettings& e) {
+           e.framing.cropX = v.number;
+           e.framing.cropY = v.second;
+         }},
     {.key = "picture",
      .kind = SettingKind::kFile,
      .scope = SettingScope::kCommandLine,

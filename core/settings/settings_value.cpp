@@ -45,7 +45,8 @@ std::string NotAPosition(std::string_view text, const Setting& setting) {
 
 // One coordinate of a position: a real in range, with an optional unit.
 std::optional<double> Coordinate(const Setting& setting, std::string_view part) {
-  if (!setting.unit.empty() && part.ends_with(setting.unit)) part.remove_suffix(setting.unit.size());
+  if (!setting.unit.empty() && part.ends_with(setting.unit))
+    part.remove_suffix(setting.unit.size());
   const auto number = ParseReal(part, setting.precision);
   if (!number || !InRange(setting, *number)) return std::nullopt;
   return number;

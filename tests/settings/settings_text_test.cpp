@@ -105,8 +105,9 @@ class JsonReader {
     }
     const std::size_t start = pos_;
     if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
-    while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) ||
-                                   std::string_view(".eE+-").find(text_[pos_]) != std::string_view::npos))
+    while (pos_ < text_.size() &&
+           (std::isdigit(static_cast<unsigned char>(text_[pos_])) ||
+            std::string_view(".eE+-").find(text_[pos_]) != std::string_view::npos))
       ++pos_;
     json.type = Json::Type::kNumber;
     json.text = std::string(text_.substr(start, pos_ - start));
@@ -141,7 +142,8 @@ TEST(SettingsSchema, IsJsonListingEverySettingWithItsRangeAndDefault) {
 }
 
 TEST(JsonReader, RefusesWhatIsNotJson) {
-  for (std::string_view text : {"[1,]", "{\"a\" 1}", "[\"a]", "[1] x", "{\"a\":1,\"a\":2}", "[-]"}) {
+  for (std::string_view text :
+       {"[1,]", "{\"a\" 1}", "[\"a]", "[1] x", "{\"a\":1,\"a\":2}", "[-]"}) {
     Json json;
     EXPECT_FALSE(JsonReader(text).ReadDocument(json)) << text;
   }
@@ -150,10 +152,17 @@ TEST(JsonReader, RefusesWhatIsNotJson) {
 SettingsValue Changed() {
   SettingsValue value;
   std::string error;
-  for (const auto& [key, text] : std::vector<std::pair<std::string, std::string>>{
-           {"dither", "interlace"}, {"red", "-20"}, {"flicker", "7"},
-           {"palette", "my \"odd\" pal\\ette #1.vpl"}, {"gamma", "1.05"}, {"frame", "fill"},
-           {"crop-at", "12.5%,30%"}, {"format", "d64"}, {"pack", "on"}, {"disk-name", " HOLIDAY "}})
+  for (const auto& [key, text] :
+       std::vector<std::pair<std::string, std::string>>{{"dither", "interlace"},
+                                                        {"red", "-20"},
+                                                        {"flicker", "7"},
+                                                        {"palette", "my \"odd\" pal\\ette #1.vpl"},
+                                                        {"gamma", "1.05"},
+                                                        {"frame", "fill"},
+                                                        {"crop-at", "12.5%,30%"},
+                                                        {"format", "d64"},
+                                                        {"pack", "on"},
+                                                        {"disk-name", " HOLIDAY "}})
     EXPECT_TRUE(value.Set(key, text, error)) << error;
   return value;
 }
@@ -213,8 +222,11 @@ TEST(CommandLineText, NamesOnlyWhatDiffersFromTheDefaultsShellQuoted) {
   EXPECT_EQ(CommandLineText(value, std::vector<std::string>{"-o", "my pic.prg", "pic.bmp"}),
             "duoframe-convert --pack --red 16 --palette 'it'\\''s.vpl' -o 'my pic.prg' pic.bmp");
   for (const auto& [text, quoted] : std::vector<std::pair<std::string, std::string>>{
-           {"", "''"}, {"a-b_c/d.e:f,g%h+i=j@k", "a-b_c/d.e:f,g%h+i=j@k"}, {"$HOME", "'$HOME'"},
-           {"a*b", "'a*b'"}, {"~x", "'~x'"}})
+           {"", "''"},
+           {"a-b_c/d.e:f,g%h+i=j@k", "a-b_c/d.e:f,g%h+i=j@k"},
+           {"$HOME", "'$HOME'"},
+           {"a*b", "'a*b'"},
+           {"~x", "'~x'"}})
     EXPECT_EQ(ShellQuoted(text), quoted);
 }
 

@@ -107,8 +107,7 @@ TEST(SettingsValue, KeysAndShortFlagsAreUnique) {
       EXPECT_EQ(FindSettingByShortFlag(setting.shortFlag), &setting);
     }
     EXPECT_FALSE(setting.help.empty()) << setting.key;
-    EXPECT_EQ(setting.apply == nullptr, setting.scope == SettingScope::kCommandLine)
-        << setting.key;
+    EXPECT_EQ(setting.apply == nullptr, setting.scope == SettingScope::kCommandLine) << setting.key;
   }
 }
 
@@ -131,11 +130,23 @@ TEST(ToEngineSettings, DefaultsAreTheEngineDefaults) {
 TEST(ToEngineSettings, EachSettingReachesItsField) {
   SettingsValue value;
   std::string error;
-  for (const auto& [key, text] : std::vector<std::pair<std::string, std::string>>{
-           {"dither", "interlace"}, {"red", "-20"}, {"green", "$10"}, {"blue", "3"},
-           {"flicker", "7"}, {"palette", "pepto"}, {"brightness", "-5"}, {"contrast", "6"},
-           {"saturation", "-100"}, {"gamma", "1.05"}, {"frame", "fill"}, {"aspect", "ntsc"},
-           {"crop-at", "10%,90%"}, {"format", "d64"}, {"pack", "on"}, {"disk-name", "HOLIDAY"}})
+  for (const auto& [key, text] :
+       std::vector<std::pair<std::string, std::string>>{{"dither", "interlace"},
+                                                        {"red", "-20"},
+                                                        {"green", "$10"},
+                                                        {"blue", "3"},
+                                                        {"flicker", "7"},
+                                                        {"palette", "pepto"},
+                                                        {"brightness", "-5"},
+                                                        {"contrast", "6"},
+                                                        {"saturation", "-100"},
+                                                        {"gamma", "1.05"},
+                                                        {"frame", "fill"},
+                                                        {"aspect", "ntsc"},
+                                                        {"crop-at", "10%,90%"},
+                                                        {"format", "d64"},
+                                                        {"pack", "on"},
+                                                        {"disk-name", "HOLIDAY"}})
     ASSERT_TRUE(value.Set(key, text, error)) << error;
   EngineSettings engine;
   ASSERT_TRUE(ToEngineSettings(value, engine, error)) << error;

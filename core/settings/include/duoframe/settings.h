@@ -69,19 +69,19 @@ struct SettingChoice {
 
 struct Setting {
   std::string_view key{};  // "red": --red, and the key in a settings file
-  char shortFlag = 0;    // 'd' for -d; 0: none
+  char shortFlag = 0;      // 'd' for -d; 0: none
   SettingKind kind = SettingKind::kInteger;
   SettingScope scope = SettingScope::kConversion;
   std::string_view caption{};  // the window's caption, mnemonic "&" included
   std::string_view group{};    // the caption of the window's group or menu it sits in
-  double minimum = 0;        // integer, real, position
+  double minimum = 0;          // integer, real, position
   double maximum = 0;
-  int precision = 0;         // decimals a real (or position) is shown and kept with
+  int precision = 0;  // decimals a real (or position) is shown and kept with
   // choice: its words (the first is not necessarily the default); position:
   // named presets; file: the words that name built-ins instead of a file.
   std::span<const SettingChoice> choices{};
-  double defaultNumber = 0;  // integer, real, flag (0, 1), choice (its number), position's X
-  double defaultSecond = 0;  // position's Y
+  double defaultNumber = 0;        // integer, real, flag (0, 1), choice (its number), position's X
+  double defaultSecond = 0;        // position's Y
   std::string_view defaultText{};  // file, text ("" for text: the front end decides)
   std::string_view unit{};         // "%" or "", what a number counts
   std::string_view valueName{};    // "N", "PATH": the value in --help; choices: their words
@@ -101,8 +101,8 @@ std::size_t SettingIndex(const Setting& setting);
 
 // One setting's value.
 struct SettingValue {
-  double number = 0;  // integer, real, flag (0, 1), choice (the choice's number), position's X
-  double second = 0;  // position's Y
+  double number = 0;   // integer, real, flag (0, 1), choice (the choice's number), position's X
+  double second = 0;   // position's Y
   std::string text{};  // file and text
   bool operator==(const SettingValue&) const = default;
 };

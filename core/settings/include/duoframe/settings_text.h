@@ -53,7 +53,8 @@ std::string ShellQuoted(std::string_view text);
 
 // "duoframe-convert" followed by the flags of every conversion setting that
 // is not at its default, in table order, and then `arguments` (outputs,
-// inputs), each shell-quoted. Run, it converts with exactly `value`.
+// inputs, as given: "--" before an input whose name starts with "-"), each
+// shell-quoted. Run, it converts with exactly `value`.
 std::string CommandLineText(const SettingsValue& value, std::span<const std::string> arguments);
 
 }  // namespace duoframe
