@@ -9,6 +9,7 @@ Ends with a line "N passed, N failed"; exit status 1 when any failed.
 """
 import base64
 import os
+import shlex
 import struct
 import subprocess
 import sys
@@ -306,6 +307,54 @@ class Page(unittest.TestCase):
         finally:
             server.terminate()
             server.wait()
+
+    # Settings away from their defaults, chosen through the controls: ranges
+    # and selects by their values, choices by their words.
+    CHOSEN = (("range", "setting-red", "-20"), ("range", "setting-gamma", "1.35"),
+              ("range", "setting-crop-at-y", "30"), ("radio", "dither", "interlace"),
+              ("radio", "aspect", "ntsc"), ("select", "setting-palette", "colodore"),
+              ("select", "setting-format", "gun"))
+
+    def choose_settings(self):
+        for kind, name, value in self.CHOSEN:
+            self.driver.execute_script("""
+                const [kind, name, value] = arguments;
+                const element = kind === 'radio' ? document.querySelector(`input[name=${name}][value=${value}]`)
+                                                 : document.getElementById(name);
+                if (kind === 'radio') element.checked = true; else element.value = value;
+                element.dispatchEvent(new Event(kind === 'range' ? 'input' : 'change'));""", kind, name, value)
+        return self.wait_state("ready", "error")
+
+    def test_the_command_line_shown_gives_the_pages_bytes(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        self.assertEqual(self.choose_settings(), "ready")
+        command = self.driver.find_element(By.ID, "command-line").text
+        words = shlex.split(command)
+        self.assertEqual(words[0], "duoframe-convert")
+        written = os.path.join(self.folder, "photo.gun")
+        if os.path.exists(written):
+            os.remove(written)
+        subprocess.run([CONVERT, *words[1:]], cwd=self.folder, check=True)
+        with open(written, "rb") as f:
+            self.assertEqual(f.read(), self.download(".gun")[1], command)
+
+    def test_the_address_alone_restores_the_settings(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        self.assertEqual(self.choose_settings(), "ready")
+        address = self.driver.current_url
+        command = self.driver.find_element(By.ID, "command-line").text
+        data = self.download(".gun")[1]
+        first = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        try:
+            self.driver.get(address)
+            self.wait_state("empty")
+            self.assertEqual(self.open("photo.png"), "ready")
+            self.assertEqual(self.driver.find_element(By.ID, "command-line").text, command)
+            self.assertEqual(self.download(".gun")[1], data)
+        finally:
+            self.driver.close()
+            self.driver.switch_to.window(first)
 
     def test_a_bad_palette_file_is_refused_naming_its_line(self):
         self.assertEqual(self.open("photo.png"), "ready")
