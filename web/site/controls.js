@@ -174,12 +174,14 @@ function fileValue(setting, text) {
     ? `"${text.replace(/[\\"]/g, (c) => '\\' + c)}"` : text;
 }
 
-export function buildControls(container, table, onChange, { lastGroups = [] } = {}) {
+// firstGroups, lastGroups: group captions to show first and last, the rest in table order.
+export function buildControls(container, table, onChange, { firstGroups = [], lastGroups = [] } = {}) {
   const settings = table.filter((s) => s.scope === 'conversion');
   const controls = new Map();
   const sections = new Map();
   const groups = [...new Set(settings.map((s) => s.group))];
-  groups.sort((a, b) => lastGroups.includes(a) - lastGroups.includes(b));
+  const rank = (group) => (firstGroups.includes(group) ? -1 : lastGroups.includes(group) ? 1 : 0);
+  groups.sort((a, b) => rank(a) - rank(b));
   for (const group of groups) {
     const section = document.createElement('details');
     section.open = true;

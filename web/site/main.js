@@ -20,9 +20,9 @@ startWorker();
 // Where the page starts, unlike the command line: the picture scaled to
 // fill the screen. A link's address (#...) says every setting itself.
 const PAGE_START = [['frame', 'fill']];
-// The settings that choose the command line's file alone; the page offers
-// every form.
-const FILE_GROUP = '&File';
+// The pictures' settings first; last those that choose the command line's
+// file alone (the page offers every form).
+const GROUP_ORDER = { firstGroups: ['&Picture'], lastGroups: ['&File'] };
 
 let panel = null;   // the settings controls (controls.js), once the table is in
 let forms = [];     // the core's file forms
@@ -292,7 +292,7 @@ function hideError() {
 // The settings panel from the core's table; the address's settings, if it
 // names any, else the page's start.
 function setUpControls(table) {
-  panel = buildControls($('settings'), table, convert, { lastGroups: [FILE_GROUP] });
+  panel = buildControls($('settings'), table, convert, GROUP_ORDER);
   panel.sectionOf('palette').append($('palette-file-holder'));
   const fromAddress = new URLSearchParams(location.hash.slice(1));
   panel.reset(PAGE_START);
