@@ -37,6 +37,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export NODE_OPTIONS="${NODE_OPTIONS:-} --no-experimental-fetch"
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+web/tools/build_libjpeg.sh
 if [ ! -f build/web/wasm/build.ninja ]; then
   emcmake cmake -S web -B build/web/wasm -G Ninja "${launcher[@]}" >/dev/null
 fi

@@ -1,5 +1,6 @@
-// The conversions, off the page's thread: decodes a picture (the browser's
-// decoders, or our BMP reader for BMP files), frames it, converts it with the
+// The conversions, off the page's thread: decodes a picture (our BMP reader
+// for BMP files, our JPEG reader for JPEG files, the browser's decoders for
+// the rest), frames it, converts it with the
 // WebAssembly core and posts back the pictures and the bytes of every file.
 //
 // An IFLI file (by its name's extension) is read by the core and shown as it
@@ -117,7 +118,19 @@ async function open(m, file) {
   }
   if (bytes.length === 0) throw new Error(`${file.name || 'picture'}: file is empty`);
   const isBmp = bytes[0] === 0x42 && bytes[1] === 0x4d;  // "BM"
-  if (isBmp) {
+  const isJpeg = bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff;
+  // A JPEG is read by the core as the command line reads it, unless it is
+  // one whose colours need more (an ICC profile, CMYK): the browser's then.
+  let read = false;
+  if (isJpeg) {
+    putBytes(m, bytes);
+    const step = m._df_load_jpeg();
+    if (step === 0) throw new Error(errorOf(m));
+    read = step === 1;
+  }
+  if (read) {
+    // read by the core
+  } else if (isBmp) {
     putBytes(m, bytes);
     if (!m._df_load_bmp()) throw new Error(errorOf(m));
   } else {

@@ -36,6 +36,7 @@
 #include "duoframe/settings.h"
 #include "duoframe/settings_text.h"
 #include "duoframe/source_picture.h"
+#include "jpeg_picture.h"
 
 namespace {
 
@@ -150,6 +151,27 @@ EMSCRIPTEN_KEEPALIVE int df_load_bmp() {
   if (!LoadBmpPicture(MemorySource(session.buffer), request, source, error))
     return Fail(session, error);
   source.emptyFile = session.buffer.empty();
+  session.source = std::move(source);
+  session.loaded = true;
+  session.buffer = {};
+  return 1;
+}
+
+// A JPEG file in the buffer, read as the command line reads it
+// (jpeg_picture.h): 1 when read, 0 when it fails (df_error says why), 2 when
+// it is one to decode another way.
+EMSCRIPTEN_KEEPALIVE int df_load_jpeg() {
+  Session& session = TheSession();
+  SourcePicture source;
+  std::string error;
+  switch (LoadJpegPicture(session.buffer, source, error)) {
+    case JpegLoad::kFailed:
+      return Fail(session, error);
+    case JpegLoad::kNotRead:
+      return 2;
+    case JpegLoad::kLoaded:
+      break;
+  }
   session.source = std::move(source);
   session.loaded = true;
   session.buffer = {};

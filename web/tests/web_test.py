@@ -72,6 +72,15 @@ class Page(unittest.TestCase):
                                 b"\xff\xc0\x00\x11\x08\x00\x10\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01"
                                 b"\xff\xda\x00\x0c\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00\xd2\xcf\x20")
         cls.files["notes.txt"] = b"not a picture\n"
+        # JPEG photos with 4:2:2 chroma, as cameras write them: a small one,
+        # a large one the decoder reduces (of odd sizes, which it rounds), and
+        # a large progressive one read from its first scans.
+        for name, width, height, options in (("photo.jpg", 412, 288, []), ("large.jpg", 3001, 2003, []),
+                                             ("progressive.jpg", 3000, 2000, ["-progressive"])):
+            rows = large_rows(width) if width > 412 else (lambda y: bytes(v for x in range(412) for v in photo_like(x, y)))
+            ppm = b"P6 %d %d 255\n" % (width, height) + b"".join(rows(y) for y in range(height))
+            cls.files[name] = subprocess.run(["cjpeg", "-sample", "2x1", "-quality", "90", *options],
+                                             input=ppm, capture_output=True, check=True).stdout
         cls.files["cut.bmp"] = b"BM\x36\x00\x00\x00\x00\x00"
         cls.files["bad.vpl"] = b"# two colours and a word\n00 00 00\nFF FF FF\nblue\n"
         cls.files["empty.png"] = b""
@@ -189,8 +198,18 @@ class Page(unittest.TestCase):
                 self.assertEqual(self.download(".ifli")[1], self.converted(
                     os.path.join(self.folder, name), "--frame", frame, "--aspect", aspect, "-f", "raw"))
 
+    def test_jpeg_photos_give_the_command_lines_bytes_in_every_framing(self):
+        for name in ("photo.jpg", "large.jpg", "progressive.jpg"):
+            for frame in ("fill", "fit", "top-left", "stretch"):
+                with self.subTest(picture=name, frame=frame):
+                    self.driver.execute_script(
+                        "document.querySelector(`input[name=frame][value='${arguments[0]}']`).checked = true", frame)
+                    self.assertEqual(self.open(name), "ready")
+                    self.assertEqual(self.download(".prg")[1], self.converted(
+                        os.path.join(self.folder, name), "--frame", frame))
+
     def test_a_damaged_picture_shows_an_error_and_offers_no_download(self):
-        for name, words in (("cut.png", "damaged PNG"), ("cut.jpg", "damaged JPEG"),
+        for name, words in (("cut.png", "damaged PNG"), ("cut.jpg", "Quantization table 0x00 was not defined"),
                             ("notes.txt", "not a picture format"), ("cut.bmp", "Stream read error"),
                             ("empty.png", "empty.png: file is empty")):
             with self.subTest(picture=name):
