@@ -67,6 +67,8 @@ class Page(unittest.TestCase):
             "large.png": png_bytes(1800, 1200, row=large_rows(1800)),
         }
         cls.files["cut.png"] = cls.files["photo.png"][:-900]
+        # Over 20 megapixels: read by a worker that then gives way to a fresh one.
+        cls.files["huge.png"] = png_bytes(5200, 4000, row=lambda y, row=bytes((x * 7) & 255 for x in range(15600)): row)
         # A JPEG's headers and the start of its scan, cut short.
         cls.files["cut.jpg"] = (b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
                                 b"\xff\xc0\x00\x11\x08\x00\x10\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01"
@@ -207,6 +209,13 @@ class Page(unittest.TestCase):
                     self.assertEqual(self.open(name), "ready")
                     self.assertEqual(self.download(".prg")[1], self.converted(
                         os.path.join(self.folder, name), "--frame", frame))
+
+    def test_a_huge_picture_goes_on_in_a_fresh_worker(self):
+        self.assertEqual(self.open("huge.png"), "ready")
+        self.driver.execute_script("document.querySelector('input[name=frame][value=fit]').click()")
+        self.assertEqual(self.wait_state("ready", "error"), "ready")
+        self.assertEqual(self.download(".prg")[1],
+                         self.converted(os.path.join(self.folder, "huge.png"), "--frame", "fit"))
 
     def test_a_damaged_picture_shows_an_error_and_offers_no_download(self):
         for name, words in (("cut.png", "damaged PNG"), ("cut.jpg", "Quantization table 0x00 was not defined"),
