@@ -1,5 +1,7 @@
 #include "batch.h"
 
+#include "duoframe/edit_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <atomic>
@@ -14,6 +16,7 @@
 
 #include "duoframe/disk_image.h"
 #include "duoframe/display.h"
+#include "duoframe/edit_text.h"
 #include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/message.h"
@@ -136,7 +139,7 @@ std::string ProgressLine(std::size_t done, std::size_t total, std::size_t failur
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
                        const ConvertSettings& settings, const FramingSettings& framing,
                        Workspace& workspace, std::vector<std::string>& written,
-                       IfliImageBytes* kept) {
+                       IfliImageBytes* kept, const EditFile* edits) {
   // Standard output goes through its descriptor link, which the save writes
   // in place, at the descriptor's position and in its mode.
   auto target = [](const std::string& path) {
@@ -146,7 +149,7 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
     if (path != kStandardStream) written.push_back(path);
   };
   std::string error;
-  const bool readsIfli = job.input != kStandardStream && IfliFileFormatOf(job.input).has_value();
+  const bool readsIfli = job.input != kStandardStream && IsIfliPicturePath(job.input);
   const Picture* source = &workspace.result.preview;  // what the picture file shows
   if (readsIfli) {
     if (!ReadIfliFile(job.input, workspace.read, error)) return error;
@@ -162,7 +165,16 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
       workspace.converter.Convert(*source, settings, workspace.result);
     }
   }
-  const IfliImageBytes& image = readsIfli ? workspace.read : workspace.result.image;
+  IfliImageBytes& image = readsIfli ? workspace.read : workspace.result.image;
+  if (edits != nullptr && !edits->ops.empty()) {
+    EditSession session{image, readsIfli ? nullptr : source, settings, &workspace.converter};
+    if (!ApplyEdits(edits->ops, session, error)) return edits->path + ": " + error;
+    image = session.image;
+    if (!job.preview.empty()) {
+      RenderC64Frames(image, settings.palette, workspace.c64FrameA, workspace.c64FrameB);
+      BlendFrames(workspace.c64FrameA, workspace.c64FrameB, workspace.result.preview);
+    }
+  }
   if (kept != nullptr) {
     *kept = image;
   } else {
@@ -213,7 +225,8 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
       try {
         error = ConvertOne(jobs[i], options.format, options.settings, options.framing, *workspace,
                            written,
-                           options.keptImages != nullptr ? &(*options.keptImages)[i] : nullptr);
+                           options.keptImages != nullptr ? &(*options.keptImages)[i] : nullptr,
+                           options.edits);
       } catch (const std::exception& e) {  // out of memory on the way: this input fails
         error = e.what();
       }

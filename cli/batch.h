@@ -12,6 +12,7 @@
 #include "duoframe/picture.h"
 #include "duoframe/source_picture.h"
 #include "duoframe/working_memory.h"
+#include "edit_file.h"
 #include "options.h"
 #include "output_plan.h"
 
@@ -47,10 +48,13 @@ struct Workspace {
 // An input named as an IFLI picture file (.ifli, .prg, .gun, .fp2, .pp) is
 // read as it is, not converted; its preview and picture are what a PAL C64
 // shows. With `kept` set the image goes there instead of to job.output.
+// With `edits` they are applied to the picture converted or read before
+// anything is written (a failing edit writes nothing); the preview is then
+// what a PAL C64 shows for the edited picture.
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
                        const ConvertSettings& settings, const FramingSettings& framing,
                        Workspace& workspace, std::vector<std::string>& written,
-                       IfliImageBytes* kept = nullptr);
+                       IfliImageBytes* kept = nullptr, const EditFile* edits = nullptr);
 
 struct BatchOptions {
   OutputFormat format = OutputFormat::kExecutable;
@@ -62,6 +66,7 @@ struct BatchOptions {
   std::FILE* listWritten = nullptr;  // where to list each file written; null: nowhere
   // -f d64: one image per job lands here (sized to the jobs) instead of a file.
   std::vector<IfliImageBytes>* keptImages = nullptr;
+  const EditFile* edits = nullptr;  // --edits; null: none
 };
 
 // The progress line of a batch: "done/total", pictures per second, the time

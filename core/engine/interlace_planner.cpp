@@ -78,12 +78,16 @@ void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettin
   team.Run(blur);
 }
 
-// The perceptual weights of rows rowBegin..rowEnd-1 of the measured area.
-void SetWeights(InterlacePlanes& p, int rowBegin, int rowEnd) {
+// The perceptual weights of rows rowBegin..rowEnd-1 of the measured area,
+// times the region marks' detail weights where there are any.
+void SetWeights(InterlacePlanes& p, const RegionMarks& marks, int rowBegin, int rowEnd) {
   for (int y = rowBegin; y < rowEnd; ++y) {
     for (int x = kBlankColumns; x < kPictureWidth; ++x) {
       const int i = PlaneIndex(x, y);
-      const auto m = PerceptualWeight(p.weightPoint[0][i], p.weightPoint[1][i], p.weightPoint[2][i]);
+      auto m = PerceptualWeight(p.weightPoint[0][i], p.weightPoint[1][i], p.weightPoint[2][i]);
+      if (!marks.detail.empty()) {
+        for (float& w : m) w *= marks.detail[static_cast<std::size_t>(y * kPictureWidth + x)];
+      }
       for (int k = 0; k < 6; ++k) p.weight[k][i] = m[k];
     }
   }
@@ -251,8 +255,8 @@ bool PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSetti
   SetPalette(planes.tables, settings.palette);
   PrepareTarget(engine, planes, settings, team);
   constexpr int kHalf = (kTop + kBottom) / 2;
-  auto weigh = [&planes](int part) {
-    SetWeights(planes, part == 0 ? kTop : kHalf, part == 0 ? kHalf : kBottom);
+  auto weigh = [&planes, &settings](int part) {
+    SetWeights(planes, settings.marks, part == 0 ? kTop : kHalf, part == 0 ? kHalf : kBottom);
   };
   team.Run(weigh);
   if (report.StopRequested()) return false;

@@ -26,10 +26,15 @@ bool WriteIfliFile(const std::string& path, IfliFileFormat format, const IfliIma
 bool WriteOutputFile(const std::string& path, OutputFormat format, const IfliImageBytes& image,
                      std::string& error);
 
-// Reads the file at `path` in the form its extension names. `error`:
-// "Cannot open file x.gun: No such file or directory", or what
-// DecodeIfliFile found ("not a Gunpaint file: ...").
-bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& error);
+// Reads the file at `path` in the form its extension names (a .prg: the
+// plain or the packed program), or the picture NAME on the disk image of
+// "DISK.d64:NAME". `error`: "Cannot open file x.gun: No such file or
+// directory", or what the reader found ("not a Gunpaint file: ...").
+// `form`, if given, receives the form read (ifli_file_reading.h).
+bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& error,
+                  OutputFormat* form = nullptr);
+// Whether `path` names an IFLI picture file or a picture on a disk image.
+bool IsIfliPicturePath(const std::string& path);
 
 // Writes the disk image that BuildDiskImage makes of `files`, all-or-nothing.
 bool WriteDiskImage(const std::string& path, std::string_view diskName,

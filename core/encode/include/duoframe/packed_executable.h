@@ -10,6 +10,7 @@
 // The program shows the same two frames as the 34,561-byte executable
 // (ifli_files.h) does on a PAL C64, and is usually less than half its size.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,5 +26,17 @@ std::span<const std::uint8_t> PackedProgramCode();
 
 // The whole file: load address $0801, the code, the packed picture.
 std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image);
+
+// Where the unpacker puts the image's blocks (in the order it fills them),
+// and where the code keeps the address just past the packed data, for
+// reading a program back (packed_program_reading.h).
+struct PackedImageBlock {
+  std::size_t imageOffset;
+  std::size_t length;
+  std::uint16_t address;
+};
+std::span<const PackedImageBlock> PackedImageBlocks();
+inline constexpr std::uint16_t kPackedLoadAddress = 0x0801;
+inline constexpr std::uint16_t kPackedEndAddressAt = 0x080D;
 
 }  // namespace duoframe

@@ -13,6 +13,7 @@
 // Floyd-Steinberg use integer arithmetic, the interlace mode floating point.
 
 #include <memory>
+#include <span>
 
 #include "duoframe/c64.h"
 #include "duoframe/color_adjustments.h"
@@ -33,6 +34,14 @@ inline constexpr int kMaxFlickerWeight = 100;
 // Threads of an interlace conversion: the same bytes with any number.
 inline constexpr int kDefaultInterlaceThreads = 2;
 
+// Marks a touch-up puts on regions of the picture (core/edit): per pixel
+// (y * 320 + x) a weight of the interlace planner's error there, 1 as
+// without marks. Empty: no marks, exactly the conversion without them. The
+// modes that quantise row by row have no error to weigh and ignore it.
+struct RegionMarks {
+  std::span<const float> detail;  // empty, or kPixelCount weights >= 0
+};
+
 struct ConvertSettings {
   ConversionMode mode = ConversionMode::kFloydSteinberg;
   int offsetRed = 0, offsetGreen = 0, offsetBlue = 0;  // -100..100
@@ -40,6 +49,7 @@ struct ConvertSettings {
   // The colours the C64 is taken to show (the image holds colour numbers).
   Palette palette = kStandardPalette;
   ColorAdjustments adjustments{};  // applied before the channel offsets
+  RegionMarks marks{};
 };
 
 struct ConversionResult {
