@@ -27,6 +27,10 @@ const GROUP_ORDER = { firstGroups: ['&Picture'], lastGroups: ['&File'] };
 let panel = null;   // the settings controls (controls.js), once the table is in
 let forms = [];     // the core's file forms
 let fileName = 'picture.png';  // the picture's whole file name, for the command line
+let openedFile = null;         // the file open, to open another picture of its disk
+// The touch-up edits, one a line as an edit file has them (edit_text.h),
+// applied to every result; undone ones wait in `redo`.
+const edits = { name: 'edits.txt', lines: [], redo: [] };
 
 let pictureName = 'picture';
 let hasPicture = false;
@@ -41,6 +45,8 @@ const viewer = createViewer({
   zoomValue: $('zoom-value'), zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'),
   source: $('source'), preview: $('preview'), splitSource: $('split-source'), splitCover: $('split-cover'),
   sourceCaption: $('source-caption'), previewCaption: $('preview-caption'),
+  picking: () => $('paint-mode').checked && hasPicture,
+  onPick: (x, y) => addEdit(`paint ${x} ${y} ${$('paint-color').value}`),
   frameRate: () => (panel && panel.control('aspect').get() === 'ntsc' ? 60 : 50),
 });
 
@@ -49,7 +55,8 @@ function setState(state) {
 }
 
 function settingsOf() {
-  return { settings: panel.settingsText(), name: pictureName, fileName };
+  return { settings: panel.settingsText(), name: pictureName, fileName,
+           edits: edits.lines.join('\n'), editsName: edits.name };
 }
 
 // --- Requests to the worker ------------------------------------------------
@@ -74,6 +81,7 @@ function pump() {
   inFlight = { kind: request.kind, id: nextId++ };
   const message = { type: request.kind, id: inFlight.id };
   if (request.file) message.file = request.file;
+  if (request.picture) message.picture = request.picture;
   if (request.kept) message.kept = request.kept;
   if (request.kind === 'convert' || request.kind === 'command') Object.assign(message, settingsOf());
   worker.postMessage(message, request.kept ? [request.kept.buffer] : []);
@@ -95,6 +103,7 @@ function convert() {
 // open leaves nothing of the one before.
 function forgetPicture() {
   hasPicture = false;
+  showDiskPictures([], 0);
   isIfli = false;
   lastResult = null;
   viewer.clear();
@@ -102,8 +111,9 @@ function forgetPicture() {
   $('picture-info').textContent = '';
 }
 
-function openPicture(file) {
+function openPicture(file, picture = 0) {
   if (!file) return;
+  openedFile = file;
   chosenAt = performance.now();
   forgetPicture();
   hideError();
@@ -118,7 +128,7 @@ function openPicture(file) {
   }
   setState('converting');
   $('status').textContent = `Opening ${shownName}…`;
-  send({ kind: 'open', file });
+  send({ kind: 'open', file, picture });
   send({ kind: 'convert' });
 }
 
@@ -160,6 +170,7 @@ function answered(event) {
       $('picture-info').textContent = message.ifli
         ? `${pictureName}: ${message.form}, shown as it is (the settings do not change it)`
         : `${pictureName}: ${message.width}×${message.height} pixels`;
+      showDiskPictures(message.diskPictures || [], message.picture || 0);
       // A worker that read a large picture hands it back as it keeps it and
       // is replaced, so that the memory the decode took goes back to the
       // system.
@@ -286,6 +297,77 @@ function hideError() {
   $('error').hidden = true;
   $('error').textContent = '';
 }
+
+// --- Disks and touch-up edits ----------------------------------------------
+
+// The pictures of a D64 disk opened, to choose among.
+function showDiskPictures(names, chosen) {
+  $('disk-group').hidden = names.length < 2;
+  $('disk-picture').replaceChildren(...names.map((name, i) => new Option(name, String(i))));
+  if (names.length) $('disk-picture').value = String(chosen);
+}
+
+function showEdits() {
+  $('edits-info').textContent = edits.lines.length
+    ? `${edits.lines.filter((l) => l.trim() && !l.trim().startsWith('#')).length} edits (${edits.name})` : 'No edits.';
+  $('undo').disabled = edits.lines.length === 0;
+  $('redo').disabled = edits.redo.length === 0;
+}
+
+function editsChanged() {
+  showEdits();
+  convert();
+}
+
+function addEdit(line) {
+  edits.lines.push(line);
+  edits.redo = [];
+  editsChanged();
+}
+
+function undoEdit() {
+  if (!edits.lines.length) return;
+  edits.redo.push(edits.lines.pop());
+  editsChanged();
+}
+
+function redoEdit() {
+  if (!edits.redo.length) return;
+  edits.lines.push(edits.redo.pop());
+  editsChanged();
+}
+
+$('disk-picture').addEventListener('change', () => openPicture(openedFile, Number($('disk-picture').value)));
+for (let color = 0; color < 16; ++color) $('paint-color').add(new Option(String(color), String(color)));
+$('paint-color').value = '1';
+$('undo').addEventListener('click', undoEdit);
+$('redo').addEventListener('click', redoEdit);
+$('clear-edits').addEventListener('click', () => { edits.lines = []; edits.redo = []; editsChanged(); });
+$('edits-file').addEventListener('change', async () => {
+  const file = $('edits-file').files[0];
+  $('edits-file').value = '';
+  if (!file) return;
+  edits.name = file.name;
+  edits.lines = (await file.text()).split(/\r?\n/);
+  edits.redo = [];
+  editsChanged();
+});
+$('save-edits').addEventListener('click', () => {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([edits.lines.join('\n') + '\n'], { type: 'text/plain' }));
+  link.download = `${pictureName}-edits.txt`;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+});
+document.addEventListener('keydown', (e) => {
+  if (!(e.ctrlKey || e.metaKey) || e.target.matches('input[type=text], textarea')) return;
+  const key = e.key.toLowerCase();
+  if (key === 'z' && !e.shiftKey) undoEdit();
+  else if ((key === 'z' && e.shiftKey) || key === 'y') redoEdit();
+  else return;
+  e.preventDefault();
+});
+showEdits();
 
 // --- Controls --------------------------------------------------------------
 

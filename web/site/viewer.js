@@ -3,7 +3,8 @@
 // whole-number scale of at least 2, else one pane with a split slider
 // (source left of it, C64 right). Both show one zoom and pan: the mouse
 // wheel or a pinch zooms by whole steps about the pointer, a drag pans, a
-// double-click fits the picture again.
+// double-click fits the picture again. While e.picking() says so, a click
+// picks the picture pixel under it instead (e.onPick(x, y)).
 //
 // Views: 'blend' (the engine's preview), 'frameA', 'frameB' (the two video
 // frames of the C64's display model), 'c64' (their blend, as a PAL C64 shows
@@ -130,6 +131,14 @@ export function createViewer(e) {
       zoomTo(zoom + (event.deltaY < 0 ? 1 : -1), event.clientX - box.left, event.clientY - box.top);
     }, { passive: false });
     viewport.addEventListener('pointerdown', (event) => {
+      if (e.picking() && event.button === 0) {
+        // A pick: the picture pixel under the pointer.
+        const box = e.preview.getBoundingClientRect();
+        const px = Math.floor(((event.clientX - box.left) / box.width) * WIDTH);
+        const py = Math.floor(((event.clientY - box.top) / box.height) * HEIGHT);
+        if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT) e.onPick(px, py);
+        return;
+      }
       viewport.setPointerCapture(event.pointerId);
       pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
       viewport.classList.add('dragging');

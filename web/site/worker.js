@@ -7,11 +7,12 @@
 // is; its files are the same picture in every form.
 //
 // Messages in:  {type: 'init', stopFlag}            a shared Int32Array, or null
-//               {type: 'open', id, file}            a File or Blob
+//               {type: 'open', id, file, picture}   a File or Blob (picture: on a disk, its number)
 //               {type: 'kept', id, kept}            a picture as another worker kept it
 //               {type: 'palette', id, file}         a .vpl file
-//               {type: 'convert', id, settings, name, fileName}
-//                 settings: the text of a settings file (main.js makes it)
+//               {type: 'convert', id, settings, edits, editsName, name, fileName}
+//                 settings: the text of a settings file (main.js makes it);
+//                 edits: the text of an edit file, applied to the result
 //               {type: 'schema', id}                the settings table and the file forms
 //               {type: 'command', id, settings, fileName}   the command line alone
 // Messages out: {type: 'opened', id, width, height, ifli, form, kept} | {type: 'done', id, ...}
@@ -106,15 +107,15 @@ async function readFile(file) {
   }
 }
 
-async function open(m, file) {
+async function open(m, file, picture = 0) {
   const bytes = await readFile(file);
   ifliOpen = false;
   putBytes(m, new TextEncoder().encode(file.name || ''));
   const form = textOf(m, m._df_ifli_form());
   if (form) {
-    if (!m._df_load_ifli(putNamed(m, file.name, bytes))) throw new Error(errorOf(m));
+    if (!m._df_load_ifli(putNamed(m, file.name, bytes), picture)) throw new Error(errorOf(m));
     ifliOpen = true;
-    return { ifli: true, form };
+    return { ifli: true, form, diskPictures: JSON.parse(textOf(m, m._df_disk_pictures())), picture };
   }
   if (bytes.length === 0) throw new Error(`${file.name || 'picture'}: file is empty`);
   const isBmp = bytes[0] === 0x42 && bytes[1] === 0x4d;  // "BM"
@@ -179,6 +180,8 @@ function filesOf(m, name) {
 function useSettings(m, s) {
   putBytes(m, new TextEncoder().encode(s.settings));
   if (!m._df_settings()) throw new Error(errorOf(m));
+  if (!m._df_edits(putNamed(m, s.editsName || 'edits', new TextEncoder().encode(s.edits || ''))))
+    throw new Error(errorOf(m));
   putBytes(m, new TextEncoder().encode(s.fileName));
   return textOf(m, m._df_command_line());
 }
@@ -242,7 +245,7 @@ self.onmessage = async (event) => {
   currentId = message.id;
   try {
     if (message.type === 'open') {
-      const opened = await open(m, message.file);
+      const opened = await open(m, message.file, message.picture);
       self.postMessage({ type: 'opened', id: message.id, ...opened }, opened.kept ? [opened.kept.buffer] : []);
     } else if (message.type === 'kept') {
       putBytes(m, message.kept);

@@ -14,6 +14,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <memory>
@@ -26,7 +27,10 @@
 #include "byte_source.h"
 #include "duoframe/color_adjustments.h"
 #include "duoframe/disk_image.h"
+#include "duoframe/disk_reading.h"
+#include "duoframe/ifli_file_reading.h"
 #include "duoframe/display.h"
+#include "duoframe/edit_text.h"
 #include "duoframe/engine.h"
 #include "duoframe/framing.h"
 #include "duoframe/ifli_file_formats.h"
@@ -73,10 +77,14 @@ struct Session {
   Palette filePalette = kStandardPalette;  // the last .vpl file read
   std::string filePaletteName;             // and its name
   SettingsValue settings;                  // the last df_settings
+  std::vector<EditOp> edits;               // the last df_edits, applied to each result
+  std::string editsName;
   EngineSettings engine = DefaultEngineSettings();
   std::unique_ptr<Picture> pictures[kPictureKinds];
   std::unique_ptr<ConversionResult> result = std::make_unique<ConversionResult>();
   bool converted = false;
+  IfliImageBytes readImage{};  // the IFLI file opened last
+  std::string diskPictures = "[]";
   Palette palette = kStandardPalette;  // the last conversion's
   std::vector<std::uint8_t> output;
   std::string error;
@@ -109,6 +117,24 @@ bool InRange(int value, int low, int high) {
 int Fail(Session& session, std::string message) {
   session.error = std::move(message);
   return 0;
+}
+
+// The edits applied to the result, as duoframe-convert --edits applies them
+// (a re-plan from the framed picture, none for an IFLI file), and the
+// preview then shown as the C64 shows the edited picture.
+bool ApplySessionEdits(Session& session, const Picture* source) {
+  if (session.edits.empty()) return true;
+  EditSession edit{session.result->image, source, session.engine.convert, &session.converter};
+  std::string error;
+  if (!ApplyEdits(session.edits, edit, error)) {
+    session.converted = false;
+    return Fail(session, session.editsName + ": " + error) != 0;
+  }
+  session.result->image = edit.image;
+  Picture frameA, frameB;
+  RenderC64Frames(session.result->image, session.engine.convert.palette, frameA, frameB);
+  BlendFrames(frameA, frameB, session[kPreview]);
+  return true;
 }
 
 }  // namespace
@@ -218,6 +244,22 @@ EMSCRIPTEN_KEEPALIVE int df_settings() {
   return 1;
 }
 
+// The edits for every result from now on: their file's name (nameLength
+// bytes) and then their text (edit_text.h) in the buffer; no text, none.
+EMSCRIPTEN_KEEPALIVE int df_edits(std::size_t nameLength) {
+  Session& session = TheSession();
+  if (nameLength > session.buffer.size()) return Fail(session, "Edit file name out of range");
+  const std::string_view all(reinterpret_cast<const char*>(session.buffer.data()),
+                             session.buffer.size());
+  std::vector<EditOp> ops;
+  std::string error;
+  if (!ParseEdits(all.substr(nameLength), ops, error))
+    return Fail(session, std::string(all.substr(0, nameLength)) + ": " + error);
+  session.edits = std::move(ops);
+  session.editsName = std::string(all.substr(0, nameLength));
+  return 1;
+}
+
 // The table of every setting as JSON (settings_text.h).
 EMSCRIPTEN_KEEPALIVE const char* df_schema() {
   static const std::string schema = SettingsSchemaJson();
@@ -283,7 +325,7 @@ EMSCRIPTEN_KEEPALIVE int df_convert() {
   session[kPreview] = session.result->preview;
   session.palette = session.engine.convert.palette;
   session.converted = true;
-  return 1;
+  return ApplySessionEdits(session, &session[kFramed]) ? 1 : 0;
 }
 
 // The two frames a PAL C64 shows for the last conversion (df_picture(3) and
@@ -331,44 +373,87 @@ EMSCRIPTEN_KEEPALIVE std::size_t df_output_size() {
   return TheSession().output.size();
 }
 
+bool IsDiskName(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string ending(name.substr(name.size() - 4));
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending == ".d64";
+}
+
 // The name of the IFLI picture file form ("Gunpaint") of the file name in
-// the buffer, by its extension; "" when it names none.
+// the buffer, by its extension, "D64 disk" for a disk; "" when it names none.
 EMSCRIPTEN_KEEPALIVE const char* df_ifli_form() {
   Session& session = TheSession();
-  const std::optional<IfliFileFormat> format = IfliFileFormatOf(
-      std::string_view(reinterpret_cast<const char*>(session.buffer.data()), session.buffer.size()));
+  const std::string_view name(reinterpret_cast<const char*>(session.buffer.data()),
+                              session.buffer.size());
+  if (IsDiskName(name)) return "D64 disk";
+  const std::optional<IfliFileFormat> format = IfliFileFormatOf(name);
   return format ? LayoutOf(*format).name.data() : "";
 }
 
 // An IFLI picture file: its name (nameLength bytes, which tell its form by
-// the extension) and then its bytes in the buffer. It is shown as it is,
-// without converting it (df_show_ifli), and saved in every form.
-EMSCRIPTEN_KEEPALIVE int df_load_ifli(std::size_t nameLength) {
+// the extension: a .prg plain or packed) and then its bytes in the buffer;
+// for a D64 disk, its picture number `picture` (df_disk_pictures names
+// them). It is shown as it is, without converting it (df_show_ifli), and
+// saved in every form.
+EMSCRIPTEN_KEEPALIVE int df_load_ifli(std::size_t nameLength, int picture) {
   Session& session = TheSession();
   if (nameLength > session.buffer.size()) return Fail(session, "File name out of range");
   const std::string name(reinterpret_cast<const char*>(session.buffer.data()), nameLength);
-  const std::optional<IfliFileFormat> format = IfliFileFormatOf(name);
-  if (!format) return Fail(session, name + ": not an IFLI picture file");
+  std::span<const std::uint8_t> bytes = std::span(session.buffer).subspan(nameLength);
   IfliImageBytes image;
+  OutputFormat form;
   std::string error;
-  if (!DecodeIfliFile(*format, std::span(session.buffer).subspan(nameLength), image, error))
-    return Fail(session, name + ": " + error);
+  std::vector<std::uint8_t> file;
+  std::string shownName = name;
+  if (IsDiskName(name)) {
+    DiskDirectory directory;
+    if (!ReadDiskDirectory(bytes, directory, error)) return Fail(session, name + ": " + error);
+    const std::vector<DiskPicture> pictures = DiskPictures(bytes, directory);
+    if (pictures.empty()) return Fail(session, name + ": no IFLI picture on the disk");
+    if (!InRange(picture, 0, static_cast<int>(pictures.size()) - 1))
+      return Fail(session, name + ": no such picture on the disk");
+    session.diskPictures = "[";
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+      session.diskPictures += (i ? ", " : "") + JsonString(pictures[i].name);
+    session.diskPictures += "]";
+    const std::string& entry = pictures[static_cast<std::size_t>(picture)].name;
+    if (!ReadDiskFile(bytes, directory, entry, file, error)) return Fail(session, name + ": " + error);
+    bytes = file;
+    shownName = name + ":" + entry;
+    if (!DecodeIfliPicture(bytes, "", image, form, error)) return Fail(session, shownName + ": " + error);
+  } else {
+    session.diskPictures = "[]";
+    if (!DecodeIfliPicture(bytes, name, image, form, error)) return Fail(session, name + ": " + error);
+  }
   session.result->image = image;
+  session.readImage = image;
   session.loaded = false;
   session.converted = true;
   session.buffer = {};
   return 1;
 }
 
+// The pictures on the D64 disk opened last, as a JSON array of their names
+// ([] for any other file).
+EMSCRIPTEN_KEEPALIVE const char* df_disk_pictures() {
+  return TheSession().diskPictures.c_str();
+}
+
 // Shows the IFLI picture opened last in the settings' palette:
 // df_picture(2) and (5) its blended frames, (3) and (4) the frames.
 EMSCRIPTEN_KEEPALIVE int df_show_ifli() {
   Session& session = TheSession();
-  if (!session.converted) return Fail(session, "Nothing opened");
+  if (session.loaded) return Fail(session, "Nothing opened");
+  session.result->image = session.readImage;  // the edits apply to the file's picture
+  session.converted = true;
   session.palette = session.engine.convert.palette;
   RenderC64Frames(session.result->image, session.palette, session[kFrameA], session[kFrameB]);
   BlendFrames(session[kFrameA], session[kFrameB], session[kC64View]);
   session[kPreview] = session[kC64View];
+  if (!ApplySessionEdits(session, nullptr)) return 0;
+  RenderC64Frames(session.result->image, session.palette, session[kFrameA], session[kFrameB]);
+  BlendFrames(session[kFrameA], session[kFrameB], session[kC64View]);
   return 1;
 }
 

@@ -294,15 +294,48 @@ class Page(unittest.TestCase):
         self.assertEqual(seen, {("A", True), ("B", False)})
 
     def test_ifli_files_open_as_they_are_and_save_in_every_form(self):
+        # Every form the converter writes, read back: the same picture in each.
         picture = os.path.join(self.folder, "photo.png")
-        for form, ending in (("gun", ".gun"), ("fp2", ".fp2"), ("pp", ".pp"), ("raw", ".ifli"), ("prg", ".prg")):
-            with self.subTest(form=form):
+        want = {ending: self.converted(picture, "-d", "interlace", "-f", form)
+                for form, ending in (("raw", ".ifli"), ("gun", ".gun"))}
+        for options, ending in ((["-f", "gun"], ".gun"), (["-f", "fp2"], ".fp2"), (["-f", "pp"], ".pp"),
+                                (["-f", "raw"], ".ifli"), (["-f", "prg"], ".prg"),
+                                (["-f", "prg", "--pack"], ".prg"), (["-f", "d64"], ".d64")):
+            with self.subTest(form=" ".join(options)):
                 path = os.path.join(self.folder, "made" + ending)
                 with open(path, "wb") as f:
-                    f.write(self.converted(picture, "-d", "interlace", "-f", form))
+                    f.write(self.converted(picture, "-d", "interlace", *options))
                 self.assertEqual(self.open(path), "ready")
-                for other, other_ending in (("raw", ".ifli"), ("gun", ".gun")):
-                    self.assertEqual(self.download(other_ending)[1], self.converted(path, "-f", other))
+                for other_ending, data in want.items():
+                    self.assertEqual(self.download(other_ending)[1], data)
+
+    def test_edits_painted_undone_and_loaded_agree(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        converted = self.download(".prg")[1]
+        self.driver.find_element(By.ID, "paint-mode").click()
+        self.driver.execute_script("document.getElementById('paint-color').value = '7'")
+        # A click on picture pixel (100, 50) of the C64 pane.
+        self.driver.execute_script("""
+            const canvas = document.getElementById('preview'), box = canvas.getBoundingClientRect();
+            const scale = box.width / 320;
+            canvas.parentElement.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, button: 0,
+              clientX: box.left + (100.5 * scale), clientY: box.top + (50.5 * scale)}));""")
+        self.assertEqual(self.wait_state("ready", "error"), "ready")
+        painted = self.download(".prg")[1]
+        self.assertNotEqual(painted, converted)
+        self.driver.find_element(By.ID, "undo").click()
+        self.assertEqual(self.wait_state("ready", "error"), "ready")
+        self.assertEqual(self.download(".prg")[1], converted)
+        path = os.path.join(self.folder, "edits.txt")
+        with open(path, "w") as f:
+            f.write("# one pixel\npaint 100 50 yellow\n")
+        self.driver.execute_script("document.body.dataset.state = 'choosing'")
+        self.driver.find_element(By.CSS_SELECTOR, "input[type=file]#edits-file").send_keys(path)
+        self.assertEqual(self.wait_state("ready", "error"), "ready")
+        self.assertEqual(self.download(".prg")[1], painted)
+        if "--edits" in subprocess.run([CONVERT, "--help"], capture_output=True, text=True).stdout:
+            self.assertEqual(painted, self.converted(os.path.join(self.folder, "photo.png"), "--frame", "fill",
+                                                     "--edits", path))
 
     def test_opened_as_a_file_it_says_how_to_serve_it(self):
         self.driver.get("file://" + os.path.join(SITE, "index.html"))
