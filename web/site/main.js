@@ -28,9 +28,12 @@ let panel = null;   // the settings controls (controls.js), once the table is in
 let forms = [];     // the core's file forms
 let fileName = 'picture.png';  // the picture's whole file name, for the command line
 let openedFile = null;         // the file open, to open another picture of its disk
-// The touch-up edits, one a line as an edit file has them (edit_text.h),
-// applied to every result; undone ones wait in `redo`.
-const edits = { name: 'edits.txt', lines: [], redo: [] };
+// The touch-up edits as an edit file has them (edit_text.h), applied to
+// every result: steps of lines (a stroke, an area, a file loaded), undone
+// ones waiting in `redo`.
+const edits = { name: 'edits.txt', steps: [], redo: [] };
+const editLines = () => edits.steps.flat();
+let stroke = null;  // the step a drag is making
 
 let pictureName = 'picture';
 let hasPicture = false;
@@ -45,8 +48,8 @@ const viewer = createViewer({
   zoomValue: $('zoom-value'), zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'),
   source: $('source'), preview: $('preview'), splitSource: $('split-source'), splitCover: $('split-cover'),
   sourceCaption: $('source-caption'), previewCaption: $('preview-caption'),
-  picking: () => $('paint-mode').checked && hasPicture,
-  onPick: (x, y) => addEdit(`paint ${x} ${y} ${$('paint-color').value}`),
+  picking: () => $('tool').value !== '' && hasPicture,
+  onPick: pick,
   frameRate: () => (panel && panel.control('aspect').get() === 'ntsc' ? 60 : 50),
 });
 
@@ -56,7 +59,7 @@ function setState(state) {
 
 function settingsOf() {
   return { settings: panel.settingsText(), name: pictureName, fileName,
-           edits: edits.lines.join('\n'), editsName: edits.name };
+           edits: editLines().join('\n'), editsName: edits.name };
 }
 
 // --- Requests to the worker ------------------------------------------------
@@ -308,9 +311,9 @@ function showDiskPictures(names, chosen) {
 }
 
 function showEdits() {
-  $('edits-info').textContent = edits.lines.length
-    ? `${edits.lines.filter((l) => l.trim() && !l.trim().startsWith('#')).length} edits (${edits.name})` : 'No edits.';
-  $('undo').disabled = edits.lines.length === 0;
+  const count = editLines().filter((l) => l.trim() && !l.trim().startsWith('#')).length;
+  $('edits-info').textContent = count ? `${count} edits (${edits.name})` : 'No edits.';
+  $('undo').disabled = edits.steps.length === 0;
   $('redo').disabled = edits.redo.length === 0;
 }
 
@@ -319,21 +322,43 @@ function editsChanged() {
   convert();
 }
 
-function addEdit(line) {
-  edits.lines.push(line);
+function addStep(lines) {
+  edits.steps.push(lines);
   edits.redo = [];
   editsChanged();
 }
 
+// The tool at picture pixel (x, y): a drag paints pixels as one step, or
+// spans the area the step marks.
+function pick(x, y, phase) {
+  const tool = $('tool').value;
+  if (tool === 'paint') {
+    const line = `paint ${x} ${y} ${$('paint-color').value}`;
+    if (phase === 'down') {
+      stroke = [line];
+      addStep(stroke);
+    } else if (stroke && phase === 'move' && stroke[stroke.length - 1] !== line) {
+      stroke.push(line);
+      editsChanged();
+    }
+  } else if (phase === 'down') {
+    stroke = { x, y };
+  } else if (stroke && phase === 'up') {
+    const area = `${Math.min(x, stroke.x)} ${Math.min(y, stroke.y)} ${Math.max(x, stroke.x)} ${Math.max(y, stroke.y)}`;
+    addStep([tool === 'detail' ? `detail ${area} ${Number($('detail-weight').value) || 1}` : `${tool} ${area}`]);
+  }
+  if (phase === 'up') stroke = null;
+}
+
 function undoEdit() {
-  if (!edits.lines.length) return;
-  edits.redo.push(edits.lines.pop());
+  if (!edits.steps.length) return;
+  edits.redo.push(edits.steps.pop());
   editsChanged();
 }
 
 function redoEdit() {
   if (!edits.redo.length) return;
-  edits.lines.push(edits.redo.pop());
+  edits.steps.push(edits.redo.pop());
   editsChanged();
 }
 
@@ -342,19 +367,19 @@ for (let color = 0; color < 16; ++color) $('paint-color').add(new Option(String(
 $('paint-color').value = '1';
 $('undo').addEventListener('click', undoEdit);
 $('redo').addEventListener('click', redoEdit);
-$('clear-edits').addEventListener('click', () => { edits.lines = []; edits.redo = []; editsChanged(); });
+$('clear-edits').addEventListener('click', () => { edits.steps = []; edits.redo = []; editsChanged(); });
 $('edits-file').addEventListener('change', async () => {
   const file = $('edits-file').files[0];
   $('edits-file').value = '';
   if (!file) return;
   edits.name = file.name;
-  edits.lines = (await file.text()).split(/\r?\n/);
+  edits.steps = [(await file.text()).split(/\r?\n/)];
   edits.redo = [];
   editsChanged();
 });
 $('save-edits').addEventListener('click', () => {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([edits.lines.join('\n') + '\n'], { type: 'text/plain' }));
+  link.href = URL.createObjectURL(new Blob([editLines().join('\n') + '\n'], { type: 'text/plain' }));
   link.download = `${pictureName}-edits.txt`;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);

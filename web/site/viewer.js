@@ -3,8 +3,9 @@
 // whole-number scale of at least 2, else one pane with a split slider
 // (source left of it, C64 right). Both show one zoom and pan: the mouse
 // wheel or a pinch zooms by whole steps about the pointer, a drag pans, a
-// double-click fits the picture again. While e.picking() says so, a click
-// picks the picture pixel under it instead (e.onPick(x, y)).
+// double-click fits the picture again. While e.picking() says so, a press,
+// a drag and a release pick the picture pixels under the pointer instead
+// (e.onPick(x, y, 'down' | 'move' | 'up')).
 //
 // Views: 'blend' (the engine's preview), 'frameA', 'frameB' (the two video
 // frames of the C64's display model), 'c64' (their blend, as a PAL C64 shows
@@ -124,6 +125,26 @@ export function createViewer(e) {
   // Pointers down on a viewport: one drags, two pinch.
   const pointers = new Map();
   let pinch = null;
+  let picking = false;  // a pick's drag under way
+  // The pointer's moves go on coming to the viewport outside it (a pointer
+  // the browser no longer knows of is left as it is).
+  const capture = (viewport, event) => {
+    try {
+      viewport.setPointerCapture(event.pointerId);
+    } catch {
+      // gone already
+    }
+  };
+  // The picture pixel under the pointer, to e.onPick (clamped into the
+  // picture while a drag goes on).
+  const pickAt = (event, phase) => {
+    const box = e.preview.getBoundingClientRect();
+    const px = Math.floor(((event.clientX - box.left) / box.width) * WIDTH);
+    const py = Math.floor(((event.clientY - box.top) / box.height) * HEIGHT);
+    const inside = px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT;
+    if (inside || phase !== 'down')
+      e.onPick(Math.max(0, Math.min(WIDTH - 1, px)), Math.max(0, Math.min(HEIGHT - 1, py)), phase);
+  };
   for (const viewport of e.stage.querySelectorAll('.viewport')) {
     viewport.addEventListener('wheel', (event) => {
       event.preventDefault();
@@ -132,14 +153,12 @@ export function createViewer(e) {
     }, { passive: false });
     viewport.addEventListener('pointerdown', (event) => {
       if (e.picking() && event.button === 0) {
-        // A pick: the picture pixel under the pointer.
-        const box = e.preview.getBoundingClientRect();
-        const px = Math.floor(((event.clientX - box.left) / box.width) * WIDTH);
-        const py = Math.floor(((event.clientY - box.top) / box.height) * HEIGHT);
-        if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT) e.onPick(px, py);
+        capture(viewport, event);
+        picking = true;
+        pickAt(event, 'down');
         return;
       }
-      viewport.setPointerCapture(event.pointerId);
+      capture(viewport, event);
       pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
       viewport.classList.add('dragging');
       if (pointers.size === 2) {
@@ -148,6 +167,7 @@ export function createViewer(e) {
       }
     });
     viewport.addEventListener('pointermove', (event) => {
+      if (picking) return pickAt(event, 'move');
       const last = pointers.get(event.pointerId);
       if (!last) return;
       const now = { x: event.clientX, y: event.clientY };
@@ -164,6 +184,11 @@ export function createViewer(e) {
       }
     });
     const up = (event) => {
+      if (picking) {
+        picking = false;
+        pickAt(event, 'up');
+        return;
+      }
       pointers.delete(event.pointerId);
       if (pointers.size < 2) pinch = null;
       if (pointers.size === 0) viewport.classList.remove('dragging');

@@ -312,17 +312,18 @@ class Page(unittest.TestCase):
     def test_edits_painted_undone_and_loaded_agree(self):
         self.assertEqual(self.open("photo.png"), "ready")
         converted = self.download(".prg")[1]
-        self.driver.find_element(By.ID, "paint-mode").click()
-        self.driver.execute_script("document.getElementById('paint-color').value = '7'")
+        self.driver.execute_script("document.getElementById('tool').value = 'paint';"
+                                   "document.getElementById('paint-color').value = '7'")
         # A click on picture pixel (100, 50) of the C64 pane.
         self.driver.execute_script("""
             const canvas = document.getElementById('preview'), box = canvas.getBoundingClientRect();
             const scale = box.width / 320;
-            canvas.parentElement.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true, button: 0,
-              clientX: box.left + (100.5 * scale), clientY: box.top + (50.5 * scale)}));""")
+            for (const type of ['pointerdown', 'pointerup'])
+              canvas.parentElement.dispatchEvent(new PointerEvent(type, {bubbles: true, button: 0,
+                clientX: box.left + (100.5 * scale), clientY: box.top + (50.5 * scale)}));""")
         self.assertEqual(self.wait_state("ready", "error"), "ready")
         painted = self.download(".prg")[1]
-        self.assertNotEqual(painted, converted)
+        self.assertTrue(painted != converted, "the paint changed nothing")
         self.driver.find_element(By.ID, "undo").click()
         self.assertEqual(self.wait_state("ready", "error"), "ready")
         self.assertEqual(self.download(".prg")[1], converted)
