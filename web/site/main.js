@@ -34,6 +34,7 @@ let openedFile = null;         // the file open, to open another picture of its 
 const edits = { name: 'edits.txt', steps: [], redo: [] };
 const editLines = () => edits.steps.flat();
 let stroke = null;  // the step a drag is making
+let editedAt = 0;   // when the last edit was made, for the time to its preview
 
 let pictureName = 'picture';
 let hasPicture = false;
@@ -165,6 +166,13 @@ function answered(event) {
     return;
   }
   if (!inFlight || message.id !== inFlight.id) return;
+  if (message.type === 'preview') {
+    // The pictures at once, the files to follow.
+    viewer.show(message);
+    if (editedAt) $('status').dataset.editToPreviewMs = (performance.now() - editedAt).toFixed(1);
+    editedAt = 0;
+    return;
+  }
   const superseded = queue.some((r) => r.kind === 'convert' || r.kind === 'open');
   switch (message.type) {
     case 'opened':
@@ -318,6 +326,7 @@ function showEdits() {
 }
 
 function editsChanged() {
+  editedAt = performance.now();
   showEdits();
   convert();
 }

@@ -16,6 +16,8 @@
 //               {type: 'schema', id}                the settings table and the file forms
 //               {type: 'command', id, settings, fileName}   the command line alone
 // Messages out: {type: 'opened', id, width, height, ifli, form, kept} | {type: 'done', id, ...}
+//               {type: 'preview', id, source, preview, frameA, frameB, c64View}   before 'done'
+
 //               {type: 'schema', id, table, forms} | {type: 'command', id, commandLine}
 //               {type: 'palette', id, name}
 //               {type: 'kept', id}
@@ -29,6 +31,8 @@ let stopFlag = null;
 let currentId = 0;
 let lastProgress = -1;
 let ifliOpen = false;  // the session holds an IFLI file, not a picture
+let lastSettings = null;  // the settings of the conversion the module holds
+let lastEngineMs = 0;
 // Pictures of more pixels than this are handed back as the module keeps
 // them, for a fresh worker (main.js).
 const FRESH_WORKER_PIXELS = 20e6;
@@ -199,22 +203,33 @@ function showIfli(m, s, commandLine) {
            preview: rgbaOf(m, PICTURES.preview), ...c64 };
 }
 
-function convert(m, s) {
+// The conversion for `s`; its pictures go to `shown` before the files are
+// made. Where only the edits changed since the last one, they are applied
+// to it again instead.
+function convert(m, s, shown) {
   const commandLine = useSettings(m, s);
   if (ifliOpen) return showIfli(m, s, commandLine);
-  if (!m._df_frame()) throw new Error(errorOf(m));
-  const source = rgbaOf(m, PICTURES.adjusted);
-  const started = performance.now();
-  lastProgress = -1;
-  if (!m._df_convert()) {
-    const message = errorOf(m);
-    if (message === 'stopped') return null;
-    throw new Error(message);
+  let engineMs = lastEngineMs;
+  if (s.settings === lastSettings) {
+    if (!m._df_apply_edits()) throw new Error(errorOf(m));
+  } else {
+    if (!m._df_frame()) throw new Error(errorOf(m));
+    const started = performance.now();
+    lastProgress = -1;
+    lastSettings = null;
+    if (!m._df_convert()) {
+      const message = errorOf(m);
+      if (message === 'stopped') return null;
+      throw new Error(message);
+    }
+    engineMs = lastEngineMs = performance.now() - started;
+    lastSettings = s.settings;
   }
-  const engineMs = performance.now() - started;
   if (!m._df_render_c64_view()) throw new Error(errorOf(m));
+  const pictures = { source: rgbaOf(m, PICTURES.adjusted), preview: rgbaOf(m, PICTURES.preview), ...c64Pictures(m) };
+  shown(pictures);
   const files = filesOf(m, s.name);
-  return { engineMs, files, commandLine, source, ifli: false, preview: rgbaOf(m, PICTURES.preview), ...c64Pictures(m) };
+  return { engineMs, files, commandLine, ifli: false, ...pictures };
 }
 
 self.onmessage = async (event) => {
@@ -243,6 +258,8 @@ self.onmessage = async (event) => {
     return;
   }
   currentId = message.id;
+  // A new picture or palette: the next conversion starts afresh.
+  if (message.type !== 'convert' && message.type !== 'command') lastSettings = null;
   try {
     if (message.type === 'open') {
       const opened = await open(m, message.file, message.picture);
@@ -259,7 +276,7 @@ self.onmessage = async (event) => {
     } else if (message.type === 'command') {
       self.postMessage({ type: 'command', id: message.id, commandLine: useSettings(m, message) });
     } else if (message.type === 'convert') {
-      const result = convert(m, message);
+      const result = convert(m, message, (pictures) => self.postMessage({ type: 'preview', id: message.id, ...pictures }));
       if (result === null) {
         self.postMessage({ type: 'stopped', id: message.id });
       } else {

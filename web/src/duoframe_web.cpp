@@ -84,6 +84,10 @@ struct Session {
   std::unique_ptr<ConversionResult> result = std::make_unique<ConversionResult>();
   bool converted = false;
   IfliImageBytes readImage{};  // the IFLI file opened last
+  // The last conversion before its edits, for df_apply_edits.
+  IfliImageBytes unedited{};
+  std::unique_ptr<Picture> uneditedPreview = std::make_unique<Picture>();
+  bool uneditedValid = false;
   std::string diskPictures = "[]";
   Palette palette = kStandardPalette;  // the last conversion's
   std::vector<std::uint8_t> output;
@@ -163,6 +167,7 @@ EMSCRIPTEN_KEEPALIVE int df_load_rgba(int width, int height) {
     return Fail(session, error);
   session.source = std::move(source);
   session.loaded = true;
+  session.uneditedValid = false;
   session.buffer = {};
   return 1;
 }
@@ -179,6 +184,7 @@ EMSCRIPTEN_KEEPALIVE int df_load_bmp() {
   source.emptyFile = session.buffer.empty();
   session.source = std::move(source);
   session.loaded = true;
+  session.uneditedValid = false;
   session.buffer = {};
   return 1;
 }
@@ -200,6 +206,7 @@ EMSCRIPTEN_KEEPALIVE int df_load_jpeg() {
   }
   session.source = std::move(source);
   session.loaded = true;
+  session.uneditedValid = false;
   session.buffer = {};
   return 1;
 }
@@ -306,6 +313,7 @@ EMSCRIPTEN_KEEPALIVE const char* df_command_line() {
 EMSCRIPTEN_KEEPALIVE int df_frame() {
   Session& session = TheSession();
   if (!session.loaded) return Fail(session, "No picture loaded");
+  session.uneditedValid = false;
   FramePicture(session.source, session.engine.framing, session[kFramed]);
   AdjustColors(session[kFramed], session.engine.convert.adjustments, session[kAdjusted]);
   return 1;
@@ -324,6 +332,21 @@ EMSCRIPTEN_KEEPALIVE int df_convert() {
     return Fail(session, "stopped");
   session[kPreview] = session.result->preview;
   session.palette = session.engine.convert.palette;
+  session.converted = true;
+  session.unedited = session.result->image;
+  *session.uneditedPreview = session.result->preview;
+  session.uneditedValid = true;
+  return ApplySessionEdits(session, &session[kFramed]) ? 1 : 0;
+}
+
+// The edits (df_edits) applied afresh to the last conversion, which the
+// settings and the picture have not changed since: a touch-up's step
+// without converting again. 0 when there is no such conversion.
+EMSCRIPTEN_KEEPALIVE int df_apply_edits() {
+  Session& session = TheSession();
+  if (!session.loaded || !session.uneditedValid) return Fail(session, "Nothing converted");
+  session.result->image = session.unedited;
+  session[kPreview] = *session.uneditedPreview;
   session.converted = true;
   return ApplySessionEdits(session, &session[kFramed]) ? 1 : 0;
 }
@@ -502,6 +525,7 @@ EMSCRIPTEN_KEEPALIVE int df_load_kept() {
   std::memcpy(source.samples.data(), bytes.data() + kHead + kCorner, source.samples.size() * 2);
   session.source = std::move(source);
   session.loaded = true;
+  session.uneditedValid = false;
   session.buffer = {};
   return 1;
 }
