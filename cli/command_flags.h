@@ -6,7 +6,7 @@
 
 namespace duoframe::cli {
 
-enum class CommandFlagKind { kSettingsFile, kPrintSettings, kSettingsSchema, kHelp, kVersion };
+enum class CommandFlagKind { kSettingsFile, kEdits, kPrintSettings, kSettingsSchema, kHelp, kVersion };
 
 struct CommandFlag {
   char shortFlag;  // 0: long form only
@@ -20,6 +20,9 @@ inline constexpr CommandFlag kCommandFlags[] = {
     {0, "settings", CommandFlagKind::kSettingsFile, "FILE",
      "read settings from FILE (see Settings files below); options after it win over it, and it "
      "over options before it"},
+    {0, "edits", CommandFlagKind::kEdits, "FILE",
+     "apply the touch-up edits in FILE (see Edit files below) to every picture before it is "
+     "written"},
     {0, "print-settings", CommandFlagKind::kPrintSettings, "",
      "write the settings in effect to standard output as a settings file and exit, converting "
      "nothing"},

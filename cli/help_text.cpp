@@ -161,11 +161,22 @@ Pictures:
 
 IFLI pictures:
   An input named .ifli (raw IFLI data), .prg (a C64 program this converter
-  wrote), .gun, .fp2 or .pp is read as the IFLI picture it holds, without a
-  conversion; its previews show what a PAL C64 shows. Editor backgrounds
+  wrote, plain or packed), .gun, .fp2 or .pp, or DISK.d64:NAME (the file
+  NAME on a D64 disk, in any of these forms) is read as the IFLI picture it
+  holds, without a conversion; its previews show what a PAL C64 shows. Editor backgrounds
   other than black are shown black. On a D64 disk each picture is a program
   named after its input (upper case, at most 16 characters, made unique);
   LOAD"NAME",8 and RUN show it.
+
+Edit files:
+  An edit file (--edits) is text, one operation a line, "#" starting a
+  comment: paint X Y COLOUR, lock X0 Y0 X1 Y1, detail X0 Y0 X1 Y1 WEIGHT,
+  noflicker X0 Y0 X1 Y1, replan X0 Y0 X1 Y1 (rectangles inclusive, picture
+  pixels; colours 0-15 or names such as "light red"). Lock, detail and
+  noflicker mark regions for the re-plans after them; replan converts the
+  picture again and takes the rectangle, keeping locked pixels, and needs a
+  picture (not an IFLI file). A bad line is a usage error naming it, and
+  nothing is written.
 
 Palettes:
   A .vpl palette file is text: "#" starts a comment; every other non-blank

@@ -94,6 +94,11 @@ int Run(int argc, char** argv) {
     if (!duoframe::LoadPalette(options.palette, options.settings.palette, error))
       return UsageError(duoframe::WithFullStop(error));
   }
+  EditFile edits;
+  if (!options.editsPath.empty()) {
+    std::string error;
+    if (!LoadEditFile(options.editsPath, edits, error)) return UsageError(duoframe::WithFullStop(error));
+  }
   const ConversionPlan plan = PlanConversions(options);
   if (!plan.error.empty()) return UsageError(plan.error);
 
@@ -114,6 +119,7 @@ int Run(int argc, char** argv) {
   batch.format = options.format;
   batch.settings = options.settings;
   batch.framing = options.framing;
+  batch.edits = options.editsPath.empty() ? nullptr : &edits;
   batch.threads =
       options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
   batch.showProgress = !options.quiet && plan.jobs.size() > 1 && ::isatty(STDERR_FILENO) == 1;

@@ -81,6 +81,10 @@ std::string Apply(const Option& option, const std::string& text, ParseState& sta
         return WithFullStop(error);
       return {};
     }
+    case CommandFlagKind::kEdits:
+      if (text.empty()) return "option --edits: empty path";
+      state.result.options.editsPath = text;
+      return {};
     case CommandFlagKind::kPrintSettings:
       state.printSettings = true;
       return {};

@@ -26,15 +26,16 @@ struct CliOptions {
   std::string c64PreviewPath;
   std::string c64FramesPrefix;
   // With --pack, the packed form of -f prg or d64.
-  OutputFormat format = OutputFormat::kExecutable;
+  OutputFormat format{};
   bool pack = false;     // --pack given
   std::string diskName;  // -f d64; empty: the name of the first input's folder
   ConvertSettings settings;
-  // A built-in palette's name or a .vpl file, read once the options are
-  // parsed into settings.palette; empty: the default palette.
+  // A .vpl file, read once the options are parsed into settings.palette;
+  // empty: a built-in palette, in settings.palette already.
   std::string palette;
+  std::string editsPath;  // --edits FILE; empty: no edits
   FramingSettings framing;
-  int jobs = 0;  // 0: one per core
+  int jobs{};  // 0: one per core
   bool quiet = false;
   bool verbose = false;             // list every file written
   std::vector<std::string> inputs;  // "-": standard input

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "duoframe/disk_image.h"
+#include "duoframe/disk_reading.h"
 #include "duoframe/ifli_files.h"
 
 namespace duoframe::cli {
@@ -28,8 +29,17 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The path an input's outputs are named after: for a picture on a disk,
+// "DISK.d64:NAME", the name beside the disk.
+fs::path NamedAs(const std::string& input) {
+  std::string disk, name;
+  if (!SplitDiskPath(input, disk, name)) return input;
+  std::replace(name.begin(), name.end(), '/', '-');
+  return fs::path(disk).parent_path() / name;
+}
+
 std::string InFolder(const std::string& folder, const std::string& input, const char* extension) {
-  fs::path name = fs::path(input).filename();
+  fs::path name = NamedAs(input).filename();
   name.replace_extension(extension);
   return (fs::path(folder) / name).string();
 }
@@ -117,7 +127,7 @@ std::string PlanDisk(const CliOptions& options, ConversionPlan& plan) {
   plan.diskName = DiskName(options.diskName.empty() ? folderName : options.diskName, "DUOFRAME");
   std::vector<std::string> names;
   for (const auto& input : inputs)
-    names.push_back(DiskName(input == kStandardStream ? "" : fs::path(input).stem().string()));
+    names.push_back(DiskName(input == kStandardStream ? "" : NamedAs(input).stem().string()));
   plan.diskFileNames = UniqueDiskNames(names);
   return {};
 }
@@ -150,7 +160,7 @@ ConversionPlan PlanConversions(const CliOptions& options) {
     outputs.assign(inputs.size(), std::string());
   } else if (options.outputPath.empty()) {
     for (const auto& input : inputs)
-      outputs.push_back(fs::path(input).replace_extension(outputExtension).string());
+      outputs.push_back(NamedAs(input).replace_extension(outputExtension).string());
   } else {
     plan.error = Place(options.outputPath, outputExtension.c_str(), inputs, outputs,
                        plan.foldersToMake, "--output", false);

@@ -1,5 +1,6 @@
 #include "about_box.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
@@ -8,10 +9,10 @@
 namespace duoframe {
 namespace {
 
-QLabel* AddLabel(QWidget* box, const char* name, const QString& text, const QRect& place) {
+QLabel* AddLabel(QWidget* box, QBoxLayout* layout, const char* name, const QString& text) {
   auto* label = new QLabel(text, box);
   label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(place);
+  layout->addWidget(label);
   return label;
 }
 
@@ -29,41 +30,50 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
   windowFont.setPixelSize(11);
   setFont(windowFont);
   move(192, 107);
-  resize(310, 128);  // 318 x 155 with the frame and title bar
 
+  // The maker's picture in a sunken frame on the left; the texts and OK on
+  // the right.
+  auto* columns = new QHBoxLayout(this);
+  columns->setContentsMargins(8, 8, 10, 10);
+  columns->setSpacing(12);
   auto* pictureFrame = new QFrame(this);
   pictureFrame->setObjectName(QStringLiteral("pictureFrame"));
   pictureFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  pictureFrame->setGeometry(8, 8, 96, 110);
-
+  auto* framed = new QVBoxLayout(pictureFrame);
+  framed->setContentsMargins(6, 6, 6, 6);
   // The picture is 81 x 95; drawn from the top-left corner, its last column
   // and row fall outside the box.
-  QLabel* picture = AddLabel(this, "makerPicture", {}, {16, 16, 80, 94});
+  QLabel* picture = AddLabel(pictureFrame, framed, "makerPicture", {});
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   picture->setPixmap(QPixmap(QStringLiteral(":/duoframe/about.jpg")));
+  picture->setFixedSize(80, 94);
+  columns->addWidget(pictureFrame, 0, Qt::AlignTop);
 
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  columns->addLayout(texts, 1);
   // "Duoframe V" and the major version.
-  QLabel* title = AddLabel(this, "programName",
-                           QStringLiteral("Duoframe V%1").arg(DUOFRAME_VERSION_MAJOR),
-                           {120, 12, 175, 16});
+  QLabel* title = AddLabel(this, texts, "programName",
+                           QStringLiteral("Duoframe V%1").arg(DUOFRAME_VERSION_MAJOR));
   QFont titleFont(QStringLiteral("Arial"));
   titleFont.setStyleHint(QFont::SansSerif);
   titleFont.setPixelSize(13);
   titleFont.setBold(true);
   title->setFont(titleFont);
-  AddLabel(this, "makersNotice", QString::fromUtf8(kMakersNotice), {116, 30, 184, 13});
-  AddLabel(this, "versionAndLicence",
-           QStringLiteral("Version " DUOFRAME_VERSION ", MIT licence"), {116, 45, 184, 13});
+  AddLabel(this, texts, "makersNotice", QString::fromUtf8(kMakersNotice));
+  AddLabel(this, texts, "versionAndLicence",
+           QStringLiteral("Version " DUOFRAME_VERSION ", MIT licence"));
   QLabel* homepage =
-      AddLabel(this, "homepage",
-               QStringLiteral("<a href=\"" DUOFRAME_HOMEPAGE "\">" DUOFRAME_HOMEPAGE "</a>"),
-               {116, 60, 184, 15});
+      AddLabel(this, texts, "homepage",
+               QStringLiteral("<a href=\"" DUOFRAME_HOMEPAGE "\">" DUOFRAME_HOMEPAGE "</a>"));
   homepage->setOpenExternalLinks(true);
   homepage->setFocusPolicy(Qt::NoFocus);
+  texts->addStretch(1);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("okButton"));
-  ok->setGeometry(160, 90, 75, 25);
+  ok->setFixedSize(75, 25);
+  texts->addWidget(ok, 0, Qt::AlignHCenter);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -1,17 +1,23 @@
 #pragma once
-// Picture > Adjust Colors...: a small modeless dialog with sliders for
-// brightness, contrast, saturation and gamma, and Reset. It reports every
-// change; the window shows the adjusted source picture at once and, with
-// Convert Automatically on, the preview; conversions use the adjusted
-// picture.
+// Picture > Adjust Colors...: a small modeless dialog with a slider for each
+// setting of the settings table's "Adjust Colors" group (brightness,
+// contrast, saturation, gamma), each with the value it stands for beside it,
+// and Reset. The sliders' ranges, defaults and captions are the table's; a
+// real setting (gamma) moves in even steps of its logarithm and takes the
+// value shown, at the table's precision. It reports every change; the window
+// shows the adjusted source picture at once and, with Convert Automatically
+// on, the preview; conversions use the adjusted picture.
+//
+//   auto* dialog = new AdjustColorsDialog(window, pictureMenu);
+//   dialog->Store(settings);   // its settings into a SettingsValue
+//   dialog->Load(settings);    // and back
 
 #include <array>
-#include <memory>
+#include <vector>
 
 #include <QDialog>
 
 #include "duoframe/color_adjustments.h"
-#include "duoframe/picture.h"
 
 class QAction;
 class QLabel;
@@ -21,6 +27,8 @@ class QSlider;
 
 namespace duoframe {
 
+struct Setting;
+class SettingsValue;
 
 class AdjustColorsDialog : public QDialog {
   Q_OBJECT
@@ -31,24 +39,34 @@ class AdjustColorsDialog : public QDialog {
   AdjustColorsDialog(QWidget* window, QMenu* pictureMenu);
 
   QAction* adjustColorsAction;  // the Picture menu item
-  QSlider* brightness;      // brightness, -100..100
-  QSlider* contrast;      // contrast, -100..100
-  QSlider* saturation;      // saturation, -100..100
-  QSlider* gamma;      // gamma: position p gives 5^(p/100), 0.2..5.0
-  std::array<QLabel*, 4> values;
-  QPushButton* resetButton;  // Reset
-  QPushButton* closeButton;  // Close
+  QSlider* brightness;
+  QSlider* contrast;
+  QSlider* saturation;
+  QSlider* gamma;
+  std::array<QLabel*, 4> values;  // the value beside each slider, in that order
+  QPushButton* resetButton;       // Reset
+  QPushButton* closeButton;       // Close
 
+  // The adjustments the sliders stand for.
   ColorAdjustments Current() const;
-  // Sets the sliders (gamma to the nearest position).
-  void SetAdjustments(const ColorAdjustments& adjustments);
+  // Writes the sliders' settings into `settings`.
+  void Store(SettingsValue& settings) const;
+  // Sets the sliders to the values in `settings` (a real to the nearest
+  // position).
+  void Load(const SettingsValue& settings);
 
  signals:
   void AdjustmentsChanged();
 
  private:
+  struct Row {
+    const Setting* setting;
+    QSlider* slider;
+    QLabel* value;
+  };
   void SliderMoved();
 
+  std::vector<Row> rows_;
 };
 
 }  // namespace duoframe

@@ -1,36 +1,51 @@
 #include "channel_control.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 
-#include "str_to_int.h"
+#include "duoframe/settings.h"
 
 namespace duoframe {
 namespace {
 
 constexpr int kCaptionWidth = 14;
-constexpr int kSliderHeight = 16;
+constexpr int kBoxWidth = 40;
+constexpr int kBoxHeight = 21;
 
 }  // namespace
 
-ChannelControl::ChannelControl(QWidget* parent, const char* name, const QString& caption,
-                               int minimum, int maximum, int fallback)
-    : QWidget(parent), fallback_(fallback) {
+ChannelControl::ChannelControl(QWidget* parent, const char* name, const Setting& setting,
+                               bool showCaption)
+    : QWidget(parent),
+      setting_(setting),
+      fallback_(static_cast<int>(DefaultValue(setting).number)) {
   setObjectName(QString::fromLatin1(name));
+  const int minimum = static_cast<int>(setting.minimum);
+  const int maximum = static_cast<int>(setting.maximum);
+  const QString caption = showCaption ? QString::fromUtf8(setting.caption) : QString();
   caption_ = new QLabel(caption, this);
   caption_->setObjectName(QStringLiteral("caption"));
   caption_->setVisible(!caption.isEmpty());
   slider_ = new QSlider(Qt::Horizontal, this);
   slider_->setObjectName(QStringLiteral("slider"));
   slider_->setRange(minimum, maximum);
-  slider_->setValue(qBound(minimum, 0, maximum));
+  slider_->setValue(fallback_);
   slider_->setSingleStep(1);
   slider_->setPageStep(2);
   slider_->setTickInterval(1);
   box_ = new QLineEdit(QString::number(slider_->value()), this);
   box_->setObjectName(QStringLiteral("box"));
   caption_->setBuddy(slider_);
+  caption_->setFixedWidth(kCaptionWidth);
+  box_->setFixedSize(kBoxWidth, kBoxHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  row->addWidget(caption_);
+  row->addWidget(slider_, 1);
+  row->addWidget(box_);
   connect(slider_, &QSlider::valueChanged, this, &ChannelControl::SliderMoved);
   connect(box_, &QLineEdit::textChanged, this, &ChannelControl::BoxEdited);
   connect(box_, &QLineEdit::editingFinished, this, &ChannelControl::EditingEnded);
@@ -44,6 +59,11 @@ void ChannelControl::SetValue(int value) {
   slider_->setValue(value);
 }
 
+void ChannelControl::Reset() {
+  slider_->setValue(fallback_);
+  box_->setText(QString::number(slider_->value()));
+}
+
 void ChannelControl::SetText(const QString& text) {
   box_->setText(text);
 }
@@ -53,16 +73,7 @@ QString ChannelControl::Text() const {
 }
 
 void ChannelControl::SetBoxWidth(int width) {
-  boxWidth_ = width;
-  resizeEvent(nullptr);
-}
-
-void ChannelControl::resizeEvent(QResizeEvent*) {
-  const int left = caption_->text().isEmpty() ? 0 : kCaptionWidth;
-  const int boxLeft = width() - boxWidth_;
-  caption_->setGeometry(0, 0, kCaptionWidth, height());
-  slider_->setGeometry(left, (height() - kSliderHeight) / 2, boxLeft - 2 - left, kSliderHeight);
-  box_->setGeometry(boxLeft, 0, boxWidth_, height());
+  box_->setFixedWidth(width);
 }
 
 // The position in decimal ("-37", "0", "100"), except while the box's own
@@ -77,7 +88,7 @@ void ChannelControl::SliderMoved() {
 void ChannelControl::BoxEdited() {
   const bool typingBefore = typing_;
   if (box_->hasFocus()) typing_ = true;
-  slider_->setValue(StrToIntDef(box_->text().toStdString(), fallback_));
+  slider_->setValue(ParseWholeNumber(box_->text().toStdString()).value_or(fallback_));
   typing_ = typingBefore;
 }
 

@@ -31,17 +31,17 @@ QString FromLocal(const std::string& text) {
 }  // namespace
 
 bool IsIfliPictureFile(const QString& path) {
-  return IfliFileFormatOf(LocalPath(path)).has_value();
+  return IsIfliPicturePath(LocalPath(path));
 }
 
 ConversionDocument::ConversionDocument(QObject* parent)
     : QObject(parent),
-      SourceBitmap(std::make_unique<Picture>()),
-      PreviewBitmap(std::make_unique<Picture>()),
+      sourceBitmap(std::make_unique<Picture>()),
+      previewBitmap(std::make_unique<Picture>()),
       ifli_(std::make_unique<IfliImageBytes>()),
       runner_(std::make_unique<ConversionRunner>()) {
-  SourceBitmap->fill(kWhite);
-  PreviewBitmap->fill(kWhite);
+  sourceBitmap->fill(kWhite);
+  previewBitmap->fill(kWhite);
   connect(runner_.get(), &ConversionRunner::Progress, this, &ConversionDocument::Progress);
   connect(runner_.get(), &ConversionRunner::Finished, this,
           [this](const RunnerResult& result) { Apply(result, false); });
@@ -99,15 +99,16 @@ DocumentError ConversionDocument::LoadIfliPicture(const QString& path) {
 }
 
 void ConversionDocument::UsePicture(const Picture& picture) {
-  *SourceBitmap = picture;
+  *sourceBitmap = picture;
   hasPicture_ = true;
   emit PictureChanged();
 }
 
 void ConversionDocument::Reframe(const FramingSettings& framing) {
   framing_ = framing;
+  emit FramingChanged();
   if (!original_) return;
-  FramePicture(*original_, framing_, *SourceBitmap);
+  FramePicture(*original_, framing_, *sourceBitmap);
   emit PictureChanged();
 }
 
@@ -116,7 +117,7 @@ void ConversionDocument::Convert(const ConvertSettings& settings) {
   settings_ = settings;
   requestPath_ = picturePath_;
   requestSerial_ = pictureSerial_;
-  runner_->Start(*SourceBitmap, settings);
+  runner_->Start(*sourceBitmap, settings);
   if (settings.mode != ConversionMode::kInterlace) runner_->Finish();
 }
 
@@ -127,7 +128,7 @@ bool ConversionDocument::IsConverting() const {
 void ConversionDocument::Apply(const RunnerResult& result, bool asLoaded) {
   asLoaded_ = asLoaded;
   *ifli_ = result.IfliImage;
-  *PreviewBitmap = result.Preview;
+  *previewBitmap = result.Preview;
   hasConversion_ = true;
   ++conversionCount_;
   saved_ = asLoaded;
@@ -135,6 +136,17 @@ void ConversionDocument::Apply(const RunnerResult& result, bool asLoaded) {
   convertedPath_ = requestPath_;
   convertedSerial_ = requestSerial_;
   emit ConversionChanged();
+}
+
+void ConversionDocument::SetEditedImage(const IfliImageBytes& image) {
+  if (!hasConversion_) return;
+  *ifli_ = image;
+  auto frameA = std::make_unique<Picture>();
+  auto frameB = std::make_unique<Picture>();
+  RenderC64Frames(image, convertedSettings_.palette, *frameA, *frameB);
+  BlendFrames(*frameA, *frameB, *previewBitmap);
+  saved_ = false;
+  emit ConversionEdited();
 }
 
 bool ConversionDocument::IsPreviewOfEarlierPicture() const {

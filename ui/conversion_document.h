@@ -37,7 +37,7 @@ struct RunnerResult;
 using DocumentError = std::optional<QString>;
 
 // True for the files Load takes as an IFLI picture (.ifli, .prg, .gun, .fp2,
-// .pp, told by the name) instead of a picture to convert.
+// .pp, told by the name, or DISK.d64:NAME) instead of a picture to convert.
 bool IsIfliPictureFile(const QString& path);
 
 class ConversionDocument : public QObject {
@@ -47,7 +47,7 @@ class ConversionDocument : public QObject {
   explicit ConversionDocument(QObject* parent = nullptr);
   ~ConversionDocument() override;
 
-  // Reads the picture file at `path` and frames it into SourceBitmap. An
+  // Reads the picture file at `path` and frames it into sourceBitmap. An
   // IFLI picture file is taken as it is instead: it becomes the latest
   // conversion (saved and exported unchanged), and what a PAL C64 shows for
   // it becomes both the preview and the picture a later Convert starts from.
@@ -56,12 +56,17 @@ class ConversionDocument : public QObject {
   // Frames the loaded picture anew (without reading its file again); before
   // the first load only remembers the framing.
   void Reframe(const FramingSettings& framing);
-  // Converts SourceBitmap with `settings`; nothing before the first load.
+  // Converts sourceBitmap with `settings`; nothing before the first load.
   void Convert(const ConvertSettings& settings);
   // Writes the latest conversion to `path` exactly as given; on an error the
   // file is left as it was. A disk holds one program, named after the
   // converted picture, on a disk named after that picture's folder.
   [[nodiscard]] DocumentError Save(const QString& path, OutputFormat kind) const;
+
+  // Replaces the latest conversion's image by a touch-up of it (the edit
+  // mode's): the preview becomes what a PAL C64 shows for it, and it is
+  // unsaved. Emits ConversionEdited, not ConversionChanged.
+  void SetEditedImage(const IfliImageBytes& image);
 
   // Takes `picture` as the framed picture, as if a file of it had been
   // loaded: for pictures made in the program rather than read.
@@ -106,14 +111,18 @@ class ConversionDocument : public QObject {
   ConversionRunner& Runner() const { return *runner_; }
 
   // The framed picture (white until the first load) and the latest preview.
-  std::unique_ptr<Picture> SourceBitmap;
-  std::unique_ptr<Picture> PreviewBitmap;
+  std::unique_ptr<Picture> sourceBitmap;
+  std::unique_ptr<Picture> previewBitmap;
 
  signals:
-  // SourceBitmap holds a new picture: a file was loaded or re-framed.
+  // sourceBitmap holds a new picture: a file was loaded or re-framed.
   void PictureChanged();
-  // A conversion finished: PreviewBitmap and IfliImage() hold it.
+  // Reframe was given a framing (also before there is a picture).
+  void FramingChanged();
+  // A conversion finished: previewBitmap and IfliImage() hold it.
   void ConversionChanged();
+  // SetEditedImage changed the image and the preview.
+  void ConversionEdited();
   // Progress of the conversion running, positions 0..199.
   void Progress(int position);
 

@@ -15,7 +15,7 @@ QStringList PictureFileFilters() {
     patterns << QStringLiteral("*.") + lower << QStringLiteral("*.") + lower.toUpper();
   }
   QStringList ifliPatterns;
-  for (const char* suffix : {"ifli", "prg", "gun", "fp2", "pp"}) {
+  for (const char* suffix : {"ifli", "prg", "gun", "fp2", "pp", "d64"}) {
     const QString lower = QString::fromLatin1(suffix);
     ifliPatterns << QStringLiteral("*.") + lower << QStringLiteral("*.") + lower.toUpper();
   }
@@ -30,14 +30,14 @@ bool ExecuteFileDialog(FileDialog& dialog, QWidget* parent) {
   window.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   window.setFileMode(QFileDialog::AnyFile);
   window.setOption(QFileDialog::DontConfirmOverwrite, saving);
-  if (!dialog.Filters.isEmpty()) window.setNameFilters(dialog.Filters);
-  if (!dialog.Title.isEmpty()) window.setWindowTitle(dialog.Title);
-  if (!dialog.Folder.isEmpty()) window.setDirectory(dialog.Folder);
-  if (!dialog.FileName.isEmpty()) window.selectFile(dialog.FileName);
+  if (!dialog.filters.isEmpty()) window.setNameFilters(dialog.filters);
+  if (!dialog.title.isEmpty()) window.setWindowTitle(dialog.title);
+  if (!dialog.folder.isEmpty()) window.setDirectory(dialog.folder);
+  if (!dialog.fileName.isEmpty()) window.selectFile(dialog.fileName);
   if (window.exec() != QDialog::Accepted) return false;
   const QStringList chosen = window.selectedFiles();
   if (chosen.isEmpty()) return false;
-  dialog.FileName = chosen.front();
+  dialog.fileName = chosen.front();
   return true;
 }
 

@@ -14,14 +14,14 @@ struct FileDialog {
   enum class Kind { kOpen, kSave };
   Kind kind = Kind::kOpen;
   // Offered when the dialog opens; the chosen full path after a confirmed run.
-  QString FileName;
+  QString fileName;
   // The filter list offered, first one chosen; none when empty.
-  QStringList Filters;
-  // The folder the dialog starts in where FileName names none; empty for
+  QStringList filters;
+  // The folder the dialog starts in where fileName names none; empty for
   // the toolkit's choice.
-  QString Folder;
+  QString folder;
   // The dialog's title; empty for the toolkit's own.
-  QString Title;
+  QString title;
 };
 
 // The open dialog's filters: every picture format the reader knows and the

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
@@ -27,19 +29,22 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QShortcut>
-#include <QSizeGrip>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "about_box.h"
 #include "adjust_colors_dialog.h"
 #include "channel_control.h"
 #include "conversion_document.h"
+#include "duoframe/settings.h"
+#include "duoframe/settings_text.h"
+#include "edit_disk_choice.h"
+#include "edit_mode.h"
 #include "emulator.h"
 #include "error_display.h"
 #include "file_drop.h"
-#include "growing_layout.h"
 #include "palette_menu.h"
 #include "picture_box.h"
 #include "picture_menu.h"
@@ -56,19 +61,33 @@ constexpr int kClientWidth = 696;
 constexpr int kClientHeight = 445;  // below the menu bar, status bar included
 constexpr int kStatusBarHeight = 19;
 constexpr int kFirstPanelWidth = 300;
-constexpr int kSecondPanelWidth = 400;
-// The dithering frame and its choices reach a little wider than the other
-// frames' spacing would suggest, so that "Floyd Steinberg" ends inside it.
-constexpr int kRadioLeft = 12;
-constexpr int kRadioGroupWidth = 118;
-// The channel boxes fall back to 0 where their text is not an integer.
-constexpr int kChannelFallback = 0;
+// The spacing of the client area's parts and of the controls in their row.
+constexpr QMargins kClientMargins(8, 0, 7, 2);
+constexpr int kBannerMargin = 8;  // around the banner, its frame's line included
+constexpr int kClientSpacing = 7;
+constexpr QMargins kGroupMargins(8, 0, 8, 4);  // the title above
+constexpr int kGroupSpacing = 3;
+constexpr int kRowSpacing = 7;
+constexpr QSize kButtonSize(75, 25);
+constexpr int kProgressBarHeight = 16;
+// The settings the row of controls shows, by their keys in the settings
+// table: the offsets in their group, then the flicker weight.
+constexpr std::string_view kDitherKey = "dither";
+constexpr std::string_view kOffsetKeys[] = {"red", "green", "blue"};
+constexpr std::string_view kFlickerKey = "flicker";
 
 const QString kCaption = QStringLiteral("Duoframe C64 Image Converter");
 // What the empty preview says.
 const QString kOpenHint =
     QStringLiteral("Open a picture (Ctrl+O),\nthen press Convert (Ctrl+Return)");
 const QString kConvertHint = QStringLiteral("Press Convert (Ctrl+Return)");
+// Settings files, as duoframe-convert --settings reads them.
+const QString kSettingsExtension = QStringLiteral(".dfs");
+
+QStringList SettingsFileFilters() {
+  return {QStringLiteral("Duoframe settings (*%1)").arg(kSettingsExtension),
+          QStringLiteral("All files (*)")};
+}
 
 template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
@@ -76,37 +95,70 @@ Widget* Named(Widget* widget, const char* name) {
   return widget;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QPoint place) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
   QPushButton* button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
   button->setAutoDefault(false);
   button->setDefault(false);
-  button->setGeometry(QRect(place, QSize(75, 25)));
+  button->setFixedSize(kButtonSize);
   return button;
 }
 
-QRadioButton* MakeRadioButton(QWidget* parent, const char* name, const char* caption, int top) {
-  QRadioButton* button = Named(new QRadioButton(QString::fromLatin1(caption), parent), name);
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const Setting& Entry(std::string_view key) {
+  const Setting* setting = FindSetting(key);
+  if (setting == nullptr) qFatal("the settings table has no %s", key.data());
+  return *setting;
+}
+
+// "floydSteinbergButton" for the caption "Floyd Steinberg".
+QString ButtonName(std::string_view caption) {
+  QString name;
+  for (const QString& word : Text(caption).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    name += name.isEmpty() ? word.left(1).toLower() + word.mid(1) : word;
+  return name + QStringLiteral("Button");
+}
+
+QRadioButton* MakeRadioButton(QWidget* parent, const SettingChoice& choice) {
+  auto* button = new QRadioButton(Text(choice.caption), parent);
+  button->setObjectName(ButtonName(choice.caption));
+  QString help = Text(choice.help);
+  help[0] = help[0].toUpper();
+  button->setToolTip(help);
   // A narrow gap before the caption, so that the longest one ends inside the
   // frame.
-  button->setGeometry(kRadioLeft, top, 113, 16);
   button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));
   return button;
 }
 
-ChannelControl* MakeOffset(QWidget* group, const char* name, const char* caption, int top,
-                           QSlider::TickPosition ticks) {
-  auto* control = new ChannelControl(group, name, QString::fromLatin1(caption), -100, 100,
-                                     kChannelFallback);
-  control->setGeometry(8, top, 192, 21);
-  control->Slider()->setTickPosition(ticks);
-  const QString channel = QString::fromLatin1(name).remove(QStringLiteral("Offset"));
-  const QString word = channel.left(1).toUpper() + channel.mid(1);
-  control->Slider()->setToolTip(word + QStringLiteral(" offset, -100 to 100"));
-  control->Slider()->setAccessibleName(word + QStringLiteral(" offset"));
-  control->Box()->setToolTip(
-      word + QStringLiteral(" offset: a decimal value, or hexadecimal as $1F, x1F, 0x1F"));
-  control->Box()->setAccessibleName(word + QStringLiteral(" offset value"));
+// The control of the whole-number setting `key`, named `key` + `suffix`
+// ("redOffset"), its tooltips from the table's help and range.
+ChannelControl* MakeNumberControl(QWidget* group, std::string_view key, const char* suffix,
+                                  bool showCaption) {
+  const Setting& setting = Entry(key);
+  const QByteArray name = QByteArray(key.data(), static_cast<qsizetype>(key.size())) + suffix;
+  auto* control = new ChannelControl(group, name.constData(), setting, showCaption);
+  QString help = Text(setting.help);
+  help[0] = help[0].toUpper();
+  control->Slider()->setToolTip(help + QStringLiteral(", ") + Text(RangeText(setting)));
+  control->Slider()->setAccessibleName(help);
+  control->Box()->setToolTip(help +
+                             QStringLiteral(": a decimal value, or hexadecimal as $1F, x1F, 0x1F"));
+  control->Box()->setAccessibleName(help + QStringLiteral(" value"));
   return control;
+}
+
+// A group box whose items follow each other from top to bottom.
+QGroupBox* MakeGroup(QWidget* parent, const char* name, std::string_view caption,
+                     QVBoxLayout*& items) {
+  auto* group = Named(new QGroupBox(Text(caption), parent), name);
+  items = new QVBoxLayout(group);
+  items->setContentsMargins(kGroupMargins);
+  items->setSpacing(kGroupSpacing);
+  group->setFocusPolicy(Qt::NoFocus);
+  return group;
 }
 
 QAction* MakeAction(QObject* owner, const QString& caption, const char* name,
@@ -165,14 +217,11 @@ MainWindow::MainWindow(QWidget* parent)
   CreateActions();
   CreateMenus();
   SetTabOrder();
-  layout_ = new GrowingLayout(centralWidget(), QSize(kClientWidth, kClientHeight - kStatusBarHeight),
-                              {panes_->SourceFrame(), panes_->Source(), panes_->PreviewFrame(),
-                               panes_->Preview()},
-                              {progressBar_, previewCaption_});
-  centralWidget()->setMinimumSize(layout_->MinimumSize());
-  layout_->SetPalProportions(WindowSetting("palProportions", false).toBool());
-  connect(previews_, &PreviewChoice::PalProportionsChanged, layout_,
-          &GrowingLayout::SetPalProportions);
+  // The framing and the palette read theirs themselves.
+  ShowSettings(RememberedSettings());
+  panes_->SetPalProportions(WindowSetting("palProportions", false).toBool());
+  connect(previews_, &PreviewChoice::PalProportionsChanged, panes_,
+          &PicturePanes::SetPalProportions);
   autoConvert_ = new QTimer(this);
   autoConvert_->setSingleShot(true);
   autoConvert_->setInterval(0);
@@ -187,12 +236,92 @@ MainWindow::MainWindow(QWidget* parent)
   UpdateActions();
   previews_->ShowPreview();
   restoreGeometry(WindowSetting("geometry").toByteArray());
+  // Every control at its place before the window is first shown (the
+  // preview's caption is shortened to its width, say).
+  layout()->activate();
+  for (QWidget* part : findChildren<QWidget*>()) {
+    if (part->layout() != nullptr && !part->isWindow()) part->layout()->activate();
+  }
 }
 
 // The controls go before the window's own parts do: their last signals (a
 // number box losing the focus, say) must not reach the window any more.
 MainWindow::~MainWindow() {
-  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+  for (QObject* child : findChildren<QObject*>())
+    QObject::disconnect(child, nullptr, this, nullptr);
+}
+
+// The row under the pictures: the dithering choice, the channel offsets,
+// then the progress bar over Defaults, the flicker weight and Convert, and
+// the preview's caption under them.
+QWidget* MainWindow::CreateSettingControls(QWidget* parent) {
+  auto* row = Named(new QWidget(parent), "settingControls");
+  auto* columns = new QHBoxLayout(row);
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->setSpacing(kRowSpacing);
+
+  QVBoxLayout* items = nullptr;
+  const Setting& dither = Entry(kDitherKey);
+  ditheringGroup_ = MakeGroup(row, "ditheringGroup", dither.group, items);
+  for (const SettingChoice& choice : dither.choices) {
+    QRadioButton* button = MakeRadioButton(ditheringGroup_, choice);
+    ditherButtons_.append({button, &choice});
+    if (choice.number == static_cast<double>(ConversionMode::kInterlace)) interlaceButton_ = button;
+    items->addWidget(button);
+  }
+  items->addStretch(1);
+  columns->addWidget(ditheringGroup_, 0, Qt::AlignTop);
+
+  channelGroup_ = MakeGroup(row, "channelGroup", Entry(kOffsetKeys[0]).group, items);
+  for (std::string_view key : kOffsetKeys) {
+    ChannelControl* control = MakeNumberControl(channelGroup_, key, "Offset", true);
+    // The first slider stands alone; the others show their steps below.
+    control->Slider()->setTickPosition(numberControls_.empty() ? QSlider::NoTicks
+                                                               : QSlider::TicksBelow);
+    numberControls_.push_back(control);
+    items->addWidget(control);
+  }
+  columns->addWidget(channelGroup_, 1, Qt::AlignTop);
+
+  auto* right = new QVBoxLayout;
+  right->setSpacing(kGroupSpacing);
+  // Shown while an interlace conversion runs; its room is kept meanwhile.
+  progressBar_ = Named(new QProgressBar(row), "progressBar");
+  progressBar_->setRange(0, 200);
+  progressBar_->setValue(0);
+  progressBar_->setTextVisible(false);
+  progressBar_->setFixedHeight(kProgressBarHeight);
+  QSizePolicy keepRoom = progressBar_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  progressBar_->setSizePolicy(keepRoom);
+  progressBar_->hide();
+  right->addWidget(progressBar_);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(kRowSpacing);
+  defaultsButton_ = MakeButton(row, "defaultsButton", "Defaults");
+  buttons->addWidget(defaultsButton_, 0, Qt::AlignVCenter);
+  // Enabled while the interlace mode is chosen.
+  flickerGroup_ = MakeGroup(row, "flickerGroup", Entry(kFlickerKey).group, items);
+  flickerWeight_ = MakeNumberControl(flickerGroup_, kFlickerKey, "Weight", false);
+  flickerWeight_->Slider()->setPageStep(10);
+  flickerWeight_->SetBoxWidth(36);
+  numberControls_.push_back(flickerWeight_);
+  items->addWidget(flickerWeight_);
+  flickerGroup_->setEnabled(false);
+  connect(interlaceButton_, &QRadioButton::toggled, flickerGroup_, &QWidget::setEnabled);
+  buttons->addWidget(flickerGroup_, 1);
+  convertButton_ = MakeButton(row, "convertButton", "Convert");
+  buttons->addWidget(convertButton_, 0, Qt::AlignTop);
+  right->addLayout(buttons);
+
+  // Under the preview's column.
+  previewCaption_ = Named(new QLabel(row), "previewCaption");
+  previewCaption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  right->addWidget(previewCaption_);
+  right->addStretch(1);
+  columns->addLayout(right, 2);
+  return row;
 }
 
 void MainWindow::CreateControls() {
@@ -205,13 +334,48 @@ void MainWindow::CreateControls() {
   windowFont.setPixelSize(11);
   setFont(windowFont);
 
+  // From the top: the banner, the picture panes taking the room the window
+  // gives, the row of controls under them.
   auto* client = Named(new QWidget(this), "clientArea");
   setCentralWidget(client);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(kClientMargins);
+  column->setSpacing(kClientSpacing);
 
-  bannerFrame_ = MakePictureFrame(client, "bannerFrame", {40, 0, 616, 96});
-  panes_ = new PicturePanes(client, *document_);
-  banner_ = MakePictureBox(client, "banner", {48, 8, 600, 80});
+  bannerFrame_ = MakePictureFrame(client, "bannerFrame");
+  banner_ = MakePictureBox(bannerFrame_, "banner");
   banner_->setPixmap(QPixmap(QStringLiteral(":/duoframe/banner.jpg")));
+  banner_->setFixedSize(banner_->pixmap().size());
+  auto* bannerLayout = new QVBoxLayout(bannerFrame_);
+  const int inside = kBannerMargin - bannerFrame_->frameWidth();
+  bannerLayout->setContentsMargins(inside, inside, inside, inside);
+  bannerLayout->addWidget(banner_);
+  column->addWidget(bannerFrame_, 0, Qt::AlignHCenter);
+
+  // Under it the stage: the pictures as large as its room allows, the row
+  // of controls right under them, the two centred in the room.
+  stage_ = Named(new QWidget(client), "stage");
+  auto* stage = new QVBoxLayout(stage_);
+  stage->setContentsMargins(0, 0, 0, 0);
+  stage->setSpacing(kClientSpacing);
+  stage->addStretch(1);
+  panes_ = new PicturePanes(stage_, *document_);
+  stage->addWidget(panes_, 0, Qt::AlignHCenter);
+  controls_ = CreateSettingControls(stage_);
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addWidget(controls_, 1000);
+  centred->addStretch(1);
+  stage->addLayout(centred);
+  stage->addStretch(1);
+  column->addWidget(stage_, 1);
+  stage_->installEventFilter(this);
+  // The row spans the pictures' width.
+  connect(panes_, &PicturePanes::ScaleChanged, this, [this] {
+    controls_->setMaximumWidth(
+        std::max(panes_->PicturesWidth(), controls_->minimumSizeHint().width()));
+  });
+  controls_->setMaximumWidth(panes_->PicturesWidth());
 
   // The status bar keeps to the bottom edge: the file loaded, then what
   // happened last across the rest of the width.
@@ -223,69 +387,10 @@ void MainWindow::CreateControls() {
     panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
     statusPanels_[i] = panel;
   }
-  statusPanels_[0]->setGeometry(0, 0, kFirstPanelWidth, kStatusBarHeight);
-  statusPanels_[1]->setGeometry(kFirstPanelWidth, 0, kSecondPanelWidth, kStatusBarHeight);
-  if (auto* grip = status->findChild<QSizeGrip*>()) grip->raise();
+  statusPanels_[0]->setFixedWidth(kFirstPanelWidth);
+  status->addWidget(statusPanels_[0]);
+  status->addWidget(statusPanels_[1], 1);
   setStatusBar(status);
-
-  // Shown while an interlace conversion runs.
-  progressBar_ = Named(new QProgressBar(client), "progressBar");
-  progressBar_->setRange(0, 200);
-  progressBar_->setValue(0);
-  progressBar_->setTextVisible(false);
-  progressBar_->setGeometry(352, 328, 336, 16);
-  progressBar_->hide();
-
-  // The frame holds no items: the choices sit on the window inside it, so
-  // that the three form one exclusive set.
-  ditheringGroup_ = Named(new QGroupBox(QStringLiteral("Dithering"), client), "ditheringGroup");
-  ditheringGroup_->setGeometry(8, 328, kRadioGroupWidth, 57);
-  floydSteinbergButton_ =
-      MakeRadioButton(client, "floydSteinbergButton", "Floyd Steinberg", 344);
-  floydSteinbergButton_->setChecked(true);
-  nearestColorButton_ = MakeRadioButton(client, "nearestColorButton", "Nearest Color", 360);
-  interlaceButton_ = MakeRadioButton(client, "interlaceButton", "Interlace", 392);
-  interlaceButton_->setToolTip(
-      QStringLiteral("Plans both frames together for the picture the eye sees"));
-
-  channelGroup_ = Named(new QGroupBox(QStringLiteral("Color Channel Pre-adjustment"), client),
-                        "channelGroup");
-  channelGroup_->setGeometry(128, 328, 217, 89);
-  redOffset_ = MakeOffset(channelGroup_, "redOffset", "R", 16, QSlider::NoTicks);
-  greenOffset_ = MakeOffset(channelGroup_, "greenOffset", "G", 40, QSlider::TicksBelow);
-  blueOffset_ = MakeOffset(channelGroup_, "blueOffset", "B", 64, QSlider::TicksBelow);
-
-  // Between Defaults and Convert, below the progress bar; enabled while the
-  // interlace mode is chosen.
-  flickerGroup_ = Named(new QGroupBox(QStringLiteral("Flicker Weight"), client), "flickerGroup");
-  flickerGroup_->setGeometry(436, 352, 164, 57);
-  flickerWeight_ = new ChannelControl(flickerGroup_, "flickerWeight", {}, 0, kMaxFlickerWeight,
-                                      kDefaultFlickerWeight);
-  flickerWeight_->SetValue(kDefaultFlickerWeight);
-  flickerWeight_->Slider()->setPageStep(10);
-  flickerWeight_->SetBoxWidth(36);
-  flickerWeight_->setGeometry(8, 22, 148, 21);
-  const QString flickerHelp = QStringLiteral(
-      "Interlace: how much a brightness difference between the two frames costs "
-      "(0 = none; more gives less flicker)");
-  flickerWeight_->Slider()->setToolTip(flickerHelp);
-  flickerWeight_->Box()->setToolTip(flickerHelp);
-  flickerWeight_->Slider()->setAccessibleName(QStringLiteral("Flicker weight"));
-  flickerWeight_->Box()->setAccessibleName(QStringLiteral("Flicker weight value"));
-  flickerGroup_->setEnabled(false);
-  connect(interlaceButton_, &QRadioButton::toggled, flickerGroup_, &QWidget::setEnabled);
-
-  convertButton_ = MakeButton(client, "convertButton", "Convert", {608, 352});
-  defaultsButton_ = MakeButton(client, "defaultsButton", "Defaults", {352, 368});
-  // Below the controls, under the preview's column.
-  previewCaption_ = Named(new QLabel(client), "previewCaption");
-  previewCaption_->setGeometry(352, 410, 336, 15);
-  previewCaption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-  for (QWidget* frame : {static_cast<QWidget*>(ditheringGroup_),
-                         static_cast<QWidget*>(channelGroup_), static_cast<QWidget*>(flickerGroup_)})
-    frame->setFocusPolicy(Qt::NoFocus);
-
   // Convert and Defaults keep their captions; their keys are in the tooltips.
   const auto addKeys = [this](QPushButton* button, const QList<QKeySequence>& keys) {
     QStringList names;
@@ -307,16 +412,16 @@ void MainWindow::CreateControls() {
   connect(convertButton_, &QPushButton::clicked, this, [this] { Run([this] { Convert(); }); });
   connect(defaultsButton_, &QPushButton::clicked, this, [this] { RestoreDefaults(); });
   // Every change of a conversion setting may convert at once.
-  for (ChannelControl* control : {redOffset_, greenOffset_, blueOffset_, flickerWeight_})
+  for (ChannelControl* control : numberControls_)
     connect(control, &ChannelControl::ValueChanged, this, &MainWindow::ConversionSettingChanged);
   // Tab reaches the three choices through the checked one only; the arrow
   // keys move between them.
   const auto tabToChecked = [this] {
-    for (QRadioButton* button : {floydSteinbergButton_, nearestColorButton_, interlaceButton_})
+    for (const auto& [button, choice] : ditherButtons_)
       button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
   };
   tabToChecked();
-  for (QRadioButton* button : {floydSteinbergButton_, nearestColorButton_, interlaceButton_}) {
+  for (const auto& [button, choice] : ditherButtons_) {
     connect(button, &QRadioButton::toggled, this, [this, tabToChecked](bool checked) {
       tabToChecked();
       if (checked) ConversionSettingChanged();
@@ -345,21 +450,39 @@ void MainWindow::CreateActions() {
       MakeAction(this, QStringLiteral("&Export Preview..."), "exportPreviewAction");
   connect(exportPreviewAction_, &QAction::triggered, this,
           [this] { Run([this] { ExportPreview(); }); });
-  runInEmulatorAction_ = MakeAction(this, QStringLiteral("R&un in Emulator"),
-                                    "runInEmulatorAction", QKeySequence(Qt::CTRL | Qt::Key_R));
+  runInEmulatorAction_ = MakeAction(this, QStringLiteral("R&un in Emulator"), "runInEmulatorAction",
+                                    QKeySequence(Qt::CTRL | Qt::Key_R));
   connect(runInEmulatorAction_, &QAction::triggered, this,
           [this] { Run([this] { RunInEmulator(); }); });
   chooseEmulatorAction_ =
       MakeAction(this, QStringLiteral("Choose E&mulator..."), "chooseEmulatorAction");
   connect(chooseEmulatorAction_, &QAction::triggered, this,
           [this] { Run([this] { ChooseEmulator(); }); });
-  quitAction_ = MakeAction(this, QStringLiteral("&Quit"), "quitAction",
-                           QKeySequence(Qt::CTRL | Qt::Key_Q));
+  quitAction_ =
+      MakeAction(this, QStringLiteral("&Quit"), "quitAction", QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(quitAction_, &QAction::triggered, this, [this] {
     RememberWindow();
     close();
   });
   copyAction_ = MakeAction(this, QStringLiteral("&Copy Preview"), "copyAction", QKeySequence::Copy);
+  copyCommandLineAction_ =
+      MakeAction(this, QStringLiteral("Copy Command &Line"), "copyCommandLineAction");
+  copyCommandLineAction_->setToolTip(
+      QStringLiteral("The duoframe-convert command that repeats the last save"));
+  connect(copyCommandLineAction_, &QAction::triggered, this,
+          [this] { Run([this] { CopyCommandLine(); }); });
+  restoreAllDefaultsAction_ =
+      MakeAction(this, QStringLiteral("&Restore Defaults"), "restoreAllDefaultsAction");
+  restoreAllDefaultsAction_->setToolTip(
+      QStringLiteral("Every setting, adjustments, palette and framing included, at its default"));
+  connect(restoreAllDefaultsAction_, &QAction::triggered, this,
+          [this] { Run([this] { RestoreAllDefaults(); }); });
+  saveSettingsAction_ = MakeAction(this, QStringLiteral("&Save Settings..."), "saveSettingsAction");
+  connect(saveSettingsAction_, &QAction::triggered, this,
+          [this] { Run([this] { SaveSettings(); }); });
+  loadSettingsAction_ = MakeAction(this, QStringLiteral("&Load Settings..."), "loadSettingsAction");
+  connect(loadSettingsAction_, &QAction::triggered, this,
+          [this] { Run([this] { LoadSettings(); }); });
   connect(copyAction_, &QAction::triggered, this, [this] { Run([this] { CopyPreview(); }); });
   convertAutomaticallyAction_ =
       MakeAction(this, QStringLiteral("Convert &Automatically"), "convertAutomaticallyAction");
@@ -371,7 +494,8 @@ void MainWindow::CreateActions() {
     SetConvertAutomaticallySetting(on);
     ConversionSettingChanged();
   });
-  aboutAction_ = MakeAction(this, QStringLiteral("&About"), "aboutAction", QKeySequence(Qt::Key_F1));
+  aboutAction_ =
+      MakeAction(this, QStringLiteral("&About"), "aboutAction", QKeySequence(Qt::Key_F1));
   connect(aboutAction_, &QAction::triggered, this, [this] { ShowAbout(); });
   // The menu commands work from anywhere in the window.
   addActions({openAction_, exportPreviewAction_, runInEmulatorAction_, quitAction_, copyAction_,
@@ -407,11 +531,17 @@ void MainWindow::CreateMenus() {
   editMenu_ = MakeMenu(bar, "&Edit", "editMenu");
   bar->addMenu(editMenu_);
   editMenu_->addAction(copyAction_);
+  editMenu_->addAction(copyCommandLineAction_);
   bar->addAction(aboutAction_);
   pictureMenu_ = BuildPictureMenu(bar, aboutAction_, *document_);
   viewMenu_ = MakeMenu(bar, "&View", "viewMenu");
   bar->insertMenu(aboutAction_, viewMenu_);
   viewMenu_->addAction(convertAutomaticallyAction_);
+  settingsMenu_ = MakeMenu(bar, "&Settings", "settingsMenu");
+  bar->insertMenu(aboutAction_, settingsMenu_);
+  settingsMenu_->addAction(restoreAllDefaultsAction_);
+  settingsMenu_->addAction(saveSettingsAction_);
+  settingsMenu_->addAction(loadSettingsAction_);
   palettes_ = new PaletteMenu(this, bar, viewMenu_->menuAction(), hooks_, statusBar());
   document_->SetPalette(palettes_->Current());
   connect(palettes_, &PaletteMenu::PaletteChanged, this, [this] {
@@ -419,6 +549,7 @@ void MainWindow::CreateMenus() {
     ConversionSettingChanged();
   });
   previews_ = new PreviewChoice(this, viewMenu_, *document_, *panes_, previewCaption_);
+  editMode_ = new EditMode(this, panes_, editMenu_, *document_);
   adjustments_ = new AdjustColorsDialog(this, pictureMenu_);
   connect(adjustments_, &AdjustColorsDialog::AdjustmentsChanged, this, [this] {
     panes_->SetAdjustments(adjustments_->Current());
@@ -428,14 +559,19 @@ void MainWindow::CreateMenus() {
 
   const int menuHeight = bar->heightForWidth(kClientWidth);
   resize(kClientWidth, (menuHeight > 0 ? menuHeight : bar->sizeHint().height()) + kClientHeight);
+  // The starting size is the smallest, or what the controls need if more.
+  centralWidget()->setMinimumSize(centralWidget()->minimumSizeHint().expandedTo(
+      {kClientWidth, kClientHeight - kStatusBarHeight}));
 }
 
 // Left to right, row by row: the dithering choice, the three offsets (each
 // slider, then its box), Defaults, the flicker weight, Convert.
 void MainWindow::SetTabOrder() {
-  QList<QWidget*> order{floydSteinbergButton_, nearestColorButton_, interlaceButton_};
-  for (ChannelControl* control : {redOffset_, greenOffset_, blueOffset_})
-    order << control->Slider() << control->Box();
+  QList<QWidget*> order;
+  for (const auto& [button, choice] : ditherButtons_) order << button;
+  for (ChannelControl* control : numberControls_) {
+    if (control != flickerWeight_) order << control->Slider() << control->Box();
+  }
   order << defaultsButton_ << flickerWeight_->Slider() << flickerWeight_->Box() << convertButton_;
   for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -464,13 +600,16 @@ void MainWindow::Run(Command command) {
 void MainWindow::OpenPicture() {
   FileDialog dialog{FileDialog::Kind::kOpen, {}, PictureFileFilters(), {}, {}};
   const QString loaded = document_->PicturePath();
-  dialog.Folder = loaded.isEmpty() ? LastFolder() : QFileInfo(loaded).absolutePath();
+  dialog.folder = loaded.isEmpty() ? LastFolder() : QFileInfo(loaded).absolutePath();
   if (!hooks_.executeDialog(dialog)) return;
-  RememberFolderOf(dialog.FileName);
-  OpenFile(dialog.FileName);
+  RememberFolderOf(dialog.fileName);
+  OpenFile(dialog.fileName);
 }
 
-void MainWindow::OpenFile(const QString& path) {
+void MainWindow::OpenFile(const QString& chosen) {
+  // A D64 disk: one of its pictures, chosen from a list.
+  const QString path = IsDiskImagePath(chosen) ? ChooseDiskPicture(this, chosen, hooks_) : chosen;
+  if (path.isEmpty()) return;
   if (DocumentError error = document_->Load(path)) {
     // The message names the file where the reader's own words do not.
     QString text = ErrorText(error->toStdString());
@@ -510,7 +649,8 @@ void MainWindow::FillRecentMenu() {
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
     QAction* item = openRecentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
     item->setToolTip(Native(path));
-    connect(item, &QAction::triggered, this, [this, path] { Run([this, path] { OpenRecent(path); }); });
+    connect(item, &QAction::triggered, this,
+            [this, path] { Run([this, path] { OpenRecent(path); }); });
   }
   if (files.isEmpty())
     openRecentMenu_->addAction(QStringLiteral("No Recent Pictures"))->setEnabled(false);
@@ -532,27 +672,150 @@ void MainWindow::Convert() {
   document_->Convert(settings);
 }
 
+// The Defaults button: the mode and the numbers of the row of controls.
 void MainWindow::RestoreDefaults() {
-  for (ChannelControl* control : {redOffset_, greenOffset_, blueOffset_}) control->SetValue(0);
-  for (ChannelControl* control : {redOffset_, greenOffset_, blueOffset_})
-    control->SetText(QStringLiteral("0"));
-  floydSteinbergButton_->setChecked(true);
-  flickerWeight_->SetValue(kDefaultFlickerWeight);
-  flickerWeight_->SetText(QString::number(kDefaultFlickerWeight));
+  for (ChannelControl* control : numberControls_) control->Reset();
+  ShowDither(DefaultValue(Entry(kDitherKey)).number);
+}
+
+void MainWindow::ShowDither(double number) {
+  for (const auto& [button, choice] : ditherButtons_) {
+    if (choice->number == number) button->setChecked(true);
+  }
+}
+
+SettingsValue MainWindow::Settings() const {
+  SettingsValue value;
+  std::string ignored;  // the controls hold values in range only
+  for (const auto& [button, choice] : ditherButtons_) {
+    if (button->isChecked()) value.Set(Entry(kDitherKey), {.number = choice->number}, ignored);
+  }
+  for (const ChannelControl* control : numberControls_)
+    value.Set(control->Entry(), {.number = static_cast<double>(control->Value())}, ignored);
+  adjustments_->Store(value);
+  value.Set(Entry("palette"), {.text = palettes_->Choice().toStdString()}, ignored);
+  SetFraming(document_->Framing(), value);
+  // The form of the last save, for the command line and the settings file.
+  if (lastSave_) SetOutputForm(lastSave_->format, value);
+  return value;
+}
+
+void MainWindow::ShowSettings(const SettingsValue& value) {
+  const bool before = applying_;
+  applying_ = true;
+  ShowDither(value.Number(kDitherKey));
+  for (ChannelControl* control : numberControls_) {
+    control->SetValue(static_cast<int>(value.Get(control->Entry()).number));
+    control->SetText(QString::number(control->Value()));
+  }
+  adjustments_->Load(value);
+  applying_ = before;
+}
+
+// Every control shows `value`; a palette file that no longer reads leaves
+// the palette as it was and says so.
+void MainWindow::ApplySettings(const SettingsValue& value) {
+  applying_ = true;
+  ShowSettings(value);
+  EngineSettings engine;
+  std::string ignored;
+  ToEngineSettings(value, engine, ignored);
+  SetFramingSetting(engine.framing);
+  document_->Reframe(engine.framing);
+  QString error;
+  const bool paletteRead = palettes_->Choose(QString::fromStdString(value.Text("palette")), error);
+  applying_ = false;
+  if (!paletteRead) hooks_.showError(ErrorText(error.toStdString()));
+  ConversionSettingChanged();
+}
+
+void MainWindow::RestoreAllDefaults() {
+  ApplySettings(SettingsValue());
+  statusPanels_[1]->setText(QStringLiteral("Every setting at its default"));
+}
+
+void MainWindow::SaveSettings() {
+  const QString proposed =
+      document_->HasConversion()
+          ? ProposedName(kSettingsExtension)
+          : QDir(LastFolder()).filePath(QStringLiteral("duoframe") + kSettingsExtension);
+  FileDialog dialog{FileDialog::Kind::kSave, proposed, SettingsFileFilters(),
+                    QFileInfo(proposed).absolutePath(), QStringLiteral("Save Settings")};
+  const QString path = ChooseSavePath(dialog, [](const QString& chosen) {
+    return QFileInfo(chosen).fileName().contains(QLatin1Char('.')) ? chosen
+                                                                   : chosen + kSettingsExtension;
+  });
+  if (path.isEmpty()) return;
+  QSaveFile file(path);
+  const QByteArray text = QByteArray::fromStdString(WriteSettingsText(Settings()));
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    hooks_.showError(ErrorText(
+        QStringLiteral("Cannot write %1: %2").arg(Native(path), file.errorString()).toStdString()));
+    return;
+  }
+  statusPanels_[1]->setText(QStringLiteral("Saved the settings to ") + path);
+}
+
+// A file that does not read changes nothing; the message names the line at
+// fault.
+void MainWindow::LoadSettings() {
+  FileDialog dialog{FileDialog::Kind::kOpen,
+                    {},
+                    SettingsFileFilters(),
+                    LastFolder(),
+                    QStringLiteral("Load Settings")};
+  if (!hooks_.executeDialog(dialog)) return;
+  RememberFolderOf(dialog.fileName);
+  QFile file(dialog.fileName);
+  // A settings file is a few hundred bytes; a large file is none.
+  constexpr qint64 kMostBytes = 1 << 20;
+  if (!file.open(QIODevice::ReadOnly)) {
+    hooks_.showError(ErrorText(QStringLiteral("Cannot read %1: %2")
+                                   .arg(Native(dialog.fileName), file.errorString())
+                                   .toStdString()));
+    return;
+  }
+  if (file.size() > kMostBytes) {
+    hooks_.showError(ErrorText(QStringLiteral("%1: more than 1 MB, not a settings file")
+                                   .arg(Native(dialog.fileName))
+                                   .toStdString()));
+    return;
+  }
+  SettingsValue value = Settings();
+  std::string error;
+  if (!ReadSettingsText(file.readAll().toStdString(), Native(dialog.fileName).toStdString(), value,
+                        error)) {
+    hooks_.showError(ErrorText(error));
+    return;
+  }
+  ApplySettings(value);
+  statusPanels_[1]->setText(QStringLiteral("Loaded the settings of ") + dialog.fileName);
+}
+
+// The duoframe-convert command that writes what the last save wrote (or,
+// before one, the C64 program beside the picture) with the settings shown.
+QString MainWindow::CommandLine() const {
+  std::vector<std::string> arguments;
+  if (lastSave_) arguments = {"-o", lastSave_->path.toStdString()};
+  const QString input =
+      document_->HasConversion() ? document_->ConvertedPath() : document_->PicturePath();
+  if (!input.isEmpty()) arguments.push_back(input.toStdString());
+  return QString::fromStdString(CommandLineText(Settings(), arguments));
+}
+
+void MainWindow::CopyCommandLine() {
+  const QString command = CommandLine();
+  QGuiApplication::clipboard()->setText(command);
+  statusPanels_[1]->setText(QStringLiteral("Copied ") + command);
 }
 
 ConvertSettings MainWindow::CurrentSettings() const {
-  ConvertSettings settings;
-  settings.offsetRed = redOffset_->Value();
-  settings.offsetGreen = greenOffset_->Value();
-  settings.offsetBlue = blueOffset_->Value();
-  settings.mode = floydSteinbergButton_->isChecked() ? ConversionMode::kFloydSteinberg
-                  : interlaceButton_->isChecked()    ? ConversionMode::kInterlace
-                                                     : ConversionMode::kNearestColor;
-  settings.flickerWeight = flickerWeight_->Value();
-  settings.palette = palettes_->Current();
-  settings.adjustments = adjustments_->Current();
-  return settings;
+  EngineSettings engine;
+  std::string ignored;
+  ToEngineSettings(Settings(), engine, ignored);
+  // A palette file's colours are the palette menu's, read when it was chosen.
+  engine.convert.palette = palettes_->Current();
+  return engine.convert;
 }
 
 QString MainWindow::ProposedName(const QString& suffix) const {
@@ -561,12 +824,11 @@ QString MainWindow::ProposedName(const QString& suffix) const {
   return QDir(folder).filePath(converted.completeBaseName() + suffix);
 }
 
-QString MainWindow::ChooseSavePath(FileDialog& dialog, const QString& requiredSuffix) {
+QString MainWindow::ChooseSavePath(FileDialog& dialog,
+                                   const std::function<QString(const QString&)>& pathFor) {
   for (;;) {
     if (!hooks_.executeDialog(dialog)) return {};
-    QString path = dialog.FileName;
-    if (!requiredSuffix.isEmpty() && !path.endsWith(requiredSuffix, Qt::CaseInsensitive))
-      path += requiredSuffix;
+    const QString path = pathFor(dialog.fileName);
     if (!QFileInfo::exists(path) || hooks_.confirmReplace(path)) {
       RememberFolderOf(path);
       return path;
@@ -578,17 +840,19 @@ QString MainWindow::ChooseSavePath(FileDialog& dialog, const QString& requiredSu
 // and offers its own filter.
 void MainWindow::Save(const SaveCommand& command) {
   if (!document_->HasPicture() || !document_->HasConversion()) return;
-  const QString extension = SaveExtension(command);
-  FileDialog dialog{FileDialog::Kind::kSave, ProposedName(extension), SaveFilters(command),
-                    QFileInfo(ProposedName(extension)).absolutePath(),
-                    QString::fromLatin1(command.title)};
-  const QString path = ChooseSavePath(dialog, command.addsExtension ? extension : QString());
+  const QString proposed = ProposedName(ProposedSaveName(command, {}));
+  FileDialog dialog{FileDialog::Kind::kSave, proposed, SaveFilters(command),
+                    QFileInfo(proposed).absolutePath(), QString::fromLatin1(command.title)};
+  const QString path = ChooseSavePath(
+      dialog, [&command](const QString& chosen) { return SavePath(command, chosen); });
   if (path.isEmpty()) return;
   if (DocumentError error = document_->Save(path, command.format)) {
     hooks_.showError(ErrorText(error->toStdString()));
     return;
   }
   document_->MarkSaved();
+  lastSave_ = LastSave{command.format, path};
+  RememberSettings(Settings());
   statusPanels_[1]->setText(QStringLiteral("Saved ") + path);
   UpdateActions();
 }
@@ -597,13 +861,15 @@ void MainWindow::ExportPreview() {
   const QImage shown = panes_->Preview()->Shown();
   if (shown.isNull() || !document_->HasConversion()) return;
   const QString proposed = ProposedName(QStringLiteral("-preview.png"));
-  FileDialog dialog{FileDialog::Kind::kSave, proposed,
+  FileDialog dialog{FileDialog::Kind::kSave,
+                    proposed,
                     {QStringLiteral("PNG picture (*.png)"), QStringLiteral("All files (*)")},
-                    QFileInfo(proposed).absolutePath(), QStringLiteral("Export Preview")};
+                    QFileInfo(proposed).absolutePath(),
+                    QStringLiteral("Export Preview")};
   QString path;
   for (;;) {
     if (!hooks_.executeDialog(dialog)) return;
-    path = dialog.FileName;
+    path = dialog.fileName;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
     if (!QFileInfo::exists(path) || hooks_.confirmReplace(path)) break;
   }
@@ -611,10 +877,10 @@ void MainWindow::ExportPreview() {
   QSaveFile file(path);
   QImageWriter writer(&file, "png");
   if (!file.open(QIODevice::WriteOnly) || !writer.write(shown) || !file.commit()) {
-    const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString()
-                                                                          : file.errorString();
-    hooks_.showError(ErrorText(
-        QStringLiteral("Cannot write %1: %2").arg(Native(path), reason).toStdString()));
+    const QString reason =
+        writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
+    hooks_.showError(
+        ErrorText(QStringLiteral("Cannot write %1: %2").arg(Native(path), reason).toStdString()));
     return;
   }
   statusPanels_[1]->setText(QStringLiteral("Exported ") + path);
@@ -642,17 +908,20 @@ void MainWindow::RunInEmulator() {
 }
 
 void MainWindow::ChooseEmulator() {
-  FileDialog dialog{FileDialog::Kind::kOpen, {}, {QStringLiteral("All files (*)")}, {},
+  FileDialog dialog{FileDialog::Kind::kOpen,
+                    {},
+                    {QStringLiteral("All files (*)")},
+                    {},
                     QStringLiteral("Choose Emulator")};
   const QString chosen = ChosenEmulatorSetting();
-  dialog.Folder = chosen.isEmpty() ? QStringLiteral("/usr/bin") : QFileInfo(chosen).absolutePath();
+  dialog.folder = chosen.isEmpty() ? QStringLiteral("/usr/bin") : QFileInfo(chosen).absolutePath();
   if (!hooks_.executeDialog(dialog)) return;
-  if (!QFileInfo(dialog.FileName).isExecutable()) {
+  if (!QFileInfo(dialog.fileName).isExecutable()) {
     hooks_.showError(ErrorText(
-        QStringLiteral("%1 is not a program").arg(Native(dialog.FileName)).toStdString()));
+        QStringLiteral("%1 is not a program").arg(Native(dialog.fileName)).toStdString()));
     return;
   }
-  SetChosenEmulatorSetting(dialog.FileName);
+  SetChosenEmulatorSetting(dialog.fileName);
   UpdateActions();
 }
 
@@ -698,11 +967,13 @@ void MainWindow::dropEvent(QDropEvent* event) {
   OpenFile(path);
 }
 
-// The second status panel takes the width the first leaves.
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  const int rest = std::max(kSecondPanelWidth, statusBar()->width() - kFirstPanelWidth);
-  statusPanels_[1]->setGeometry(kFirstPanelWidth, 0, rest, kStatusBarHeight);
+// The stage's room, less the row of controls, is the pictures'.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == stage_ && event->type() == QEvent::Resize) {
+    panes_->FitInto(stage_->size() - QSize(0, controls_->sizeHint().height() + kClientSpacing));
+    stage_->layout()->activate();  // at once, not when the event loop next lays out
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::RememberWindow() {
@@ -791,14 +1062,16 @@ void MainWindow::UpdateEmulatorAction() {
   runInEmulatorAction_->setToolTip(
       emulator.isEmpty() ? QStringLiteral("No C64 emulator found: install VICE (x64sc) or choose "
                                           "one with File > Choose Emulator")
-      : !converted       ? QStringLiteral("Convert a picture first")
-                         : QStringLiteral("Runs the conversion as a C64 program in %1")
-                         .arg(Native(emulator)));
+      : !converted
+          ? QStringLiteral("Convert a picture first")
+          : QStringLiteral("Runs the conversion as a C64 program in %1").arg(Native(emulator)));
 }
 
 // With Convert Automatically on, converts once the current event is done,
 // so that several changes at once convert once, with the newest settings.
 void MainWindow::ConversionSettingChanged() {
+  if (applying_) return;
+  RememberSettings(Settings());
   if (convertAutomaticallyAction_->isChecked()) autoConvert_->start();
 }
 

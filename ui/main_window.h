@@ -13,12 +13,16 @@
 // sourceView, saveProgramAction, ...) and script the boxes through Hooks().
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QMainWindow>
 
 #include "duoframe/engine.h"
 #include "duoframe/output_formats.h"
+#include "duoframe/settings.h"
 #include "window_hooks.h"
 
 class QAction;
@@ -40,8 +44,8 @@ class AboutBox;
 class AdjustColorsDialog;
 class ChannelControl;
 class ConversionDocument;
+class EditMode;
 class EmulatorLauncher;
-class GrowingLayout;
 class PaletteMenu;
 class PicturePanes;
 class PreviewChoice;
@@ -59,6 +63,13 @@ class MainWindow : public QMainWindow {
   void OpenFile(const QString& path);
   // The conversion settings the controls hold now.
   ConvertSettings CurrentSettings() const;
+  // Every setting the window holds (the controls, the colour adjustments,
+  // the palette, the framing and the last save's form), as the settings
+  // file and the command line have them.
+  SettingsValue Settings() const;
+  // The duoframe-convert command that repeats the last save (Edit > Copy
+  // Command Line).
+  QString CommandLine() const;
   // The boxes and processes the window uses; tests replace them.
   WindowHooks& Hooks() { return hooks_; }
 
@@ -66,10 +77,11 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
+  QWidget* CreateSettingControls(QWidget* parent);
   void CreateActions();
   void CreateMenus();
   void ConnectDocument();
@@ -81,6 +93,15 @@ class MainWindow : public QMainWindow {
   void FillRecentMenu();
   void Convert();
   void RestoreDefaults();
+  void RestoreAllDefaults();
+  void SaveSettings();
+  void LoadSettings();
+  void CopyCommandLine();
+  // Shows `value` in the row of controls and the colour adjustments.
+  void ShowSettings(const SettingsValue& value);
+  // Shows `value` everywhere, framing and palette included.
+  void ApplySettings(const SettingsValue& value);
+  void ShowDither(double number);
   void Save(const SaveCommand& command);
   void ExportPreview();
   void RunInEmulator();
@@ -94,7 +115,8 @@ class MainWindow : public QMainWindow {
   // Asks for the file a save writes: the dialog proposes `proposed` and runs
   // until it is cancelled or names a file that does not exist or may be
   // replaced. Empty when cancelled.
-  QString ChooseSavePath(FileDialog& dialog, const QString& requiredSuffix);
+  // `pathFor` gives the file written for a chosen name (an extension added).
+  QString ChooseSavePath(FileDialog& dialog, const std::function<QString(const QString&)>& pathFor);
   // The converted picture's name with `suffix`, in the folder last used.
   QString ProposedName(const QString& suffix) const;
   // Asks about an unsaved conversion; false when the window is to stay.
@@ -114,18 +136,19 @@ class MainWindow : public QMainWindow {
 
   QFrame* bannerFrame_;
   QLabel* banner_;
-  PicturePanes* panes_;
+  QWidget* stage_;       // the panes and the controls, centred below the banner
+  PicturePanes* panes_;  // the two pictures
+  QWidget* controls_;    // the row of controls under them
   QLabel* previewCaption_;
   std::array<QLabel*, 2> statusPanels_;  // the file loaded; what happened last
   QProgressBar* progressBar_;
   QGroupBox* ditheringGroup_;
-  QRadioButton* floydSteinbergButton_;
-  QRadioButton* nearestColorButton_;
-  QRadioButton* interlaceButton_;
+  // The dithering choices, one per choice of the settings table's entry.
+  QList<QPair<QRadioButton*, const SettingChoice*>> ditherButtons_;
+  QRadioButton* interlaceButton_ = nullptr;
   QGroupBox* channelGroup_;
-  ChannelControl* redOffset_;
-  ChannelControl* greenOffset_;
-  ChannelControl* blueOffset_;
+  // The whole-number settings of the row: the offsets, the flicker weight.
+  std::vector<ChannelControl*> numberControls_;
   QGroupBox* flickerGroup_;
   ChannelControl* flickerWeight_;
   QPushButton* convertButton_;
@@ -137,6 +160,7 @@ class MainWindow : public QMainWindow {
   QMenu* editMenu_;
   QMenu* pictureMenu_;
   QMenu* viewMenu_;
+  QMenu* settingsMenu_;
   QAction* openAction_;
   QList<QAction*> saveActions_;  // every command that writes the conversion
   QAction* exportPreviewAction_;
@@ -144,20 +168,32 @@ class MainWindow : public QMainWindow {
   QAction* chooseEmulatorAction_;
   QAction* quitAction_;
   QAction* copyAction_;
+  QAction* copyCommandLineAction_;
+  QAction* restoreAllDefaultsAction_;
+  QAction* saveSettingsAction_;
+  QAction* loadSettingsAction_;
   QAction* convertAutomaticallyAction_;
   QAction* aboutAction_;
 
   PreviewChoice* previews_;
   PaletteMenu* palettes_;
   AdjustColorsDialog* adjustments_;
-  GrowingLayout* layout_;
   AboutBox* aboutBox_;
+  EditMode* editMode_;
   QTimer* autoConvert_;
 
   // What status panel 1 says about the framing of the loaded picture, and
   // whether it says instead that the preview is of an earlier picture.
   QString framingHint_;
   bool stale_ = false;
+  // True while ApplySettings sets the controls: their changes are one.
+  bool applying_ = false;
+  // What the last save wrote, for the command line.
+  struct LastSave {
+    OutputFormat format;
+    QString path;
+  };
+  std::optional<LastSave> lastSave_;
 };
 
 }  // namespace duoframe

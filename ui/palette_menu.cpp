@@ -9,18 +9,27 @@
 
 #include "duoframe/message.h"
 #include "duoframe/palette_reader.h"
+#include "duoframe/settings.h"
 #include "settings_store.h"
 #include "window_hooks.h"
 
 namespace duoframe {
 namespace {
 
-// Menu captions of the built-in palettes, in kBuiltInPalettes order.
-constexpr const char* kCaptions[] = {"&Standard", "&Colodore", "&Pepto", "P&ALette"};
-static_assert(std::size(kCaptions) == kBuiltInPalettes.size());
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString NameOf(const BuiltInPalette& entry) {
-  return QString::fromLatin1(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
+  return Text(entry.name);
+}
+
+// The settings table's word for a built-in palette, with its caption and help.
+const SettingChoice& ChoiceOf(const BuiltInPalette& entry) {
+  for (const SettingChoice& choice : FindSetting("palette")->choices) {
+    if (choice.word == entry.name) return choice;
+  }
+  qFatal("the settings table has no palette %s", entry.name.data());
 }
 
 }  // namespace
@@ -28,14 +37,16 @@ QString NameOf(const BuiltInPalette& entry) {
 PaletteMenu::PaletteMenu(QObject* owner, QMenuBar* bar, QAction* before, const WindowHooks& hooks,
                          QStatusBar* status)
     : QObject(owner), hooks_(hooks) {
-  paletteMenu = new QMenu(QStringLiteral("Pa&lette"), bar);
+  paletteMenu = new QMenu(Text(FindSetting("palette")->caption), bar);
   paletteMenu->setObjectName(QStringLiteral("paletteMenu"));
   paletteMenu->menuAction()->setObjectName(QStringLiteral("paletteMenu"));
   bar->insertMenu(before, paletteMenu);
   group_ = new QActionGroup(this);
   for (std::size_t i = 0; i < builtInActions.size(); ++i) {
     const QString name = NameOf(kBuiltInPalettes[i]);
-    QAction* action = paletteMenu->addAction(QString::fromUtf8(kCaptions[i]));
+    const SettingChoice& choice = ChoiceOf(kBuiltInPalettes[i]);
+    QAction* action = paletteMenu->addAction(Text(choice.caption));
+    action->setToolTip(Text(choice.help));
     action->setObjectName(QStringLiteral("Palette_") + name);
     action->setCheckable(true);
     group_->addAction(action);
@@ -45,7 +56,6 @@ PaletteMenu::PaletteMenu(QObject* owner, QMenuBar* bar, QAction* before, const W
     });
     builtInActions[i] = action;
   }
-  builtInActions[0]->setToolTip(QStringLiteral("The converter's own colours (the default)"));
   paletteMenu->addSeparator();
   paletteFileAction = paletteMenu->addAction(QString());
   paletteFileAction->setObjectName(QStringLiteral("paletteFileAction"));
@@ -112,9 +122,9 @@ void PaletteMenu::LoadFileClick() {
                     LastFolder(),
                     QStringLiteral("Load Palette File")};
   if (!hooks_.executeDialog(dialog)) return;
-  RememberFolderOf(dialog.FileName);
+  RememberFolderOf(dialog.fileName);
   QString error;
-  if (!Choose(dialog.FileName, error))
+  if (!Choose(dialog.fileName, error))
     hooks_.showError(QString::fromStdString(WithFullStop(error.toStdString())));
 }
 

@@ -39,6 +39,8 @@ class PaletteMenu : public QObject {
   QAction* loadPaletteFileAction;  // "Load Palette File..."
 
   const Palette& Current() const { return current_; }
+  // The choice: a built-in palette's name or a .vpl file's full path.
+  const QString& Choice() const { return choice_; }
   // Chooses a built-in palette by name or reads a .vpl file. A file that
   // cannot be read leaves everything as it was and returns the message.
   bool Choose(const QString& nameOrPath, QString& error);

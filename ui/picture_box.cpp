@@ -44,19 +44,17 @@ void PictureBox::paintEvent(QPaintEvent* event) {
   DrawPicture(painter, contentsRect());
 }
 
-PictureBox* MakePictureBox(QWidget* parent, const char* name, const QRect& place) {
+PictureBox* MakePictureBox(QWidget* parent, const char* name) {
   auto* box = new PictureBox(parent);
   box->setObjectName(QString::fromLatin1(name));
   box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  box->setGeometry(place);
   return box;
 }
 
-QFrame* MakePictureFrame(QWidget* parent, const char* name, const QRect& place) {
+QFrame* MakePictureFrame(QWidget* parent, const char* name) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(QString::fromLatin1(name));
   frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  frame->setGeometry(place);
   return frame;
 }
 

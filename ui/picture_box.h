@@ -1,6 +1,6 @@
 #pragma once
 // A picture box: shows what was last drawn into it (its own 320x200 copy,
-// pixmap()) filling the box. At the box's starting size that is the picture
+// pixmap()) filling the box. At the factor 1 that is the picture
 // unscaled; in a larger box, or at fractional screen scales (1.5, say), the
 // picture is enlarged without smoothing, so that every picture pixel stays a
 // sharp block. The enlargement is drawn straight into the window (no
@@ -31,9 +31,9 @@ class PictureBox : public QLabel {
   void DrawPicture(QPainter& painter, const QRect& target) const;
 };
 
-// A picture box named `name` at `place` in `parent`, its picture (or text)
-// at the top left; and the sunken frame drawn around one.
-PictureBox* MakePictureBox(QWidget* parent, const char* name, const QRect& place);
-QFrame* MakePictureFrame(QWidget* parent, const char* name, const QRect& place);
+// A picture box named `name` in `parent`, its picture (or text) at the top
+// left; and the sunken frame drawn around one. Layouts place both.
+PictureBox* MakePictureBox(QWidget* parent, const char* name);
+QFrame* MakePictureFrame(QWidget* parent, const char* name);
 
 }  // namespace duoframe

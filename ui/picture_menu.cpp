@@ -1,111 +1,113 @@
 #include "picture_menu.h"
 
+#include <string>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "conversion_document.h"
+#include "duoframe/settings.h"
 #include "settings_store.h"
 
 namespace duoframe {
 namespace {
 
-struct FramingItem {
-  const char* caption;
-  const char* name;
-  Framing framing;
-};
-constexpr FramingItem kFramings[] = {
-    {"&Top-Left 320x200", "FramingTopLeft", Framing::kTopLeft},
-    {"&Fit Whole Picture", "FramingFit", Framing::kFit},
-    {"F&ill Screen", "FramingFill", Framing::kFill},
-    {"&Stretch to Screen", "FramingStretch", Framing::kStretch},
-};
-
-struct AspectItem {
-  const char* caption;
-  const char* name;
-  PixelAspect aspect;
-};
-constexpr AspectItem kAspects[] = {
-    {"&PAL Pixels", "AspectPal", PixelAspect::kPal},
-    {"&NTSC Pixels", "AspectNtsc", PixelAspect::kNtsc},
-    {"S&quare Pixels", "AspectSquare", PixelAspect::kSquare},
-};
-
-struct CropItem {
-  const char* caption;
-  const char* name;
-  double x, y;
-};
-constexpr CropItem kCrops[] = {
-    {"&Centre", "CropCentre", 50, 50},  {"&Top", "CropTop", 50, 0},
-    {"&Bottom", "CropBottom", 50, 100}, {"&Left", "CropLeft", 0, 50},
-    {"&Right", "CropRight", 100, 50},
-};
-
-// A checkable item in an exclusive group; `apply` changes the settings.
-template <typename Apply>
-QAction* AddChoice(QMenu* menu, QActionGroup* group, const char* caption, const char* name,
-                   bool checked, ConversionDocument& document, Apply apply) {
-  QAction* action = menu->addAction(QString::fromUtf8(caption));
-  action->setObjectName(QString::fromLatin1(name));
-  action->setCheckable(true);
-  action->setChecked(checked);
-  group->addAction(action);
-  QObject::connect(action, &QAction::triggered, &document, [&document, apply] {
-    FramingSettings settings = document.Framing();
-    apply(settings);
-    SetFramingSetting(settings);
-    document.Reframe(settings);
-  });
-  return action;
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// "FramingTopLeft" for the word "top-left" of the framings.
+QString ItemName(const char* prefix, std::string_view word) {
+  QString name = QString::fromLatin1(prefix);
+  bool upper = true;
+  for (const char c : word) {
+    if (c == '-') {
+      upper = true;
+      continue;
+    }
+    name += upper ? QChar::fromLatin1(c).toUpper() : QChar::fromLatin1(c);
+    upper = false;
+  }
+  return name;
+}
+
+// The framing with the table entry `key` at `choice`: a framing or aspect
+// choice's number, or a crop preset's position.
+FramingSettings WithChoice(FramingSettings framing, std::string_view key,
+                           const SettingChoice& choice) {
+  // The framing as it is, then the one setting changed.
+  SettingsValue value;
+  SetFraming(framing, value);
+  std::string ignored;
+  value.Set(*FindSetting(key), {.number = choice.number, .second = choice.second}, ignored);
+  EngineSettings engine;
+  ToEngineSettings(value, engine, ignored);
+  return engine.framing;
+}
+
+// One submenu of exclusive items, one per choice of the table entry `key`.
+struct ChoiceMenu {
+  std::string_view key;
+  const char* prefix;  // of the items' object names
+  const char* name;    // the submenu's object name
+};
+constexpr ChoiceMenu kMenus[] = {
+    {"frame", "Framing", "framingMenu"},
+    {"aspect", "Aspect", "proportionsMenu"},
+    {"crop-at", "Crop", "cropPositionMenu"},
+};
 
 }  // namespace
 
 QMenu* BuildPictureMenu(QMenuBar* bar, QAction* before, ConversionDocument& document) {
-  auto* menu = new QMenu(QStringLiteral("&Picture"), bar);
+  const Setting& framingEntry = *FindSetting("frame");
+  auto* menu = new QMenu(Text(framingEntry.group), bar);
   menu->setObjectName(QStringLiteral("pictureMenu"));
   menu->menuAction()->setObjectName(QStringLiteral("pictureMenu"));
   bar->insertMenu(before, menu);
-  const FramingSettings current = document.Framing();
 
-  QMenu* framing = menu->addMenu(QStringLiteral("&Framing"));
-  framing->setObjectName(QStringLiteral("framingMenu"));
-  auto* framings = new QActionGroup(menu);
-  for (const FramingItem& item : kFramings) {
-    AddChoice(framing, framings, item.caption, item.name, item.framing == current.framing, document,
-              [f = item.framing](FramingSettings& s) { s.framing = f; });
+  QMenu* crop = nullptr;
+  QList<QPair<QAction*, const SettingChoice*>> items;
+  std::vector<std::string_view> keys;
+  for (const ChoiceMenu& entry : kMenus) {
+    const Setting& setting = *FindSetting(entry.key);
+    QMenu* submenu = menu->addMenu(Text(setting.caption));
+    submenu->setObjectName(QString::fromLatin1(entry.name));
+    if (entry.key == "crop-at") crop = submenu;
+    auto* group = new QActionGroup(menu);
+    for (const SettingChoice& choice : setting.choices) {
+      QAction* action = submenu->addAction(Text(choice.caption));
+      action->setObjectName(ItemName(entry.prefix, choice.word));
+      action->setCheckable(true);
+      action->setToolTip(Text(choice.help));
+      group->addAction(action);
+      items.append({action, &choice});
+      keys.push_back(entry.key);
+      QObject::connect(
+          action, &QAction::triggered, &document, [&document, &choice, key = entry.key] {
+            const FramingSettings framing = WithChoice(document.Framing(), key, choice);
+            SetFramingSetting(framing);
+            document.Reframe(framing);
+          });
+    }
   }
-
-  QMenu* aspect = menu->addMenu(QStringLiteral("Pixel &Proportions"));
-  aspect->setObjectName(QStringLiteral("proportionsMenu"));
-  auto* aspects = new QActionGroup(menu);
-  for (const AspectItem& item : kAspects) {
-    AddChoice(aspect, aspects, item.caption, item.name, item.aspect == current.aspect, document,
-              [a = item.aspect](FramingSettings& s) { s.aspect = a; });
-  }
-
-  QMenu* crop = menu->addMenu(QStringLiteral("Fill &Crop Position"));
-  crop->setObjectName(QStringLiteral("cropPositionMenu"));
-  auto* crops = new QActionGroup(menu);
-  for (const CropItem& item : kCrops) {
-    AddChoice(crop, crops, item.caption, item.name,
-              item.x == current.cropX && item.y == current.cropY, document,
-              [x = item.x, y = item.y](FramingSettings& s) {
-                s.cropX = x;
-                s.cropY = y;
-              });
-  }
-  // The crop position matters only to Fill.
-  const auto enableCrop = [crop, &document] {
-    crop->setEnabled(document.Framing().framing == Framing::kFill);
+  // The checks follow the document's framing, however it was set; the crop
+  // position matters only to Fill.
+  const auto showFraming = [items, keys, crop, &document] {
+    const FramingSettings current = document.Framing();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      const FramingSettings chosen =
+          WithChoice(current, keys[static_cast<std::size_t>(i)], *items[i].second);
+      items[i].first->setChecked(chosen.framing == current.framing &&
+                                 chosen.aspect == current.aspect && chosen.cropX == current.cropX &&
+                                 chosen.cropY == current.cropY);
+    }
+    crop->setEnabled(current.framing == Framing::kFill);
   };
-  enableCrop();
-  QObject::connect(&document, &ConversionDocument::PictureChanged, menu, enableCrop);
-  QObject::connect(framings, &QActionGroup::triggered, menu, enableCrop);
+  showFraming();
+  QObject::connect(&document, &ConversionDocument::FramingChanged, menu, showFraming);
   return menu;
 }
 

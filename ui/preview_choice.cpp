@@ -134,7 +134,7 @@ void PreviewChoice::HoldCompareKey(bool held) {
 }
 
 const Picture& PreviewChoice::ChosenPreview() {
-  if (!asC64ShowsAction->isChecked()) return *document_.PreviewBitmap;
+  if (!asC64ShowsAction->isChecked()) return *document_.previewBitmap;
   RenderC64Frames(document_.IfliImage(), document_.ConvertedSettings().palette,
                   *frameA_, *frameB_);
   BlendFrames(*frameA_, *frameB_, *c64Preview_);

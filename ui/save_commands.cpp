@@ -1,5 +1,8 @@
 #include "save_commands.h"
 
+#include <string>
+
+#include <QFileInfo>
 #include <QStringList>
 
 namespace duoframe {
@@ -25,6 +28,14 @@ constexpr SaveCommand kSaveCommands[] = {
      "D64 disk image", false},
 };
 
+// The form whose packed form `format` is; `format` itself where it is none.
+OutputFormat PlainFormOf(OutputFormat format) {
+  for (const OutputFormatWord& word : kOutputFormatWords) {
+    if (HasPackedForm(word.format) && PackedFormOf(word.format) == format) return word.format;
+  }
+  return format;
+}
+
 }  // namespace
 
 std::span<const SaveCommand> SaveCommands() {
@@ -34,6 +45,27 @@ std::span<const SaveCommand> SaveCommands() {
 QString SaveExtension(const SaveCommand& command) {
   const std::string_view extension = ExtensionOf(command.format);
   return QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
+}
+
+QString ProposedSaveName(const SaveCommand& command, const QString& baseName) {
+  const bool packed = PlainFormOf(command.format) != command.format;
+  return baseName + (packed ? QStringLiteral("-packed") : QString()) + SaveExtension(command);
+}
+
+QString SavePath(const SaveCommand& command, const QString& chosen) {
+  const QString extension = SaveExtension(command);
+  const bool add = command.addsExtensionAlways
+                       ? !chosen.endsWith(extension, Qt::CaseInsensitive)
+                       : !QFileInfo(chosen).fileName().contains(QLatin1Char('.'));
+  return add ? chosen + extension : chosen;
+}
+
+void SetOutputForm(OutputFormat format, SettingsValue& value) {
+  const OutputFormat plain = PlainFormOf(format);
+  const bool packed = plain != format;
+  std::string ignored;  // every form is one of the table's
+  value.Set(*FindSetting("format"), {.number = static_cast<double>(plain)}, ignored);
+  value.Set(*FindSetting("pack"), {.number = packed ? 1.0 : 0.0}, ignored);
 }
 
 QStringList SaveFilters(const SaveCommand& command) {

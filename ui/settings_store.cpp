@@ -1,9 +1,12 @@
 #include "settings_store.h"
 
 #include <algorithm>
+#include <string>
 
 #include <QFileInfo>
 #include <QSettings>
+
+#include "duoframe/settings_text.h"
 
 namespace duoframe {
 namespace {
@@ -11,12 +14,8 @@ namespace {
 constexpr char kLastFolderKey[] = "files/lastFolder";
 constexpr char kRecentFilesKey[] = "files/recent";
 constexpr char kConvertAutomaticallyKey[] = "view/convertAutomatically";
-constexpr char kFramingKey[] = "picture/framing";
-constexpr char kAspectKey[] = "picture/aspect";
-constexpr char kCropXKey[] = "picture/cropX";
-constexpr char kCropYKey[] = "picture/cropY";
+constexpr char kConversionKey[] = "conversion/settings";
 constexpr char kEmulatorKey[] = "emulator/program";
-constexpr char kPaletteKey[] = "colors/palette";
 
 QSettings Store() {
   return QSettings(QString::fromLatin1(kSettingsOrganization),
@@ -25,15 +24,6 @@ QSettings Store() {
 
 QString Key(const char* key) {
   return QString::fromLatin1(key);
-}
-
-// An enumeration read back, or `fallback` when the stored number names none.
-template <typename Enum>
-Enum EnumSetting(const QSettings& store, const char* key, Enum fallback, Enum last) {
-  bool ok = false;
-  const int value = store.value(Key(key)).toInt(&ok);
-  if (!ok || value < 0 || value > static_cast<int>(last)) return fallback;
-  return static_cast<Enum>(value);
 }
 
 }  // namespace
@@ -76,22 +66,29 @@ void RemoveRecentFile(const QString& path) {
   Store().setValue(Key(kRecentFilesKey), files);
 }
 
+SettingsValue RememberedSettings() {
+  SettingsValue value;
+  std::string ignored;
+  // What no longer reads (a setting since taken out, say) keeps its default.
+  ReadSettingsText(Store().value(Key(kConversionKey)).toString().toStdString(), "", value, ignored);
+  return value;
+}
+
+void RememberSettings(const SettingsValue& value) {
+  Store().setValue(Key(kConversionKey), QString::fromStdString(WriteSettingsText(value)));
+}
+
 FramingSettings FramingSetting() {
-  const QSettings store = Store();
-  FramingSettings framing;
-  framing.framing = EnumSetting(store, kFramingKey, framing.framing, Framing::kStretch);
-  framing.aspect = EnumSetting(store, kAspectKey, framing.aspect, PixelAspect::kSquare);
-  framing.cropX = std::clamp(store.value(Key(kCropXKey), framing.cropX).toDouble(), 0.0, 100.0);
-  framing.cropY = std::clamp(store.value(Key(kCropYKey), framing.cropY).toDouble(), 0.0, 100.0);
-  return framing;
+  EngineSettings engine;
+  std::string ignored;
+  ToEngineSettings(RememberedSettings(), engine, ignored);
+  return engine.framing;
 }
 
 void SetFramingSetting(const FramingSettings& framing) {
-  QSettings store = Store();
-  store.setValue(Key(kFramingKey), static_cast<int>(framing.framing));
-  store.setValue(Key(kAspectKey), static_cast<int>(framing.aspect));
-  store.setValue(Key(kCropXKey), framing.cropX);
-  store.setValue(Key(kCropYKey), framing.cropY);
+  SettingsValue value = RememberedSettings();
+  SetFraming(framing, value);
+  RememberSettings(value);
 }
 
 QString ChosenEmulatorSetting() {
@@ -111,11 +108,21 @@ void SetWindowSetting(const char* key, const QVariant& value) {
 }
 
 QString PaletteSetting() {
-  return Store().value(Key(kPaletteKey)).toString();
+  return QString::fromStdString(RememberedSettings().Text("palette"));
 }
 
 void SetPaletteSetting(const QString& nameOrPath) {
-  Store().setValue(Key(kPaletteKey), nameOrPath);
+  SettingsValue value = RememberedSettings();
+  std::string ignored;
+  value.Set(*FindSetting("palette"), {.text = nameOrPath.toStdString()}, ignored);
+  RememberSettings(value);
+}
+
+void SetFraming(const FramingSettings& framing, SettingsValue& value) {
+  std::string ignored;  // a framing's values are all in range
+  value.Set(*FindSetting("frame"), {.number = static_cast<double>(framing.framing)}, ignored);
+  value.Set(*FindSetting("aspect"), {.number = static_cast<double>(framing.aspect)}, ignored);
+  value.Set(*FindSetting("crop-at"), {.number = framing.cropX, .second = framing.cropY}, ignored);
 }
 
 }  // namespace duoframe

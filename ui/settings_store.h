@@ -1,9 +1,10 @@
 #pragma once
 // What the desktop program remembers between runs, kept with QSettings under
 // the organisation and application names set here: the folder last used in a
-// file dialog, the window's place, the recent pictures, the framing, the
-// palette, and the View and zoom choices. The conversion controls are not remembered: they
-// start at their defaults every time.
+// file dialog, the window's place, the recent pictures, the View and zoom
+// choices, and every conversion setting (mode, offsets, flicker weight,
+// colour adjustments, palette, framing, the last save's form), kept as the
+// text of a settings file (settings_text.h).
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <QVariant>
 
 #include "duoframe/framing.h"
+#include "duoframe/settings.h"
 
 namespace duoframe {
 
@@ -34,8 +36,15 @@ QStringList RecentFilesSetting();
 void AddRecentFile(const QString& path);
 void RemoveRecentFile(const QString& path);
 
+// Every conversion setting as last remembered; the defaults before the first.
+SettingsValue RememberedSettings();
+void RememberSettings(const SettingsValue& value);
+
+// The framing's part of the remembered settings.
 FramingSettings FramingSetting();
 void SetFramingSetting(const FramingSettings& framing);
+// Writes `framing` into the frame, aspect and crop-at settings of `value`.
+void SetFraming(const FramingSettings& framing, SettingsValue& value);
 
 // The palette chosen last: a built-in name or the full path of a .vpl file;
 // empty before the first choice.

@@ -49,32 +49,33 @@ bool CheckPaintable(int x, int y, std::string& error) {
 
 namespace {
 
-float Apart(const Lab& p, const Lab& q) {
-  return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b);
+float Apart(const Lab& p, const std::array<float, 3>& q) {
+  return std::hypot(p.l - q[0], p.a - q[1], p.b - q[2]);
 }
 
 }  // namespace
 
-EditPalette::EditPalette(const Palette& palette) : light{}, distance{} {
+EditPalette::EditPalette(const Palette& palette) : light{}, lab{}, distance{} {
   const auto& linear = SrgbDecodeTable();
   for (int c = 0; c < kC64ColorCount; ++c) {
     light[c] = {linear[RedOf(palette[c])], linear[GreenOf(palette[c])], linear[BlueOf(palette[c])]};
+    const Lab l = LinearToLab(light[c][0], light[c][1], light[c][2]);
+    lab[c] = {l.l, l.a, l.b};
   }
   for (int a = 0; a < kC64ColorCount; ++a) {
     for (int b = 0; b < kC64ColorCount; ++b) {
-      const float apart = Apart(LinearToLab(light[a][0], light[a][1], light[a][2]),
-                                LinearToLab(light[b][0], light[b][1], light[b][2]));
+      const float apart = Apart(Lab{lab[a][0], lab[a][1], lab[a][2]}, lab[b]);
       distance[a][b] = static_cast<std::uint16_t>(std::lround(std::min(10.0f * apart, 60000.0f)));
     }
   }
 }
 
 int EditPalette::Nearest(const std::array<float, 3>& color) const {
-  const Lab lab = LinearToLab(color[0], color[1], color[2]);
+  const Lab target = LinearToLab(color[0], color[1], color[2]);
   int nearest = 0;
   float best = std::numeric_limits<float>::max();
   for (int c = 0; c < kC64ColorCount; ++c) {
-    if (const float d = Apart(lab, LinearToLab(light[c][0], light[c][1], light[c][2])); d < best) {
+    if (const float d = Apart(target, lab[c]); d < best) {
       best = d;
       nearest = c;
     }

@@ -127,9 +127,8 @@ bool PaintStroke(IfliImageBytes& image, std::span<const PixelPoint> points, int 
   return true;
 }
 
-bool FillRegion(IfliImageBytes& image, int x, int y, int color, const EditPalette& palette,
-                const EditMarks& marks, StrokeCost& cost, std::string& error) {
-  if (!CheckPaintable(x, y, error) || !CheckColor(color, error)) return false;
+std::vector<int> RegionOf(const IfliImageBytes& image, int x, int y) {
+  if (!Paintable(x, y)) return {};
   ColorIndexPicture colors;
   DecodeColorIndices(image, colors);
   const std::uint8_t region = colors[y * kPictureWidth + x];
@@ -152,7 +151,13 @@ bool FillRegion(IfliImageBytes& image, int x, int y, int color, const EditPalett
     }
   }
   std::sort(pixels.begin(), pixels.end());
-  PaintPixels(image, pixels, color, palette, marks, cost);
+  return pixels;
+}
+
+bool FillRegion(IfliImageBytes& image, int x, int y, int color, const EditPalette& palette,
+                const EditMarks& marks, StrokeCost& cost, std::string& error) {
+  if (!CheckPaintable(x, y, error) || !CheckColor(color, error)) return false;
+  PaintPixels(image, RegionOf(image, x, y), color, palette, marks, cost);
   return true;
 }
 

@@ -55,7 +55,12 @@ void ReplanFrom(IfliImageBytes& image, const IfliImageBytes& conversion, const E
         wish.hard[p] = 1;
         plain = plain && currentColors[p] == plannedColors[p];
       } else if (!marks.noFlicker.empty() && marks.noFlicker[at.y * kPictureWidth + at.x] != 0) {
-        wish.want[p] = static_cast<std::uint8_t>(SteadyColor(*plannedPicture, palette, at.x / 2, at.y));
+        // Frame B's pixel (after frame A's in the cell) takes the colour
+        // frame A's got for the same place when that one is marked too.
+        const bool pairDone = p >= 32 && wish.hard[p - 32] == 0 &&
+                              marks.noFlicker[at.y * kPictureWidth + at.x - 1] != 0;
+        wish.want[p] = pairDone ? wish.want[p - 32]
+                                : static_cast<std::uint8_t>(SteadyColor(*plannedPicture, palette, at.x / 2, at.y));
         plain = plain && plannedColors[p] == wish.want[p];
       }
     }

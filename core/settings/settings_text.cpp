@@ -91,6 +91,8 @@ std::string WriteSettingsText(const SettingsValue& value) {
 bool ReadSettingsText(std::string_view text, std::string_view fileName, SettingsValue& value,
                       std::string& error) {
   SettingsValue read = value;
+  // A byte order mark, as some editors write one.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int lineNumber = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');

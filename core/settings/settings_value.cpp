@@ -148,23 +148,17 @@ bool ParseSettingValue(const Setting& setting, std::string_view text, SettingVal
                        std::string& error) {
   SettingValue parsed = value;
   switch (setting.kind) {
-    case SettingKind::kInteger: {
-      const auto number = ParseWholeNumber(text);
-      if (!number) {
-        error = Quoted(text) + " is not a whole number";
-        return false;
-      }
-      if (!InRange(setting, *number)) {
-        error = OutOfRange(text, setting);
-        return false;
-      }
-      parsed.number = *number;
-      break;
-    }
+    case SettingKind::kInteger:
     case SettingKind::kReal: {
-      const auto number = ParseReal(text, setting.precision);
+      const bool whole = setting.kind == SettingKind::kInteger;
+      std::optional<double> number;
+      if (!whole) {
+        number = ParseReal(text, setting.precision);
+      } else if (const auto integer = ParseWholeNumber(text)) {
+        number = *integer;
+      }
       if (!number) {
-        error = Quoted(text) + " is not a number";
+        error = Quoted(text) + (whole ? " is not a whole number" : " is not a number");
         return false;
       }
       if (!InRange(setting, *number)) {

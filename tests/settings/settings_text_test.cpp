@@ -182,8 +182,9 @@ TEST(SettingsFile, WrittenAndReadBackIsTheSameValue) {
 TEST(SettingsFile, KeepsWhatItDoesNotNameAndTakesCommentsAndQuotes) {
   SettingsValue value = Changed();
   std::string error;
-  ASSERT_TRUE(ReadSettingsText("# mine\r\n\n  red=5  \r\ndisk-name = \"\"\npalette = \"a b.vpl\"\n",
-                               "s.dfs", value, error))
+  ASSERT_TRUE(ReadSettingsText(
+      "\xEF\xBB\xBF# mine\r\n\n  red=5  \r\ndisk-name = \"\"\npalette = \"a b.vpl\"\n", "s.dfs",
+      value, error))
       << error;
   SettingsValue expected = Changed();
   ASSERT_TRUE(expected.Set("red", "5", error));

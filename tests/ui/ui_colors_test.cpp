@@ -24,7 +24,7 @@ std::unique_ptr<duoframe::Picture> PreviewFor(const WindowParts& form,
                                               const duoframe::ConvertSettings& settings) {
   duoframe::Converter converter(1);
   auto result = std::make_unique<duoframe::ConversionResult>();
-  converter.Convert(*form.document->SourceBitmap, settings, *result);
+  converter.Convert(*form.document->sourceBitmap, settings, *result);
   return std::make_unique<duoframe::Picture>(result->preview);
 }
 
@@ -68,14 +68,14 @@ class ColorsTest : public QObject {
       window.Open(WriteBmp(dir(), QStringLiteral("pic.bmp"), QSize(320, 200), 90));
       form.convertAutomaticallyAction->trigger();
       QTRY_VERIFY(form.document->HasConversion());
-      QCOMPARE(*form.document->PreviewBitmap, *PreviewFor(form, form->CurrentSettings()));
-      const duoframe::Picture standard = *form.document->PreviewBitmap;
+      QCOMPARE(*form.document->previewBitmap, *PreviewFor(form, form->CurrentSettings()));
+      const duoframe::Picture standard = *form.document->previewBitmap;
       menu.builtInActions[1]->trigger();
       QVERIFY(menu.builtInActions[1]->isChecked() && !menu.builtInActions[0]->isChecked());
       QCOMPARE(form->CurrentSettings().palette, colodore);
       QTRY_COMPARE(form.document->ConvertedSettings().palette, colodore);
-      QCOMPARE(*form.document->PreviewBitmap, *PreviewFor(form, form->CurrentSettings()));
-      QVERIFY(*form.document->PreviewBitmap != standard);
+      QCOMPARE(*form.document->previewBitmap, *PreviewFor(form, form->CurrentSettings()));
+      QVERIFY(*form.document->previewBitmap != standard);
 
       // What the C64 shows is drawn in the palette too.
       form.previews->asC64ShowsAction->trigger();
@@ -91,7 +91,7 @@ class ColorsTest : public QObject {
                              static_cast<qsizetype>(image.size()));
       window.Open(WriteText(dir(), QStringLiteral("pic.ifli"), bytes));
       QVERIFY(form.document->IsIfliPictureAsLoaded());
-      QCOMPARE(*form.document->PreviewBitmap, *blend);
+      QCOMPARE(*form.document->previewBitmap, *blend);
       QVERIFY(window.errors.isEmpty());
     }
     duoframe::MainWindow againWindow;
@@ -160,8 +160,8 @@ class ColorsTest : public QObject {
     }
     // The conversion is of the grey picture.
     QTRY_COMPARE(form.document->ConvertedSettings().adjustments.saturation, -100);
-    QCOMPARE(*form.document->PreviewBitmap, *PreviewFor(form, form->CurrentSettings()));
-    QVERIFY(*form.document->PreviewBitmap != *PreviewFor(form, duoframe::ConvertSettings{}));
+    QCOMPARE(*form.document->previewBitmap, *PreviewFor(form, form->CurrentSettings()));
+    QVERIFY(*form.document->previewBitmap != *PreviewFor(form, duoframe::ConvertSettings{}));
     // Compare puts the grey source, the picture converted, in the preview's place.
     form.previews->compareAction->setChecked(true);
     QCOMPARE(Shown(form.previewView), grey);
@@ -172,7 +172,7 @@ class ColorsTest : public QObject {
     QCOMPARE(dialog.values[3]->text(), QStringLiteral("5.00"));
     dialog.resetButton->click();  // Reset
     QVERIFY(form->CurrentSettings().adjustments.IsNeutral());
-    QCOMPARE(Shown(form.sourceView), duoframe::PictureImage(*form.document->SourceBitmap));
+    QCOMPARE(Shown(form.sourceView), duoframe::PictureImage(*form.document->sourceBitmap));
     QVERIFY(window.errors.isEmpty());
   }
 };

@@ -66,7 +66,7 @@ class CommandsTest : public QObject {
     QCOMPARE(form.statusPanels[1]->text(), "100x50: top-left 320x200 used (Picture > Framing)");
     QVERIFY(form.document->HasPicture());
     QVERIFY(!form.document->HasConversion());
-    const duoframe::Picture& source = *form.document->SourceBitmap;
+    const duoframe::Picture& source = *form.document->sourceBitmap;
     QCOMPARE(source[0] & 0xFFFFFFu, 0x000007u);
     QCOMPARE(source[49 * 320 + 99] & 0xFFFFFFu, duoframe::MakePixel(99, 49, 7));
     QCOMPARE(source[49 * 320 + 100] & 0xFFFFFFu, 0xFFFFFFu);
@@ -91,7 +91,7 @@ class CommandsTest : public QObject {
     // Said plainly, since a lost file looks the same.
     QCOMPARE(window.parts.statusPanels[1]->text(),
              "The file is empty (0 bytes): an empty white picture");
-    for (duoframe::PixelWord pixel : *window.parts.document->SourceBitmap)
+    for (duoframe::PixelWord pixel : *window.parts.document->sourceBitmap)
       QCOMPARE(pixel & 0xFFFFFFu, 0xFFFFFFu);
   }
 
@@ -121,7 +121,7 @@ class CommandsTest : public QObject {
     WindowParts& form = window.parts;
     const QString good = WriteBmp(dir(), "good.bmp", {320, 200}, 9);
     window.Open(good);
-    const duoframe::Picture before = *form.document->SourceBitmap;
+    const duoframe::Picture before = *form.document->sourceBitmap;
     const QImage shownBefore = Shown(form.sourceView);
 
     window.Open(path);
@@ -129,7 +129,7 @@ class CommandsTest : public QObject {
     QCOMPARE(window.errors.size(), 1);
     QVERIFY2(window.errors[0].startsWith(message) && window.errors[0].contains(QFileInfo(path).fileName()),
              qPrintable(window.errors[0]));
-    QVERIFY(*form.document->SourceBitmap == before);
+    QVERIFY(*form.document->sourceBitmap == before);
     QCOMPARE(Shown(form.sourceView), shownBefore);
     QCOMPARE(form.statusPanels[0]->text(), "Loaded " + good);
     QVERIFY(form.document->HasPicture());
@@ -170,7 +170,7 @@ class CommandsTest : public QObject {
     const QImage preview = Shown(form.previewView);
     QCOMPARE(preview.size(), QSize(320, 200));
     for (int i : {0, 1, 321, 63999}) {
-      QCOMPARE(preview.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.document->PreviewBitmap)[i] & 0xFFFFFFu);
+      QCOMPARE(preview.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.document->previewBitmap)[i] & 0xFFFFFFu);
     }
   }
 
@@ -333,9 +333,14 @@ class CommandsTest : public QObject {
       QCOMPARE(ReadBytes(dir().filePath(written)), executable);
     }
     QVERIFY(!QFile::exists(dir().filePath("test.prg.prg")));
-    window.answers.push_back(dir().filePath("plain"));
-    form.saveRawAction->trigger();
-    QCOMPARE(ReadBytes(dir().filePath("plain")), ifli);
+    // Raw data takes its extension only where the name has none.
+    for (const auto& [typed, written] : QList<std::pair<QString, QString>>{
+             {"plain", "plain.ifli"}, {"data.bin", "data.bin"}, {"RAW.IFLI", "RAW.IFLI"}}) {
+      window.answers.push_back(dir().filePath(typed));
+      form.saveRawAction->trigger();
+      QCOMPARE(ReadBytes(dir().filePath(written)), ifli);
+    }
+    QVERIFY(!QFile::exists(dir().filePath("plain")));
     QVERIFY(window.errors.isEmpty());
   }
 

@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
-#include "growing_layout.h"
+#include "picture_panes.h"
 #include "picture_box.h"
 #include "picture_image.h"
 #include "preview_choice.h"
@@ -67,8 +67,9 @@ class DesktopTest : public QObject {
  private slots:
   void init() { ForgetRememberedSettings(); }
 
-  // Larger, the pictures grow by whole factors, centred beside each other;
-  // the controls follow in a row below them; smaller than at start is not
+  // Larger, the pictures grow by whole factors, centred beside each other
+  // (or one above the other where that gives the larger factor); the
+  // controls follow in a row below them; smaller than at start is not
   // possible.
   void WindowGrowsByWholeFactors() {
     ScriptedWindow window;
@@ -77,43 +78,48 @@ class DesktopTest : public QObject {
     window.Open(WriteBmp(dir(), "grow.bmp", {320, 200}, 60));
     form.convertButton->click();
     QVERIFY(form->windowFlags() & Qt::WindowMaximizeButtonHint);
-    const QRect convertAtStart = form.convertButton->geometry();
-    const QRect sliderAtStart = form.redSlider->geometry();
+    const QSize startSize = form->centralWidget()->size();
+    const QWidget* client = form->centralWidget();
+    const auto inClient = [client](const QWidget* widget) {
+      return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size());
+    };
 
     form->resize(1920, 1080);
     QTRY_COMPARE(form->centralWidget()->width(), 1920);
-    const int factor = form.layout->Factor();
+    const int factor = form.panes->Factor();
     QVERIFY(factor >= 2);
-    const QWidget* client = form->centralWidget();
     for (QLabel* box : {form.sourceView, form.previewView}) {
       QCOMPARE(box->size(), QSize(320 * factor, 200 * factor));
       QCOMPARE(box->pixmap().size(), QSize(320, 200));  // its own copy stays unscaled
     }
     const QImage shown = Rgb(static_cast<duoframe::PictureBox*>(form.previewView)->Shown());
-    QVERIFY(ShownInBlocks(shown, duoframe::PictureImage(*form.document->PreviewBitmap), factor));
+    QVERIFY(ShownInBlocks(shown, duoframe::PictureImage(*form.document->previewBitmap), factor));
     QCOMPARE(Rgb(form.previewView->grab().toImage()), shown);  // what the window paints
     // Centred: as much room left of the source as right of the preview.
-    QVERIFY(qAbs(form.sourceFrame->x() - (client->width() - form.previewFrame->geometry().right() - 1)) <= 1);
-    QVERIFY(form.sourceFrame->geometry().bottom() < form.ditheringGroup->y());
-    QVERIFY(form.bannerFrame->y() == 0);
-    // The controls moved down together, spread out in their row, and stay
-    // inside the window.
-    const QPoint convertMoved = form.convertButton->geometry().topLeft() - convertAtStart.topLeft();
-    const QPoint ditheringMoved = form.ditheringGroup->geometry().topLeft() - QPoint(8, 328);
-    QCOMPARE(convertMoved.y(), ditheringMoved.y());
-    QVERIFY(convertMoved.x() > ditheringMoved.x());
-    QCOMPARE(form.redSlider->geometry(), sliderAtStart);  // inside its group
-    for (QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      QVERIFY2(client->rect().contains(control->geometry()), qPrintable(control->objectName()));
-    }
+    const QRect source = inClient(form.sourceFrame), preview = inClient(form.previewFrame);
+    QVERIFY(qAbs(source.left() - (client->width() - preview.right() - 1)) <= 1);
+    QVERIFY(preview.bottom() < inClient(form.ditheringGroup).top());
+    QCOMPARE(inClient(form.bannerFrame).top(), 0);
+    // The controls sit in one row and stay inside the window.
+    QCOMPARE(inClient(form.convertButton).top(), inClient(form.flickerGroup).top());
+    QVERIFY(inClient(form.convertButton).left() > inClient(form.channelGroup).right());
+    for (QWidget* control : client->findChildren<QWidget*>())
+      QVERIFY2(client->rect().contains(inClient(control)), qPrintable(control->objectName()));
 
+    // Tall and narrow, one above the other gives the larger factor.
+    form->resize(1000, 1200);
+    QTRY_COMPARE(form->centralWidget()->width(), 1000);
+    QCOMPARE(form.panes->Factor(), 2);
+    QVERIFY(inClient(form.sourceFrame).bottom() < inClient(form.previewFrame).top());
+
+    form->resize(1920, 1080);
     form.previews->palProportionsAction->setChecked(true);
-    const int palFactor = form.layout->Factor();
+    const int palFactor = form.panes->Factor();
     QCOMPARE(form.previewView->size(), QSize(qRound(320 * palFactor * 0.9365), 200 * palFactor));
 
     form->resize(400, 300);
-    QTRY_COMPARE(form->centralWidget()->size(), QSize(696, 426));
-    QCOMPARE(form.layout->Factor(), 1);
+    QTRY_COMPARE(form->centralWidget()->size(), startSize);
+    QCOMPARE(form.panes->Factor(), 1);
   }
 
   // Back at the starting size every control is where it was built.
@@ -124,11 +130,14 @@ class DesktopTest : public QObject {
     QList<QRect> before;
     const QList<QWidget*> controls = form->centralWidget()->findChildren<QWidget*>();
     for (QWidget* control : controls) before << control->geometry();
+    const QSize startSize = form->centralWidget()->size();
     form->resize(1500, 900);
     QTRY_COMPARE(form->centralWidget()->width(), 1500);
-    form->resize(696, form->height() - form->centralWidget()->height() + 426);
-    QTRY_COMPARE(form->centralWidget()->size(), QSize(696, 426));
-    for (int i = 0; i < controls.size(); ++i) QCOMPARE(controls[i]->geometry(), before[i]);
+    form->resize(form->width() - 1500 + startSize.width(),
+                 form->height() - form->centralWidget()->height() + startSize.height());
+    QTRY_COMPARE(form->centralWidget()->size(), startSize);
+    for (int i = 0; i < controls.size(); ++i)
+      QCOMPARE(controls[i]->geometry(), before[i]);
   }
 
   // Compare shows the source in the preview's place, here and in the zoom
@@ -139,8 +148,8 @@ class DesktopTest : public QObject {
     Show(form);
     window.Open(WriteBmp(dir(), "compare.bmp", {320, 200}, 30));
     form.convertButton->click();
-    const QImage preview = duoframe::PictureImage(*form.document->PreviewBitmap);
-    const QImage source = duoframe::PictureImage(*form.document->SourceBitmap);
+    const QImage preview = duoframe::PictureImage(*form.document->previewBitmap);
+    const QImage source = duoframe::PictureImage(*form.document->sourceBitmap);
     QCOMPARE(form.previewCaption->text(), "Simple Blend of compare.bmp");
     form.previews->zoomAction->trigger();
 
@@ -228,8 +237,10 @@ class DesktopTest : public QObject {
     QVERIFY(form.previews->zoom->palProportions->isChecked());
     QVERIFY(form.convertAutomaticallyAction->isChecked());
     QCOMPARE(form->width(), 1000);
-    QCOMPARE(form.redSlider->value(), 0);
-    QVERIFY(form.floydSteinbergButton->isChecked());
+    // The conversion settings too.
+    QCOMPARE(form.redSlider->value(), 40);
+    QCOMPARE(form.redBox->text(), "40");
+    QVERIFY(form.nearestColorButton->isChecked());
   }
 
   // Open Recent lists the last eight pictures, newest first; a missing one
@@ -277,7 +288,7 @@ class DesktopTest : public QObject {
     window.Open(WriteBmp(dir(), "copy.bmp", {320, 200}, 99));
     form.convertButton->click();
     form->resize(1500, 900);
-    QTRY_VERIFY(form.layout->Factor() >= 2);
+    QTRY_VERIFY(form.panes->Factor() >= 2);
     const QImage shown = Rgb(form.previewView->Shown());
     QCOMPARE(shown.size(), form.previewView->size() * form->devicePixelRatioF());
 

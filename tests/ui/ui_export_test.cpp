@@ -105,7 +105,8 @@ class ExportTest : public QObject {
     const QString path = dir().filePath("packed.prg");
     window.answers.push_back(path);
     Item(window.parts, "exportPackedProgramAction")->trigger();
-    QCOMPARE(window.offeredNames.last(), dir().filePath("sunset.prg"));
+    // Not the plain program's name.
+    QCOMPARE(window.offeredNames.last(), dir().filePath("sunset-packed.prg"));
     QVERIFY(window.errors.isEmpty());
     QVERIFY(FileBytes(path) == duoframe::EncodePackedExecutable(window.parts.document->IfliImage()));
   }
@@ -113,20 +114,24 @@ class ExportTest : public QObject {
   void DiskHoldsTheProgram_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("format");
-    QTest::newRow("plain") << "exportDiskImageAction" << static_cast<int>(duoframe::OutputFormat::kDiskImage);
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("plain") << "exportDiskImageAction"
+                           << static_cast<int>(duoframe::OutputFormat::kDiskImage) << "sunset.d64";
     QTest::newRow("packed") << "exportPackedDiskImageAction"
-                            << static_cast<int>(duoframe::OutputFormat::kPackedDiskImage);
+                            << static_cast<int>(duoframe::OutputFormat::kPackedDiskImage)
+                            << "sunset-packed.d64";
   }
   void DiskHoldsTheProgram() {
     QFETCH(QString, item);
     QFETCH(int, format);
+    QFETCH(QString, proposed);
     ScriptedWindow window;
     LoadAndConvert(window);
     const QString path = dir().filePath("Summer Pictures.d64");
     QFile::remove(path);
     window.answers.push_back(path);
     Item(window.parts, item)->trigger();
-    QCOMPARE(window.offeredNames.last(), dir().filePath("sunset.d64"));
+    QCOMPARE(window.offeredNames.last(), dir().filePath(proposed));
     QVERIFY(window.errors.isEmpty());
     duoframe::DiskContents contents;
     std::string error;
@@ -160,8 +165,8 @@ class ExportTest : public QObject {
     auto blend = std::make_unique<duoframe::Picture>();
     duoframe::RenderC64Frames(image, duoframe::kStandardPalette, *frameA, *frameB);
     duoframe::BlendFrames(*frameA, *frameB, *blend);
-    QVERIFY(*document.PreviewBitmap == *blend);
-    QVERIFY(*document.SourceBitmap == *blend);
+    QVERIFY(*document.previewBitmap == *blend);
+    QVERIFY(*document.sourceBitmap == *blend);
     QCOMPARE(window.parts.statusPanels[1]->text(),
              "An IFLI picture, shown as a C64 shows it, not converted");
     QCOMPARE(window.parts.previewCaption->text(), "As a PAL C64 Shows It of edited.gun");

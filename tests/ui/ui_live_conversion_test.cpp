@@ -25,7 +25,7 @@ QByteArray Bytes(const duoframe::IfliImageBytes& image) {
 QByteArray Expected(const WindowParts& form, const duoframe::ConvertSettings& settings) {
   duoframe::Converter converter;
   auto result = std::make_unique<duoframe::ConversionResult>();
-  converter.Convert(*form.document->SourceBitmap, settings, *result);
+  converter.Convert(*form.document->sourceBitmap, settings, *result);
   return Bytes(result->image);
 }
 
@@ -137,7 +137,7 @@ class LiveConversionTest : public QObject {
     QCOMPARE(Bytes(form.document->IfliImage()), Expected(form, settings));
     const QImage shown = form.previewView->pixmap().toImage();
     for (int i : {0, 12345, 63999}) {
-      QCOMPARE(shown.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.document->PreviewBitmap)[i] & 0xFFFFFFu);
+      QCOMPARE(shown.pixel(i % 320, i / 320) & 0xFFFFFFu, (*form.document->previewBitmap)[i] & 0xFFFFFFu);
     }
   }
 

@@ -22,6 +22,8 @@ QList<QWidget*> Controls(const WindowParts& form) {
     if (qobject_cast<duoframe::ChannelControl*>(widget->parentWidget())) continue;
     if (widget->objectName().endsWith(QStringLiteral("Frame"))) continue;
     if (widget->isWindow()) continue;
+    // The panes and the row of controls only hold the others.
+    if (widget->layout() && !qobject_cast<duoframe::ChannelControl*>(widget)) continue;
     controls << widget;
   }
   return controls;
@@ -77,35 +79,38 @@ class MainWindowLayoutTest : public QObject {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(&form.window));
     CheckControls(form);
-    QCOMPARE(form.layout->Factor(), 1);
+    QCOMPARE(form.panes->Factor(), 1);
+
     form->resize(1500, 1000);
     QTRY_COMPARE(form->centralWidget()->width(), 1500);
     CheckControls(form);
     // The pictures take the room, in whole steps, side by side.
-    QVERIFY(form.layout->Factor() >= 2);
-    QCOMPARE(form.sourceView->width(), 320 * form.layout->Factor());
+    const int factor = form.panes->Factor();
+    QVERIFY(factor >= 2);
+    QCOMPARE(form.sourceView->size(), QSize(320, 200) * factor);
     QCOMPARE(form.previewView->size(), form.sourceView->size());
-    QVERIFY(form.sourceView->geometry().right() < form.previewView->geometry().left());
+    const QRect source = InClient(form, form.sourceFrame), preview = InClient(form, form.previewFrame);
+    QVERIFY(source.right() < preview.left());
     // The controls form one row under the pictures, across their width: the
     // dithering choice starts under the source's left edge, Convert ends
     // under the preview's right edge, with Defaults in between.
-    const int rowTop = form.sourceFrame->geometry().bottom();
-    const QRect dithering = form.ditheringGroup->geometry();
-    const QRect convert = form.convertButton->geometry();
-    QCOMPARE(dithering.left(), form.sourceFrame->geometry().left());
-    QVERIFY(form.previewFrame->geometry().right() - convert.right() <
-            form.previewFrame->width() / 16);
+    QTRY_COMPARE(InClient(form, form.ditheringGroup).left(), source.left());
+    const QRect dithering = InClient(form, form.ditheringGroup);
+    const QRect defaults = InClient(form, form.defaultsButton);
+    const QRect convert = InClient(form, form.convertButton);
+    QCOMPARE(convert.right(), preview.right());
     for (const QWidget* control : Controls(form)) {
       const bool row = control != form.banner && control != form.sourceView &&
                        control != form.previewView && control->isVisible();
       if (row)
-        QVERIFY2(InClient(form, control).top() > rowTop, qPrintable(control->objectName()));
+        QVERIFY2(InClient(form, control).top() > source.bottom(), qPrintable(control->objectName()));
     }
-    QVERIFY(dithering.right() < form.defaultsButton->geometry().left() &&
-            form.defaultsButton->geometry().right() < convert.left());
-    // The status bar and its second panel reach the right edge.
+    QVERIFY(dithering.right() < defaults.left() && defaults.right() < convert.left());
+    // The status bar reaches the right edge, its second panel the size grip.
     QCOMPARE(form.statusBar->width(), 1500);
-    QCOMPARE(form.statusPanels[1]->geometry().right(), 1499);
+    const QRect grip = form.statusBar->findChild<QSizeGrip*>()->geometry();
+    const int panelRight = form.statusPanels[1]->geometry().right();
+    QVERIFY(panelRight < grip.left() && grip.left() - panelRight <= 8);
   }
 
   // The progress bar shows while an interlace conversion runs, not when idle.
@@ -132,7 +137,7 @@ class MainWindowLayoutTest : public QObject {
     const QList<QAction*> bar = form.menuBar->actions();
     QStringList barCaptions;
     for (QAction* action : bar) barCaptions << action->text();
-    QCOMPARE(barCaptions, QStringList({"&File", "&Edit", "&Picture", "Pa&lette", "&View", "&About"}));
+    QCOMPARE(barCaptions, QStringList({"&File", "&Edit", "&Picture", "Pa&lette", "&View", "&Settings", "&About"}));
     QCOMPARE(bar.last(), form.aboutAction);
     QStringList fileCaptions;
     for (QAction* action : form.fileMenu->actions()) fileCaptions << action->text();
@@ -141,7 +146,8 @@ class MainWindowLayoutTest : public QObject {
     QCOMPARE(fileCaptions.last(), "&Quit");
     // No two items of a menu share an access key.
     QList<QMenu*> menus = {form.fileMenu, form.exportMenu, form.editMenu, form.pictureMenu,
-                           form.viewMenu, form.palettes->paletteMenu};
+                           form.viewMenu, form.palettes->paletteMenu,
+                           form->findChild<QMenu*>("settingsMenu")};
     menus.append(nullptr);  // the bar itself
     for (QMenu* menu : menus) {
       QSet<QChar> keys;
@@ -184,7 +190,7 @@ class MainWindowLayoutTest : public QObject {
     // The dithering choices sit inside their frame.
     for (QRadioButton* button : {form.floydSteinbergButton, form.nearestColorButton, form.interlaceButton}) {
       const int right = button->x() + button->sizeHint().width();
-      QVERIFY2(right < Part<QGroupBox>(form.window, "ditheringGroup")->geometry().right() - 1,
+      QVERIFY2(right < form.ditheringGroup->width() - 1,
                qPrintable(QStringLiteral("%1 ends at %2").arg(button->text()).arg(right)));
     }
     QTemporaryDir folder;

@@ -72,9 +72,9 @@ class PictureMenuTest : public QObject {
     window.Open(path);
     QVERIFY(window.errors.isEmpty());
     QCOMPARE(changed.count(), 1);
-    QVERIFY(*form.document->SourceBitmap == Expected(path, {}));
+    QVERIFY(*form.document->sourceBitmap == Expected(path, {}));
     QVERIFY(form.statusPanels[1]->text().startsWith("600x300: top-left 320x200 used"));
-    const duoframe::Picture topLeft = *form.document->SourceBitmap;
+    const duoframe::Picture topLeft = *form.document->sourceBitmap;
     const QString copy = dir().filePath("copy.png");
     QVERIFY(QFile::copy(path, copy));
     QVERIFY(QFile::remove(path));  // re-framing must not need the file
@@ -88,16 +88,16 @@ class PictureMenuTest : public QObject {
     QCOMPARE(changed.count(), 4);
     const duoframe::FramingSettings fill{duoframe::Framing::kFill, duoframe::PixelAspect::kNtsc, 50,
                                          0};
-    QVERIFY(*form.document->SourceBitmap == Expected(copy, fill));
+    QVERIFY(*form.document->sourceBitmap == Expected(copy, fill));
     QVERIFY(form.statusPanels[1]->text().isEmpty());
     QCOMPARE(form.statusPanels[0]->text(), "Loaded " + path);
 
     Item(form, "FramingFit")->trigger();
-    QVERIFY(*form.document->SourceBitmap ==
+    QVERIFY(*form.document->sourceBitmap ==
             Expected(copy, {duoframe::Framing::kFit, duoframe::PixelAspect::kNtsc, 50, 0}));
     QVERIFY(!CropMenu(form)->isEnabled());
     Item(form, "FramingTopLeft")->trigger();
-    QVERIFY(*form.document->SourceBitmap == topLeft);
+    QVERIFY(*form.document->sourceBitmap == topLeft);
     QVERIFY(!form.document->HasConversion());  // re-framing does not convert
   }
 
@@ -110,7 +110,7 @@ class PictureMenuTest : public QObject {
     QVERIFY(Item(form, "FramingStretch")->isChecked());
     const QString path = WritePhoto(dir(), "later.png");
     window.Open(path);
-    QVERIFY(*form.document->SourceBitmap ==
+    QVERIFY(*form.document->sourceBitmap ==
             Expected(path, {duoframe::Framing::kStretch, duoframe::PixelAspect::kSquare}));
   }
 

@@ -1,8 +1,9 @@
-// The integer rule of the channel edit boxes.
+// The integer rule of the channel edit boxes: the settings' one number
+// syntax.
 
 #include <QtTest>
 
-#include "str_to_int.h"
+#include "duoframe/settings.h"
 
 class StrToIntTest : public QObject {
   Q_OBJECT
@@ -52,10 +53,9 @@ class StrToIntTest : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(int, value);
-    const std::optional<std::int32_t> result = duoframe::StrToInt(text.toStdString());
+    const std::optional<std::int32_t> result = duoframe::ParseWholeNumber(text.toStdString());
     QCOMPARE(result.has_value(), valid);
     if (valid) QCOMPARE(*result, value);
-    QCOMPARE(duoframe::StrToIntDef(text.toStdString(), 77), valid ? value : 77);
   }
 };
 

@@ -50,7 +50,7 @@ class ViewMenuTest : public QObject {
     WindowParts form(formWindow);
     duoframe::PreviewChoice& view = *form.previews;
     const QList<QAction*> bar = form.menuBar->actions();
-    QCOMPARE(bar[bar.size() - 2]->menu(), form.viewMenu);
+    QCOMPARE(bar[bar.size() - 3]->menu(), form.viewMenu);
     QCOMPARE(bar.back(), form.aboutAction);
     const QList<QAction*> items = form.viewMenu->actions();
     QCOMPARE(items.size(), 8);
@@ -83,7 +83,7 @@ class ViewMenuTest : public QObject {
     const QImage c64 = WhatTheC64Shows(form);
     QCOMPARE(Shown(form.previewView), c64);
     view.simpleBlendAction->trigger();
-    const QImage planned = duoframe::PictureImage(*form.document->PreviewBitmap);
+    const QImage planned = duoframe::PictureImage(*form.document->previewBitmap);
     QCOMPARE(Shown(form.previewView), planned);
     QVERIFY(planned != c64);  // the FLI-bug columns and the top rows differ at least
     view.asC64ShowsAction->trigger();
@@ -104,7 +104,7 @@ class ViewMenuTest : public QObject {
     QVERIFY(zoom.isVisible());
     QVERIFY(zoom.isWindow());
 
-    const QImage preview = duoframe::PictureImage(*form.document->PreviewBitmap);
+    const QImage preview = duoframe::PictureImage(*form.document->previewBitmap);
     for (int index = 0; index < 3; ++index) {
       zoom.factorChoice->setCurrentIndex(index);
       const int factor = index + 2;

@@ -31,10 +31,10 @@
 #include "adjust_colors_dialog.h"
 #include "channel_control.h"
 #include "conversion_document.h"
-#include "growing_layout.h"
 #include "main_window.h"
 #include "palette_menu.h"
 #include "picture_box.h"
+#include "picture_panes.h"
 #include "preview_choice.h"
 #include "settings_store.h"
 
@@ -127,7 +127,7 @@ struct WindowParts {
         previews(Only<duoframe::PreviewChoice>(window)),
         palettes(Only<duoframe::PaletteMenu>(window)),
         adjustments(Only<duoframe::AdjustColorsDialog>(window)),
-        layout(Only<duoframe::GrowingLayout>(window)),
+        panes(Only<duoframe::PicturePanes>(window)),
         aboutBox(Only<duoframe::AboutBox>(window)) {}
 
   duoframe::MainWindow* operator->() const { return &window; }
@@ -184,7 +184,7 @@ struct WindowParts {
   duoframe::PreviewChoice* previews;
   duoframe::PaletteMenu* palettes;
   duoframe::AdjustColorsDialog* adjustments;
-  duoframe::GrowingLayout* layout;
+  duoframe::PicturePanes* panes;
   duoframe::AboutBox* aboutBox;
 };
 
@@ -206,15 +206,15 @@ struct ScriptedWindow {
   ScriptedWindow() {
     duoframe::WindowHooks& hooks = window.Hooks();
     hooks.executeDialog = [this](duoframe::FileDialog& dialog) {
-      offeredNames << dialog.FileName;
-      offeredFolders << dialog.Folder;
-      offeredFilters << dialog.Filters;
-      offeredTitles << dialog.Title;
+      offeredNames << dialog.fileName;
+      offeredFolders << dialog.folder;
+      offeredFilters << dialog.filters;
+      offeredTitles << dialog.title;
       if (answers.empty()) return false;
       const std::optional<QString> answer = answers.front();
       answers.pop_front();
       if (!answer) return false;
-      dialog.FileName = *answer;
+      dialog.fileName = *answer;
       return true;
     };
     hooks.showError = [this](const QString& text) { errors << text; };

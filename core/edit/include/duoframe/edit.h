@@ -69,6 +69,7 @@ struct EditPalette {
   // The colour nearest (CIELAB) to a linear-light colour.
   int Nearest(const std::array<float, 3>& light) const;
   std::array<std::array<float, 3>, kC64ColorCount> light;  // linear light
+  std::array<std::array<float, 3>, kC64ColorCount> lab;    // CIELAB L, a, b
   std::array<std::array<std::uint16_t, kC64ColorCount>, kC64ColorCount> distance;  // 0..~1000
 };
 
@@ -119,8 +120,12 @@ bool PaintStroke(IfliImageBytes& image, std::span<const PixelPoint> points, int 
                  int color, const EditPalette& palette, const EditMarks& marks, StrokeCost& cost,
                  std::string& error);
 
-// Fills the region of (x, y): the pixels of the same colour joined to it
-// side by side, within the paintable area, painted as one stroke.
+// The region of (x, y): the pixels of its colour joined to it side by
+// side, within the paintable area, as picture indices (y * 320 + x) in
+// rising order; empty for a pixel CheckPaintable refuses.
+std::vector<int> RegionOf(const IfliImageBytes& image, int x, int y);
+
+// Fills the region of (x, y) (RegionOf), painted as one stroke.
 bool FillRegion(IfliImageBytes& image, int x, int y, int color, const EditPalette& palette,
                 const EditMarks& marks, StrokeCost& cost, std::string& error);
 

@@ -1,0 +1,300 @@
+#include "edit_mode.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QBoxLayout>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QGridLayout>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "conversion_document.h"
+#include "edit_controller.h"
+#include "edit_view.h"
+#include "picture_panes.h"
+
+namespace duoframe {
+namespace {
+
+QString ColorName(int color) {
+  return QStringLiteral("%1 %2").arg(color).arg(QString::fromUtf8(C64ColorNames[color].data(),
+                                                                  static_cast<qsizetype>(C64ColorNames[color].size())));
+}
+
+QIcon Swatch(PixelWord color) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(QColor(RedOf(color), GreenOf(color), BlueOf(color)));
+  QPainter painter(&pixmap);
+  painter.setPen(Qt::gray);
+  painter.drawRect(0, 0, 15, 15);
+  return QIcon(pixmap);
+}
+
+struct ToolEntry {
+  EditTool tool;
+  const char* text;
+  const char* name;
+  const char* tip;
+};
+constexpr ToolEntry kTools[] = {
+    {EditTool::kPencil, "Pencil", "pencilTool", "Paint with the colour (the brush size wide)"},
+    {EditTool::kFill, "Fill", "fillTool", "Fill the region of one colour under the cursor"},
+    {EditTool::kPicker, "Pick", "pickerTool", "Take the colour under the cursor"},
+    {EditTool::kLock, "Lock", "lockTool", "Mark pixels a re-plan keeps"},
+    {EditTool::kDetail, "Detail", "detailTool", "Mark where a re-plan weighs the error more"},
+    {EditTool::kNoFlicker, "No Flicker", "noFlickerTool", "Mark where both frames must agree"},
+};
+
+}  // namespace
+
+EditMode::EditMode(QMainWindow* window, PicturePanes* panes, QMenu* editMenu,
+                   ConversionDocument& document)
+    : QObject(window), window_(window), panes_(panes), document_(document) {
+  controller_ = new EditController(document_, this);
+  CreateToolBar();
+  CreateActions(editMenu);
+  connect(controller_, &EditController::Changed, this, &EditMode::Update);
+  connect(controller_, &EditController::Message, message_, &QLabel::setText);
+  connect(&document_, &ConversionDocument::ConversionChanged, this, &EditMode::Update);
+  Update();
+}
+
+bool EditMode::Active() const {
+  return modeAction_->isChecked();
+}
+
+void EditMode::SetActive(bool on) {
+  modeAction_->setChecked(on);
+}
+
+void EditMode::CreateToolBar() {
+  toolBar_ = new QToolBar(QStringLiteral("Edit Tools"), window_);
+  toolBar_->setObjectName(QStringLiteral("editToolBar"));
+  toolBar_->setMovable(false);
+  window_->addToolBar(Qt::LeftToolBarArea, toolBar_);
+  toolBar_->hide();
+  toolBar_->setOrientation(Qt::Vertical);
+
+  auto* tools = new QActionGroup(this);
+  for (const ToolEntry& entry : kTools) {
+    QAction* action = toolBar_->addAction(QString::fromUtf8(entry.text));
+    action->setObjectName(QString::fromUtf8(entry.name));
+    action->setToolTip(QString::fromUtf8(entry.tip));
+    action->setCheckable(true);
+    action->setChecked(entry.tool == EditTool::kPencil);
+    tools->addAction(action);
+    connect(action, &QAction::triggered, this, [this, tool = entry.tool] { controller_->SetTool(tool); });
+  }
+  toolBar_->addSeparator();
+  toolBar_->addWidget(new QLabel(QStringLiteral("Brush"), toolBar_));
+  auto* brush = new QSpinBox(toolBar_);
+  brush->setObjectName(QStringLiteral("brushSize"));
+  brush->setRange(1, 16);
+  brush->setToolTip(QStringLiteral("Brush size in pixels"));
+  toolBar_->addWidget(brush);
+  connect(brush, &QSpinBox::valueChanged, controller_, &EditController::SetBrushSize);
+  toolBar_->addWidget(new QLabel(QStringLiteral("Detail"), toolBar_));
+  auto* weight = new QSpinBox(toolBar_);
+  weight->setObjectName(QStringLiteral("detailWeight"));
+  weight->setRange(0, 100);
+  weight->setValue(static_cast<int>(controller_->DetailWeight()));
+  weight->setToolTip(QStringLiteral("The detail brush's weight (1 normal)"));
+  toolBar_->addWidget(weight);
+  connect(weight, &QSpinBox::valueChanged, this,
+          [this](int value) { controller_->SetDetailWeight(static_cast<float>(value)); });
+  toolBar_->addSeparator();
+
+  // The 16 colours, with their numbers, names and keys.
+  auto* colors = new QActionGroup(this);
+  for (int c = 0; c < kC64ColorCount; ++c) {
+    QAction* action = new QAction(Swatch(kStandardPalette[c]), ColorName(c), this);
+    action->setObjectName(QStringLiteral("color%1").arg(c));
+    action->setCheckable(true);
+    action->setChecked(c == controller_->Color());
+    const QString key = QString::number(c, 16).toUpper();
+    action->setShortcut(QKeySequence(key));
+    action->setToolTip(QStringLiteral("%1 (key %2)").arg(ColorName(c), key));
+    colors->addAction(action);
+    connect(action, &QAction::triggered, this, [this, c] { controller_->SetColor(c); });
+    colorActions_.push_back(action);
+    window_->addAction(action);  // the key works with the tool bar hidden too
+  }
+  auto* grid = new QWidget(toolBar_);
+  auto* rows = new QGridLayout(grid);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(1);
+  for (int c = 0; c < kC64ColorCount; ++c) {
+    auto* button = new QToolButton(grid);
+    button->setDefaultAction(colorActions_[c]);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    rows->addWidget(button, c / 4, c % 4);
+  }
+  toolBar_->addWidget(grid);
+  connect(controller_, &EditController::ColorChosen, this,
+          [this](int color) { colorActions_[color]->setChecked(true); });
+  toolBar_->addSeparator();
+  // What is under the cursor, and what the last edit did, each with room
+  // for its lines.
+  auto* texts = new QWidget(toolBar_);
+  auto* lines = new QVBoxLayout(texts);
+  lines->setContentsMargins(2, 2, 2, 2);
+  cursorInfo_ = new QLabel(texts);
+  cursorInfo_->setObjectName(QStringLiteral("editCursorInfo"));
+  message_ = new QLabel(texts);
+  message_->setObjectName(QStringLiteral("editMessage"));
+  for (QLabel* label : {cursorInfo_, message_}) {
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFixedWidth(150);
+    lines->addWidget(label);
+  }
+  cursorInfo_->setMinimumHeight(8 * cursorInfo_->fontMetrics().lineSpacing());
+  message_->setMinimumHeight(4 * message_->fontMetrics().lineSpacing());
+  lines->addStretch(1);
+  toolBar_->addWidget(texts);
+}
+
+void EditMode::CreateActions(QMenu* editMenu) {
+  auto make = [this](const QString& text, const char* name, QList<QKeySequence> keys) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromUtf8(name));
+    action->setShortcuts(keys);
+    window_->addAction(action);
+    return action;
+  };
+  editMenu->addSeparator();
+  modeAction_ = make(QStringLiteral("Edit &Mode"), "editModeAction", {QKeySequence(Qt::CTRL | Qt::Key_E)});
+  modeAction_->setCheckable(true);
+  editMenu->addAction(modeAction_);
+  connect(modeAction_, &QAction::toggled, this, &EditMode::ShowView);
+  undoAction_ = make(QStringLiteral("&Undo"), "undoAction", {QKeySequence::Undo});
+  redoAction_ = make(QStringLiteral("&Redo"), "redoAction",
+                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  replanAction_ = make(QStringLiteral("Re-&plan With Marks"), "replanAction",
+                       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)});
+  saveEditsAction_ = make(QStringLiteral("Save &Edits..."), "saveEditsAction", {});
+  loadEditsAction_ = make(QStringLiteral("Load Edi&ts..."), "loadEditsAction", {});
+  for (QAction* action : {undoAction_, redoAction_, replanAction_, saveEditsAction_, loadEditsAction_})
+    editMenu->addAction(action);
+  connect(undoAction_, &QAction::triggered, controller_, &EditController::Undo);
+  connect(redoAction_, &QAction::triggered, controller_, &EditController::Redo);
+  connect(replanAction_, &QAction::triggered, controller_, &EditController::Replan);
+  connect(saveEditsAction_, &QAction::triggered, this, &EditMode::SaveEdits);
+  connect(loadEditsAction_, &QAction::triggered, this, &EditMode::LoadEdits);
+
+  QMenu* zoomMenu = editMenu->addMenu(QStringLiteral("&Zoom"));
+  zoomMenu->setObjectName(QStringLiteral("zoomMenu"));
+  QAction* zoomIn = make(QStringLiteral("Zoom &In"), "zoomInAction",
+                         {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  QAction* zoomOut = make(QStringLiteral("Zoom &Out"), "zoomOutAction", {QKeySequence::ZoomOut});
+  QAction* fit = make(QStringLiteral("Zoom to &Fit"), "zoomFitAction", {QKeySequence(Qt::CTRL | Qt::Key_0)});
+  QAction* one = make(QStringLiteral("Zoom &1:1"), "zoomOneAction", {QKeySequence(Qt::CTRL | Qt::Key_1)});
+  QAction* grid = make(QStringLiteral("Cell &Grid"), "cellGridAction", {QKeySequence(Qt::CTRL | Qt::Key_G)});
+  grid->setCheckable(true);
+  grid->setChecked(grid_);
+  for (QAction* action : {zoomIn, zoomOut, fit, one, grid}) zoomMenu->addAction(action);
+  connect(zoomIn, &QAction::triggered, this, [this] { if (view_) view_->ZoomIn(); });
+  connect(zoomOut, &QAction::triggered, this, [this] { if (view_) view_->ZoomOut(); });
+  connect(fit, &QAction::triggered, this, [this] { if (view_) view_->ZoomToFit(); });
+  connect(one, &QAction::triggered, this, [this] { if (view_) view_->SetZoom(1); });
+  connect(grid, &QAction::toggled, this, [this](bool on) {
+    grid_ = on;
+    if (view_) view_->SetGrid(on);
+  });
+  modeActions_ = {zoomIn, zoomOut, fit, one, grid, replanAction_, saveEditsAction_, loadEditsAction_};
+  modeActions_.append(colorActions_);
+}
+
+// The view takes the panes' place while the edit mode is on; it exists only
+// then, so that the window without it is as it always was.
+void EditMode::ShowView(bool on) {
+  panes_->setVisible(!on);
+  toolBar_->setVisible(on);
+  if (on && !view_) {
+    view_ = new EditView(panes_->parentWidget(), document_, *controller_);
+    view_->SetGrid(grid_);
+    if (auto* column = qobject_cast<QBoxLayout*>(panes_->parentWidget()->layout())) {
+      column->insertWidget(column->indexOf(panes_) + 1, view_, 1);
+    }
+    connect(view_, &EditView::CursorAt, this, &EditMode::ShowCursor);
+    view_->show();
+    view_->ZoomToFit();
+  } else if (!on && view_) {
+    delete view_;
+    view_ = nullptr;
+  }
+  Update();
+}
+
+void EditMode::Update() {
+  const bool on = Active() && document_.HasConversion();
+  for (QAction* action : modeActions_) action->setEnabled(on);
+  undoAction_->setEnabled(on && controller_->CanUndo());
+  redoAction_->setEnabled(on && controller_->CanRedo());
+  modeAction_->setEnabled(document_.HasConversion() || Active());
+}
+
+void EditMode::ShowCursor(int x, int y) {
+  if (x < 0 || !document_.HasConversion()) {
+    cursorInfo_->clear();
+    return;
+  }
+  const IfliImageBytes& image = controller_->Image();
+  const int ax = x & ~1, bx = x | 1;
+  const auto available = AvailableColors(image, x, y);
+  QStringList colors;
+  for (const std::uint8_t c : available) colors << ColorName(c);
+  cursorInfo_->setText(QStringLiteral("(%1, %2) cell %3, %4\nframe A: %5\nframe B: %6\n%7 may show:\n%8")
+                           .arg(x)
+                           .arg(y)
+                           .arg(x / 8)
+                           .arg(y / 8)
+                           .arg(ColorName(PixelColorAt(image, ax, y)))
+                           .arg(ColorName(PixelColorAt(image, bx, y)))
+                           .arg(x % 2 == 0 ? QStringLiteral("A") : QStringLiteral("B"))
+                           .arg(colors.join(QStringLiteral(", "))));
+}
+
+void EditMode::SaveEdits() {
+  const QFileInfo converted(document_.ConvertedPath());
+  const QString proposed = converted.absolutePath() + QStringLiteral("/") + converted.completeBaseName() +
+                           QStringLiteral("-edits.txt");
+  const QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Save Edits"), proposed,
+                                                    QStringLiteral("Edit files (*.txt);;All files (*)"));
+  if (path.isEmpty()) return;
+  QFile file(path);
+  const QByteArray text = controller_->EditsText().toUtf8();
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+    QMessageBox::warning(window_, QStringLiteral("Save Edits"),
+                         QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    return;
+  }
+  message_->setText(QStringLiteral("Saved the edits to %1").arg(QFileInfo(path).fileName()));
+}
+
+void EditMode::LoadEdits() {
+  const QString path = QFileDialog::getOpenFileName(window_, QStringLiteral("Load Edits"), QString(),
+                                                    QStringLiteral("Edit files (*.txt);;All files (*)"));
+  if (path.isEmpty()) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    QMessageBox::warning(window_, QStringLiteral("Load Edits"),
+                         QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return;
+  }
+  QString error;
+  if (!controller_->ApplyEditsText(QString::fromUtf8(file.readAll()), error)) {
+    QMessageBox::warning(window_, QStringLiteral("Load Edits"), QFileInfo(path).fileName() + QStringLiteral(": ") + error);
+  }
+}
+
+}  // namespace duoframe

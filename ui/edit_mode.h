@@ -1,0 +1,66 @@
+#pragma once
+// The main window's edit mode: the touch-up tools in a tool bar (pencil,
+// fill, colour picker, the lock, detail and no-flicker brushes, the brush
+// size, the 16 colours, keys 0-9 and A-F), the zoomable edit view in the
+// place of the picture panes, and the commands in the Edit and View menus
+// (Edit Mode, Undo, Redo, Re-plan With Marks, Save Edits, Load Edits, and
+// Zoom: in, out, to fit, 1:1, the cell grid). The edits go to the document, so that every save
+// writes the touched-up picture and the unsaved question covers it.
+//
+//   editMode_ = new EditMode(this, panes_, editMenu_, *document_);
+
+#include <QObject>
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QToolBar;
+
+namespace duoframe {
+
+class ConversionDocument;
+class EditController;
+class EditView;
+class PicturePanes;
+
+class EditMode : public QObject {
+  Q_OBJECT
+
+ public:
+  EditMode(QMainWindow* window, PicturePanes* panes, QMenu* editMenu, ConversionDocument& document);
+
+  EditController& Controller() const { return *controller_; }
+  EditView* View() const { return view_; }
+  bool Active() const;
+  void SetActive(bool on);
+
+ private:
+  void CreateToolBar();
+  void CreateActions(QMenu* editMenu);
+  void ShowView(bool on);
+  void Update();
+  void ShowCursor(int x, int y);
+  void SaveEdits();
+  void LoadEdits();
+
+  QMainWindow* window_;
+  PicturePanes* panes_;
+  ConversionDocument& document_;
+  EditController* controller_;
+  EditView* view_ = nullptr;  // while the edit mode is on
+  bool grid_ = true;
+  QToolBar* toolBar_;
+  QLabel* cursorInfo_;
+  QLabel* message_;
+  QAction* modeAction_;
+  QAction* undoAction_;
+  QAction* redoAction_;
+  QAction* replanAction_;
+  QAction* saveEditsAction_;
+  QAction* loadEditsAction_;
+  QList<QAction*> modeActions_;  // enabled in the edit mode only
+  QList<QAction*> colorActions_;
+};
+
+}  // namespace duoframe
