@@ -327,16 +327,31 @@ class Page(unittest.TestCase):
         self.driver.find_element(By.ID, "undo").click()
         self.assertEqual(self.wait_state("ready", "error"), "ready")
         self.assertEqual(self.download(".prg")[1], converted)
+        self.assertEqual(self.load_edits("# one pixel\npaint 100 50 yellow\n"), painted)
+
+    def load_edits(self, text):
+        """The page's program with the edit file `text` loaded."""
         path = os.path.join(self.folder, "edits.txt")
         with open(path, "w") as f:
-            f.write("# one pixel\npaint 100 50 yellow\n")
+            f.write(text)
         self.driver.execute_script("document.body.dataset.state = 'choosing'")
         self.driver.find_element(By.CSS_SELECTOR, "input[type=file]#edits-file").send_keys(path)
         self.assertEqual(self.wait_state("ready", "error"), "ready")
-        self.assertEqual(self.download(".prg")[1], painted)
-        if "--edits" in subprocess.run([CONVERT, "--help"], capture_output=True, text=True).stdout:
-            self.assertEqual(painted, self.converted(os.path.join(self.folder, "photo.png"), "--frame", "fill",
-                                                     "--edits", path))
+        return self.download(".prg")[1]
+
+    def test_edit_files_give_the_command_lines_bytes(self):
+        if "--edits" not in subprocess.run([CONVERT, "--help"], capture_output=True, text=True).stdout:
+            self.skipTest("this duoframe-convert has no --edits")
+        picture = os.path.join(self.folder, "photo.png")
+        self.assertEqual(self.open(picture), "ready")
+        for word, dither in (("Floyd", "fs"), ("Interlace", "interlace")):
+            self.choose_mode(word)
+            for text in ("paint 100 50 yellow\npaint 101 50 7\n",
+                         "lock 40 40 80 80\nnoflicker 100 20 140 60\ndetail 0 0 319 199 4\nreplan 30 10 200 150\n"):
+                with self.subTest(dither=dither, edits=text.split()[0]):
+                    page = self.load_edits(text)
+                    self.assertTrue(page == self.converted(picture, "--frame", "fill", "-d", dither,
+                                                           "--edits", os.path.join(self.folder, "edits.txt")))
 
     def test_opened_as_a_file_it_says_how_to_serve_it(self):
         self.driver.get("file://" + os.path.join(SITE, "index.html"))
