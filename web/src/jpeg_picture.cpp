@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -106,6 +107,30 @@ void PutDc(const DcPicture& dc, BoxReducer& reducer) {
   }
 }
 
+// The orientation libvips takes from a JPEG file that is plain but for its
+// one EXIF block, which holds no orientation the route reads (an empty or
+// unusual directory): 1, as libvips has it without one; 0 for a file with
+// anything else libvips acts on (an ICC profile or other APP2 block, an
+// Adobe block, several EXIF blocks), or one whose markers do not read.
+int OrientationBesideExif(std::span<const std::uint8_t> bytes) {
+  int exifBlocks = 0;
+  std::size_t at = 2;  // after the start of image
+  while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+    const std::uint8_t marker = bytes[at + 1];
+    if (marker == 0xDA || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                           marker != 0xCC))
+      return exifBlocks <= 1 ? 1 : 0;  // the frame or the scan: the markers before it are read
+    const std::size_t length = std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    if (length < 2 || at + 2 + length > bytes.size()) return 0;
+    const std::span<const std::uint8_t> block = bytes.subspan(at + 4, length - 2);
+    if (marker == 0xE2 || (marker == 0xEE && block.size() >= 5 && std::memcmp(block.data(), "Adobe", 5) == 0))
+      return 0;
+    if (marker == 0xE1 && block.size() >= 4 && std::memcmp(block.data(), "Exif", 4) == 0) ++exifBlocks;
+    at += 2 + length;
+  }
+  return 0;
+}
+
 // One part of the picture, the whole (reduced samples) or the corner, as
 // the command line reads it for a framing that needs only that part: its
 // route first, then its libvips reader's way with libjpeg.
@@ -126,10 +151,10 @@ JpegLoad LoadPart(std::span<const std::uint8_t> bytes, bool whole, SourcePicture
     default:
       break;
   }
-  if (!headerRead || !facts.plain || (facts.bands != 1 && facts.bands != 3))
-    return JpegLoad::kNotRead;
+  if (!headerRead || (facts.bands != 1 && facts.bands != 3)) return JpegLoad::kNotRead;
   Orientation orientation;
-  orientation.code = facts.orientation;
+  orientation.code = facts.plain ? facts.orientation : OrientationBesideExif(bytes);
+  if (orientation.code == 0) return JpegLoad::kNotRead;
   result.width = orientation.Swaps() ? facts.height : facts.width;
   result.height = orientation.Swaps() ? facts.width : facts.height;
   result.warning = warning;

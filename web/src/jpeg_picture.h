@@ -12,8 +12,9 @@
 //   switch (LoadJpegPicture(bytes, picture, error)) ...
 //
 // Files whose pixels libvips would change further (an ICC profile, an Adobe
-// or CMYK file, unusual EXIF) are not read here: kNotRead, and the caller
-// decodes them another way.
+// or CMYK file, several EXIF blocks) are not read here: kNotRead, and the
+// caller decodes them another way. An EXIF block without an orientation the
+// route reads counts as upright, as libvips takes it.
 
 #include <cstdint>
 #include <span>

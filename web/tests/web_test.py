@@ -83,6 +83,11 @@ class Page(unittest.TestCase):
             ppm = b"P6 %d %d 255\n" % (width, height) + b"".join(rows(y) for y in range(height))
             cls.files[name] = subprocess.run(["cjpeg", "-sample", "2x1", "-quality", "90", *options],
                                              input=ppm, capture_output=True, check=True).stdout
+        # An EXIF block whose directory is empty (no orientation), as some
+        # programs write it.
+        exif = b"Exif\0\0II*\0\x08\0\0\0\0\0\0\0\0\0"
+        cls.files["exif.jpg"] = (cls.files["large.jpg"][:2] + b"\xff\xe1" + struct.pack(">H", len(exif) + 2) + exif
+                                 + cls.files["large.jpg"][2:])
         cls.files["cut.bmp"] = b"BM\x36\x00\x00\x00\x00\x00"
         cls.files["bad.vpl"] = b"# two colours and a word\n00 00 00\nFF FF FF\nblue\n"
         cls.files["empty.png"] = b""
@@ -201,7 +206,7 @@ class Page(unittest.TestCase):
                     os.path.join(self.folder, name), "--frame", frame, "--aspect", aspect, "-f", "raw"))
 
     def test_jpeg_photos_give_the_command_lines_bytes_in_every_framing(self):
-        for name in ("photo.jpg", "large.jpg", "progressive.jpg"):
+        for name in ("photo.jpg", "large.jpg", "progressive.jpg", "exif.jpg"):
             for frame in ("fill", "fit", "top-left", "stretch"):
                 with self.subTest(picture=name, frame=frame):
                     self.driver.execute_script(
