@@ -92,7 +92,9 @@ def browser_times():
     state = lambda: driver.execute_script("return document.body.dataset.state")
     wait = lambda: WebDriverWait(driver, 120, 0.02).until(lambda d: state() in ("ready", "error"))
     status = lambda key: float(driver.find_element(By.ID, "status").get_attribute(f"data-{key}"))
-    times = {"nearest": [], "fs": [], "interlace": [], "first": [], "large": []}
+    times = {"nearest": [], "fs": [], "interlace": [], "first": [], "large": [], "photo": []}
+    # A 2560x1600 4:2:0 JPEG photo, where Debian's nature photos are installed.
+    photo = "/usr/share/backgrounds/mate/nature/Garden.jpg"
     large = os.path.join(folder, "large.png")
     with open(large, "wb") as f:
         f.write(large_png(2560, 1600))
@@ -115,16 +117,19 @@ def browser_times():
                 driver.find_element(By.XPATH, f"//label[contains(., '{word}')]").click()
                 wait()
                 times[key].append(status("convert-ms"))
-            # A screen-sized photo in the page's own settings (fill).
-            driver.get(url)
-            WebDriverWait(driver, 60).until(lambda d: state() == "empty")
-            driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(large)
-            wait()
-            times["large"].append(status("since-chosen-ms"))
+            # Screen-sized pictures in the page's own settings (fill).
+            for key, path in (("large", large), ("photo", photo)):
+                if not os.path.exists(path):
+                    continue
+                driver.get(url)
+                WebDriverWait(driver, 60).until(lambda d: state() == "empty")
+                driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(path)
+                wait()
+                times[key].append(status("since-chosen-ms"))
     finally:
         driver.quit()
         server.terminate()
-    return {key: statistics.median(values) for key, values in times.items()}
+    return {key: statistics.median(values) for key, values in times.items() if values}
 
 
 def site_gzip_bytes():
@@ -146,6 +151,8 @@ def main():
               f"ratio {web[key] / min(before, after):.2f}")
     print(f"first conversion after choosing the picture: {web['first']:.0f} ms")
     print(f"first conversion after choosing a 2560x1600 picture: {web['large']:.0f} ms")
+    if "photo" in web:
+        print(f"first conversion after choosing a 2560x1600 JPEG photo: {web['photo']:.0f} ms")
     print(f"page files, gzip -9: {site_gzip_bytes() / 1024:.0f} KB")
 
 
