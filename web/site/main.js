@@ -9,7 +9,7 @@
 // (the downloads belong to the settings shown) or 'error'.
 
 import { storedZip } from './zip.js';
-import { createViewer } from './viewer.js';
+import { createViewer, WIDTH, HEIGHT } from './viewer.js';
 import { buildControls } from './controls.js';
 
 const $ = (id) => document.getElementById(id);
@@ -260,8 +260,8 @@ function addDownload(name, label, blob) {
 }
 
 function pngOf(rgba) {
-  const canvas = new OffscreenCanvas(320, 200);
-  canvas.getContext('2d').putImageData(new ImageData(rgba, 320, 200), 0, 0);
+  const canvas = new OffscreenCanvas(WIDTH, HEIGHT);
+  canvas.getContext('2d').putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
   return canvas.convertToBlob({ type: 'image/png' });
 }
 
@@ -342,12 +342,19 @@ function addStep(lines) {
 function pick(x, y, phase) {
   const tool = $('tool').value;
   if (tool === 'paint') {
-    const line = `paint ${x} ${y} ${$('paint-color').value}`;
+    // A square brush about the pixel, clipped to the picture.
+    const size = Number($('brush-size').value);
+    const lines = [];
+    for (let dy = 0; dy < size; ++dy)
+      for (let dx = 0; dx < size; ++dx) {
+        const px = x - Math.floor((size - 1) / 2) + dx, py = y - Math.floor((size - 1) / 2) + dy;
+        if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT) lines.push(`paint ${px} ${py} ${$('paint-color').value}`);
+      }
     if (phase === 'down') {
-      stroke = [line];
+      stroke = lines;
       addStep(stroke);
-    } else if (stroke && phase === 'move' && stroke[stroke.length - 1] !== line) {
-      stroke.push(line);
+    } else if (stroke && phase === 'move' && stroke[stroke.length - 1] !== lines[lines.length - 1]) {
+      stroke.push(...lines);
       editsChanged();
     }
   } else if (phase === 'down') {
@@ -394,7 +401,13 @@ $('save-edits').addEventListener('click', () => {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 });
 document.addEventListener('keydown', (e) => {
-  if (!(e.ctrlKey || e.metaKey) || e.target.matches('input[type=text], textarea')) return;
+  if (e.target.matches('input[type=text], input[type=number], textarea')) return;
+  // The 16 colours on 0-9 and A-F, as the desktop has them.
+  if (!e.ctrlKey && !e.metaKey && !e.altKey && /^[0-9a-f]$/i.test(e.key) && !e.target.matches('select')) {
+    $('paint-color').value = String(parseInt(e.key, 16));
+    return;
+  }
+  if (!(e.ctrlKey || e.metaKey)) return;
   const key = e.key.toLowerCase();
   if (key === 'z' && !e.shiftKey) undoEdit();
   else if ((key === 'z' && e.shiftKey) || key === 'y') redoEdit();

@@ -12,8 +12,8 @@
 // it) and 'flicker' (the two frames alternating at the machine's rate, 50 Hz
 // PAL or 60 Hz NTSC, driven by requestAnimationFrame).
 
-const WIDTH = 320;
-const HEIGHT = 200;
+export const WIDTH = 320;  // the picture, in pixels
+export const HEIGHT = 200;
 const GAP = 16;       // between the panes, as style.css has it
 const MAX_ZOOM = 32;
 const CAPTIONS = {
