@@ -174,6 +174,10 @@ function fileValue(setting, text) {
     ? `"${text.replace(/[\\"]/g, (c) => '\\' + c)}"` : text;
 }
 
+function fileLine(setting, text) {
+  return `${setting.key} = ${fileValue(setting, text)}`;
+}
+
 // firstGroups, lastGroups: group captions to show first and last, the rest in table order.
 export function buildControls(container, table, onChange, { firstGroups = [], lastGroups = [] } = {}) {
   const settings = table.filter((s) => s.scope === 'conversion');
@@ -204,7 +208,11 @@ export function buildControls(container, table, onChange, { firstGroups = [], la
     sections: [...sections.values()],
     sectionOf: (key) => sections.get(settings.find((s) => s.key === key).group),
     control: (key) => controls.get(key),
-    settingsText: () => changedValues().map(([s, text]) => `${s.key} = ${fileValue(s, text)}`).join('\n'),
+    // `extra`: values by key that the text says besides (or instead of) the controls'.
+    settingsText: (extra = {}) => [
+      ...changedValues().filter(([s]) => !(s.key in extra)).map(([s, text]) => fileLine(s, text)),
+      ...Object.entries(extra).map(([key, text]) => fileLine(settings.find((s) => s.key === key), text)),
+    ].join('\n'),
     address: () => new URLSearchParams(changedValues().map(([s, text]) => [s.key, text])).toString(),
     apply(params) {
       for (const [key, text] of params) controls.get(key)?.set(text);

@@ -58,8 +58,12 @@ function setState(state) {
   document.body.dataset.state = state;
 }
 
+// The page names a disk after the picture, where the command line's default
+// is the folder's name: the command line then says the name.
 function settingsOf() {
-  return { settings: panel.settingsText(), name: pictureName, fileName,
+  const diskWords = forms.filter((f) => f.disk).map((f) => f.word);
+  const namedDisk = diskWords.includes(panel.control('format').get()) && !panel.control('disk-name').get();
+  return { settings: panel.settingsText(namedDisk ? { 'disk-name': pictureName } : {}), name: pictureName, fileName,
            edits: editLines().join('\n'), editsName: edits.name };
 }
 

@@ -368,7 +368,8 @@ EMSCRIPTEN_KEEPALIVE const PixelWord* df_picture(int kind) {
 }
 
 // The bytes of the last conversion as a file of OutputFormat `format`; for
-// the disk image, the buffer holds the program's name. 0 before a
+// the disk image, the buffer holds the program's name (the disk's too,
+// unless the settings give one). 0 before a
 // conversion.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_encode(int format) {
   Session& session = TheSession();
@@ -380,12 +381,16 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_encode(int format) {
                        ? ProgramFileFor(outputFormat, session.result->image)
                        : EncodeIfliFile(IfliFileFormatFor(outputFormat), session.result->image);
   if (IsDiskImage(outputFormat)) {
+    // The program is named after the picture; the disk too, unless the
+    // settings name it.
     const std::string name =
         DiskName(std::string_view(reinterpret_cast<const char*>(session.buffer.data()),
                                   session.buffer.size()));
+    const std::string diskName =
+        session.engine.diskName.empty() ? name : DiskName(session.engine.diskName, "DUOFRAME");
     std::vector<std::uint8_t> disk;
     std::string error;
-    if (!BuildDiskImage(name, {DiskFile{name, std::move(session.output)}}, disk, error))
+    if (!BuildDiskImage(diskName, {DiskFile{name, std::move(session.output)}}, disk, error))
       return Fail(session, error), nullptr;
     session.output = std::move(disk);
   }

@@ -410,15 +410,21 @@ class Page(unittest.TestCase):
     def test_the_command_line_shown_gives_the_pages_bytes(self):
         self.assertEqual(self.open("photo.png"), "ready")
         self.assertEqual(self.choose_settings(), "ready")
-        command = self.driver.find_element(By.ID, "command-line").text
-        words = shlex.split(command)
-        self.assertEqual(words[0], "duoframe-convert")
-        written = os.path.join(self.folder, "photo.gun")
-        if os.path.exists(written):
-            os.remove(written)
-        subprocess.run([CONVERT, *words[1:]], cwd=self.folder, check=True)
-        with open(written, "rb") as f:
-            self.assertEqual(f.read(), self.download(".gun")[1], command)
+        for form in ("gun", "d64"):
+            with self.subTest(form=form):
+                self.driver.execute_script(
+                    "const e = document.getElementById('setting-format'); e.value = arguments[0];"
+                    "e.dispatchEvent(new Event('change'))", form)
+                self.assertEqual(self.wait_state("ready", "error"), "ready")
+                command = self.driver.find_element(By.ID, "command-line").text
+                words = shlex.split(command)
+                self.assertEqual(words[0], "duoframe-convert")
+                written = os.path.join(self.folder, "photo." + form)
+                if os.path.exists(written):
+                    os.remove(written)
+                subprocess.run([CONVERT, *words[1:]], cwd=self.folder, check=True)
+                with open(written, "rb") as f:
+                    self.assertTrue(f.read() == self.download("." + form)[1], command)
 
     def test_the_address_alone_restores_the_settings(self):
         self.assertEqual(self.open("photo.png"), "ready")
