@@ -12,10 +12,10 @@ using edit::CellOf;
 using edit::CellState;
 using edit::CellWish;
 
-// Paints one pixel of a stroke; `stroke` marks the pixels painted before it,
-// kept like the locked ones where the rules allow.
+// Paints one pixel of a stroke; `stroke` (null for a single pixel) marks the
+// pixels painted before it, kept like the locked ones where the rules allow.
 void PaintOne(IfliImageBytes& image, int x, int y, int color, const EditPalette& palette,
-              const EditMarks& marks, const std::vector<std::uint8_t>& stroke) {
+              const EditMarks& marks, const std::vector<std::uint8_t>* stroke) {
   const int cell = CellOf(x, y);
   const int pixel = CellPixelOf(x, y);
   const int group = pixel / 4, position = pixel % 4;
@@ -35,7 +35,8 @@ void PaintOne(IfliImageBytes& image, int x, int y, int color, const EditPalette&
   wish.want[pixel] = static_cast<std::uint8_t>(color);
   for (int p = 0; p < edit::kCellPixels; ++p) {
     const PixelPoint at = edit::PicturePixelOf(cell, p);
-    wish.hard[p] = p == pixel || marks.Locked(at.x, at.y) || stroke[at.y * kPictureWidth + at.x] != 0;
+    wish.hard[p] = p == pixel || marks.Locked(at.x, at.y) ||
+                   (stroke != nullptr && (*stroke)[at.y * kPictureWidth + at.x] != 0);
   }
   // The group's screen colours first; the cell colour only when that
   // changes fewer pixels. Without a way to keep the locked pixels and the
@@ -73,7 +74,7 @@ void PaintPixels(IfliImageBytes& image, const std::vector<int>& pixels, int colo
   const IfliImageBytes before = image;
   for (const int i : pixels) {
     const int x = i % kPictureWidth, y = i / kPictureWidth;
-    PaintOne(image, x, y, color, palette, marks, stroke);
+    PaintOne(image, x, y, color, palette, marks, &stroke);
     stroke[i] = 1;
     touched[CellOf(x, y)] = 1;
   }
@@ -99,7 +100,15 @@ bool Paintable(int x, int y) {
 bool PaintPixel(IfliImageBytes& image, int x, int y, int color, const EditPalette& palette,
                 const EditMarks& marks, StrokeCost& cost, std::string& error) {
   if (!CheckPaintable(x, y, error) || !CheckColor(color, error)) return false;
-  PaintPixels(image, {y * kPictureWidth + x}, color, palette, marks, cost);
+  // One cell changes at most: only it is compared.
+  const int cell = CellOf(x, y);
+  const auto was = edit::ShownColors(edit::ReadCell(image, cell));
+  PaintOne(image, x, y, color, palette, marks, nullptr);
+  const auto now = edit::ShownColors(edit::ReadCell(image, cell));
+  ++cost.painted;
+  for (int p = 0; p < edit::kCellPixels; ++p) {
+    if (was[p] != now[p] && p != CellPixelOf(x, y)) ++cost.changedBeside;
+  }
   return true;
 }
 

@@ -16,11 +16,11 @@ constexpr std::uint8_t kPackedViewerBytes[] = {
 #include "packed_viewer_bytes.inc"
 };
 
-constexpr std::uint16_t kLoadAddress = kPackedLoadAddress;
+constexpr std::uint16_t kLoadAddress = 0x0801;
 // The two bytes at $080D that tell the unpacker where the packed data ends.
 // As assembled, they hold the address of the viewer's part: its address
 // (a word), then its code, packed with the picture.
-constexpr std::size_t kPackedEndOffset = kPackedEndAddressAt - kLoadAddress;
+constexpr std::size_t kPackedEndOffset = 0x080D - kLoadAddress;
 
 std::uint16_t WordAt(std::size_t offset) {
   return static_cast<std::uint16_t>(kPackedViewerBytes[offset] | kPackedViewerBytes[offset + 1] << 8);
@@ -36,7 +36,11 @@ PackBlock ViewerBlock() {
 // frame B in the VIC-II bank at $C000, frame A in the bank at $4000, the
 // colour cells below the viewer's copy to colour RAM. Frame B first: its
 // source lies highest in the packed data, which is read from the top.
-using ImageBlock = PackedImageBlock;
+struct ImageBlock {
+  std::size_t imageOffset;
+  std::size_t length;
+  std::uint16_t address;
+};
 constexpr ImageBlock kImageBlocks[] = {
     {kIfliFrameSize, kIfliFrameSize, 0xC000},
     {0, kIfliFrameSize, 0x4000},
@@ -63,8 +67,10 @@ constexpr int kMatchPenalties[] = {2, 4, 6, 24};
 
 }  // namespace
 
-std::span<const PackedImageBlock> PackedImageBlocks() {
-  return kImageBlocks;
+PackedProgramLayout PackedLayout() {
+  PackedProgramLayout layout{kLoadAddress, static_cast<std::uint16_t>(kLoadAddress + kPackedEndOffset), {}};
+  for (const ImageBlock& b : kImageBlocks) layout.blocks.push_back({b.imageOffset, b.length, b.address});
+  return layout;
 }
 
 std::span<const std::uint8_t> PackedProgramCode() {

@@ -11,7 +11,6 @@
 namespace duoframe {
 namespace {
 
-constexpr std::size_t kEndAt = 2 + kPackedEndAddressAt - kPackedLoadAddress;  // in the file
 
 std::optional<OutputFormat> OutputFormatOf(IfliFileFormat format) {
   for (const OutputFormat form : {OutputFormat::kRaw, OutputFormat::kExecutable, OutputFormat::kGunpaint,
@@ -23,12 +22,19 @@ std::optional<OutputFormat> OutputFormatOf(IfliFileFormat format) {
 
 }  // namespace
 
+// Where the file holds the word with the end of the packed data.
+std::size_t EndAt(const PackedProgramLayout& layout) {
+  return 2 + layout.endPointer - layout.loadAddress;
+}
+
 bool IsPackedExecutable(std::span<const std::uint8_t> bytes) {
   const std::span<const std::uint8_t> code = PackedProgramCode();
+  const PackedProgramLayout layout = PackedLayout();
+  const std::size_t endAt = EndAt(layout);
   if (bytes.size() <= 2 + code.size()) return false;
-  if (bytes[0] != (kPackedLoadAddress & 0xFF) || bytes[1] != kPackedLoadAddress >> 8) return false;
+  if (bytes[0] != (layout.loadAddress & 0xFF) || bytes[1] != layout.loadAddress >> 8) return false;
   for (std::size_t i = 0; i < code.size(); ++i) {
-    if (2 + i == kEndAt || 2 + i == kEndAt + 1) continue;  // the end of the packed data
+    if (2 + i == endAt || 2 + i == endAt + 1) continue;  // the end of the packed data
     if (bytes[2 + i] != code[i]) return false;
   }
   return true;
@@ -40,20 +46,22 @@ bool DecodePackedExecutable(std::span<const std::uint8_t> bytes, IfliImageBytes&
     error = "not a packed C64 program of Duoframe's";
     return false;
   }
-  const std::size_t end = bytes[kEndAt] | std::size_t{bytes[kEndAt + 1]} << 8;
-  if (end != kPackedLoadAddress + bytes.size() - 2) {
+  const PackedProgramLayout layout = PackedLayout();
+  const std::size_t endAt = EndAt(layout);
+  const std::size_t end = bytes[endAt] | std::size_t{bytes[endAt + 1]} << 8;
+  if (end != layout.loadAddress + bytes.size() - 2) {
     error = "the packed C64 program is cut short or too long";
     return false;
   }
   const std::size_t codeSize = PackedProgramCode().size();
   auto memory = std::make_unique<std::array<std::uint8_t, 0x10000>>();
-  if (!UnpackBlocks(bytes.subspan(2 + codeSize), static_cast<std::uint16_t>(kPackedLoadAddress + codeSize),
+  if (!UnpackBlocks(bytes.subspan(2 + codeSize), static_cast<std::uint16_t>(layout.loadAddress + codeSize),
                     *memory, error)) {
     error = "the packed C64 program does not unpack: " + error;
     return false;
   }
   IfliImageBytes read{};
-  for (const PackedImageBlock& block : PackedImageBlocks()) {
+  for (const PackedImageBlock& block : layout.blocks) {
     std::copy_n(memory->begin() + block.address, block.length,
                 read.begin() + static_cast<std::ptrdiff_t>(block.imageOffset));
   }

@@ -19,13 +19,27 @@ const IfliImageBytes& Picture2() {
   return test::Converted(ConversionMode::kFloydSteinberg);
 }
 
+// The packed program may store a picture in other bytes that show the same
+// (the screen colours no pixel uses): it is compared by what it shows, the
+// other forms byte for byte.
+::testing::AssertionResult SamePicture(const IfliImageBytes& read, const IfliImageBytes& written,
+                                       OutputFormat form) {
+  if (form != OutputFormat::kPackedExecutable) {
+    return read == written ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "other bytes";
+  }
+  auto a = std::make_unique<ColorIndexPicture>(), b = std::make_unique<ColorIndexPicture>();
+  DecodeColorIndices(read, *a);
+  DecodeColorIndices(written, *b);
+  return *a == *b ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "another picture";
+}
+
 constexpr OutputFormat kFileForms[] = {OutputFormat::kRaw,      OutputFormat::kExecutable,
                                        OutputFormat::kGunpaint, OutputFormat::kFunpaint,
                                        OutputFormat::kPixelPerfect, OutputFormat::kPackedExecutable};
 
 // Every form, read by its name and by its content alone: the same picture,
-// the same form, and written again the same bytes (the packed program: a
-// program of the same picture).
+// the same form, and written again the same bytes (the packed program: the
+// same picture).
 TEST(IfliReading, EveryFormRoundTrips) {
   for (const OutputFormat form : kFileForms) {
     const std::vector<std::uint8_t> bytes = EncodeIfliPicture(form, Picture1());
@@ -35,7 +49,7 @@ TEST(IfliReading, EveryFormRoundTrips) {
       std::string error;
       ASSERT_TRUE(DecodeIfliPicture(bytes, name, image, read, error)) << name << ": " << error;
       EXPECT_EQ(read, form) << name;
-      EXPECT_EQ(image, Picture1()) << name;
+      EXPECT_TRUE(SamePicture(image, Picture1(), form)) << name;
       if (form != OutputFormat::kPackedExecutable) {
         EXPECT_EQ(EncodeIfliPicture(read, image), bytes) << name;
       }
@@ -178,7 +192,7 @@ TEST(IfliReading, OpensPackedProgramsAndDiskPicturesFromFiles) {
     OutputFormat form{};
     std::string error;
     ASSERT_TRUE(ReadIfliFile(c.path, image, error, &form)) << c.path << ": " << error;
-    EXPECT_EQ(image, *c.image) << c.path;
+    EXPECT_TRUE(SamePicture(image, *c.image, c.form)) << c.path;
     EXPECT_EQ(form, c.form) << c.path;
   }
   IfliImageBytes image{};

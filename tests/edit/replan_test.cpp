@@ -148,9 +148,8 @@ TEST(Replan, NoFlickerCutsFlickerInItsRegion) {
   EXPECT_EQ(Flicker(image, away), Flicker(Converted(mode), away));
 }
 
-// Detail marks weight the interlace planner: weight 1 everywhere is the
-// plain conversion, a heavy weight brings the marked region closer to the
-// source.
+// Detail marks weight the interlace planner's error: weight 1 everywhere is
+// the plain conversion; weight 0 leaves only the flicker to count there.
 TEST(Replan, DetailWeightsTheInterlacePlanner) {
   const ConversionMode mode = ConversionMode::kInterlace;
   Converter converter;
@@ -161,12 +160,14 @@ TEST(Replan, DetailWeightsTheInterlacePlanner) {
   Replan(image, EditPhoto(), SettingsFor(mode), marks, kWholePicture, converter);
   EXPECT_EQ(image, Converted(mode));
 
+  // Weight 0: the planner looks only at the flicker there, the source no
+  // longer counts.
   const PixelRect region{100, 60, 180, 120};
   marks = {};
-  marks.Detail(region, 20);
+  marks.Detail(region, 0);
   Replan(image, EditPhoto(), SettingsFor(mode), marks, kWholePicture, converter);
-  EXPECT_LT(Error(image, region), 0.97 * Error(Converted(mode), region))
-      << Error(Converted(mode), region) << " -> " << Error(image, region);
+  EXPECT_LT(Flicker(image, region), 0.5 * Flicker(Converted(mode), region));
+  EXPECT_GT(Error(image, region), 1.5 * Error(Converted(mode), region));
 }
 
 }  // namespace

@@ -27,16 +27,19 @@ std::span<const std::uint8_t> PackedProgramCode();
 // The whole file: load address $0801, the code, the packed picture.
 std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image);
 
-// Where the unpacker puts the image's blocks (in the order it fills them),
-// and where the code keeps the address just past the packed data, for
-// reading a program back (packed_program_reading.h).
+// What reading a packed program back needs (ifli_file_reading.h): its load
+// address, the address of the word that holds the end of the packed data,
+// and where the unpacker puts the image's blocks.
 struct PackedImageBlock {
   std::size_t imageOffset;
   std::size_t length;
   std::uint16_t address;
 };
-std::span<const PackedImageBlock> PackedImageBlocks();
-inline constexpr std::uint16_t kPackedLoadAddress = 0x0801;
-inline constexpr std::uint16_t kPackedEndAddressAt = 0x080D;
+struct PackedProgramLayout {
+  std::uint16_t loadAddress;
+  std::uint16_t endPointer;
+  std::vector<PackedImageBlock> blocks;
+};
+PackedProgramLayout PackedLayout();
 
 }  // namespace duoframe

@@ -22,6 +22,14 @@
 
 namespace duoframe {
 
+// Marks a touch-up puts on regions of the picture (core/edit): per pixel
+// (y * 320 + x) a weight of the interlace planner's error there, 1 as
+// without marks. Empty: no marks, exactly the conversion without them. The
+// modes that quantise row by row have no error to weigh and ignore it.
+struct RegionMarks {
+  std::span<const float> detail;  // empty, or kPixelCount weights >= 0
+};
+
 // kNearestColor and kFloydSteinberg work row by row on one frame's colours;
 // kInterlace plans both frames together for the blend that the eye sees.
 enum class ConversionMode { kNearestColor, kFloydSteinberg, kInterlace };
@@ -34,22 +42,14 @@ inline constexpr int kMaxFlickerWeight = 100;
 // Threads of an interlace conversion: the same bytes with any number.
 inline constexpr int kDefaultInterlaceThreads = 2;
 
-// Marks a touch-up puts on regions of the picture (core/edit): per pixel
-// (y * 320 + x) a weight of the interlace planner's error there, 1 as
-// without marks. Empty: no marks, exactly the conversion without them. The
-// modes that quantise row by row have no error to weigh and ignore it.
-struct RegionMarks {
-  std::span<const float> detail;  // empty, or kPixelCount weights >= 0
-};
-
 struct ConvertSettings {
   ConversionMode mode = ConversionMode::kFloydSteinberg;
   int offsetRed = 0, offsetGreen = 0, offsetBlue = 0;  // -100..100
   int flickerWeight = kDefaultFlickerWeight;  // interlace only, 0..100
+  RegionMarks marks{};                        // interlace only
   // The colours the C64 is taken to show (the image holds colour numbers).
   Palette palette = kStandardPalette;
   ColorAdjustments adjustments{};  // applied before the channel offsets
-  RegionMarks marks{};
 };
 
 struct ConversionResult {
