@@ -15,7 +15,8 @@ if [ -f "$out/lib/libjpeg.a" ]; then exit 0; fi
 
 mkdir -p "$work"
 if ! compgen -G "$work/libjpeg-turbo-*/CMakeLists.txt" >/dev/null; then
-  if ! (cd "$work" && apt-get source -qq libjpeg-turbo >/dev/null 2>&1); then
+  if ! (cd "$work" && apt-get source -qq libjpeg-turbo >/dev/null 2>&1) &&
+    ! compgen -G "$work/libjpeg-turbo_*.orig.tar.gz" >/dev/null; then
     if [ "$(id -u)" -eq 0 ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/; then
       cat >/etc/apt/sources.list.d/debian-src.sources <<'SOURCES'
 Types: deb-src
@@ -26,7 +27,8 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
       apt-get update -qq
     fi
-    (cd "$work" && apt-get source -qq libjpeg-turbo >/dev/null) || {
+    (cd "$work" && apt-get source -qq libjpeg-turbo >/dev/null 2>&1) ||
+      compgen -G "$work/libjpeg-turbo_*.orig.tar.gz" >/dev/null || {
       echo "build_libjpeg.sh: apt-get source libjpeg-turbo failed (enable deb-src in /etc/apt/sources.list.d)" >&2
       exit 1
     }
@@ -35,6 +37,11 @@ fi
 # Debian's em++ finds its Node packages here (scripts/web.sh says the same).
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export NODE_OPTIONS="${NODE_OPTIONS:-} --no-experimental-fetch"
+# Without dpkg-dev apt-get fetches the source but cannot unpack it: the
+# upstream archive then (Debian's patches touch only its packaging).
+if ! compgen -G "$work/libjpeg-turbo-*/CMakeLists.txt" >/dev/null; then
+  (cd "$work" && tar xzf libjpeg-turbo_*.orig.tar.gz)
+fi
 source_dir=$(compgen -G "$work/libjpeg-turbo-*/CMakeLists.txt" | head -1 | xargs dirname)
 # The C decoder alone: no SIMD (WebAssembly has none of its assembly), no
 # shared library, no TurboJPEG API, no programs; the sizes of wasm32, which
