@@ -77,8 +77,9 @@ function send(request) {
   if (request.kind === 'open') queue = queue.filter((r) => r.kind === 'palette');
   const last = queue[queue.length - 1];
   if (!(request.kind === 'convert' && last && last.kind === 'convert')) queue.push(request);
-  // A conversion under way gives way to whatever comes next.
-  if (inFlight && stopFlag && inFlight.kind === 'convert') Atomics.store(stopFlag, 0, 1);
+  // A conversion under way gives way to the next conversion or picture.
+  if (inFlight && stopFlag && inFlight.kind === 'convert' && (request.kind === 'convert' || request.kind === 'open'))
+    Atomics.store(stopFlag, 0, 1);
   pump();
 }
 
@@ -90,6 +91,7 @@ function pump() {
   const message = { type: request.kind, id: inFlight.id };
   if (request.file) message.file = request.file;
   if (request.picture) message.picture = request.picture;
+  if (request.kind === 'pick') Object.assign(message, { x: request.x, y: request.y });
   if (request.kept) message.kept = request.kept;
   if (request.kind === 'convert' || request.kind === 'command') Object.assign(message, settingsOf());
   worker.postMessage(message, request.kept ? [request.kept.buffer] : []);
@@ -200,6 +202,9 @@ function answered(event) {
     case 'done':
       lastResult = message;
       if (superseded) viewer.show(message); else showResult(message);
+      break;
+    case 'pick':
+      if (message.color >= 0) $('paint-color').value = String(message.color);
       break;
     case 'stopped':
     case 'kept':
@@ -345,7 +350,9 @@ function addStep(lines) {
 // spans the area the step marks.
 function pick(x, y, phase) {
   const tool = $('tool').value;
-  if (tool === 'paint') {
+  if (tool === 'pick') {
+    if (phase === 'down') send({ kind: 'pick', x, y });
+  } else if (tool === 'paint') {
     // A square brush about the pixel, clipped to the picture.
     const size = Number($('brush-size').value);
     const lines = [];

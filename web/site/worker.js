@@ -15,11 +15,12 @@
 //                 edits: the text of an edit file, applied to the result
 //               {type: 'schema', id}                the settings table and the file forms
 //               {type: 'command', id, settings, fileName}   the command line alone
+//               {type: 'pick', id, x, y}            the colour number the result shows there
 // Messages out: {type: 'opened', id, width, height, ifli, form, kept} | {type: 'done', id, ...}
 //               {type: 'preview', id, source, preview, frameA, frameB, c64View}   before 'done'
 
 //               {type: 'schema', id, table, forms} | {type: 'command', id, commandLine}
-//               {type: 'palette', id, name}
+//               {type: 'palette', id, name} | {type: 'pick', id, color}
 //               {type: 'kept', id}
 //               {type: 'progress', id, fraction} | {type: 'stopped', id}
 //               {type: 'error', id, message}
@@ -273,6 +274,8 @@ self.onmessage = async (event) => {
       const text = await readFile(message.file);
       if (!m._df_load_palette(putNamed(m, message.file.name, text))) throw new Error(errorOf(m));
       self.postMessage({ type: 'palette', id: message.id, name: message.file.name });
+    } else if (message.type === 'pick') {
+      self.postMessage({ type: 'pick', id: message.id, color: m._df_pixel_color(message.x, message.y) });
     } else if (message.type === 'command') {
       self.postMessage({ type: 'command', id: message.id, commandLine: useSettings(m, message) });
     } else if (message.type === 'convert') {

@@ -267,6 +267,15 @@ EMSCRIPTEN_KEEPALIVE int df_edits(std::size_t nameLength) {
   return 1;
 }
 
+// The colour number (0-15) the last result shows at picture pixel (x, y);
+// -1 outside the picture or before a result.
+EMSCRIPTEN_KEEPALIVE int df_pixel_color(int x, int y) {
+  Session& session = TheSession();
+  if (!session.converted || !InRange(x, 0, kPictureWidth - 1) || !InRange(y, 0, kPictureHeight - 1))
+    return -1;
+  return PixelColorAt(session.result->image, x, y);
+}
+
 // The table of every setting as JSON (settings_text.h).
 EMSCRIPTEN_KEEPALIVE const char* df_schema() {
   static const std::string schema = SettingsSchemaJson();

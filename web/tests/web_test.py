@@ -320,15 +320,22 @@ class Page(unittest.TestCase):
         self.driver.execute_script("document.getElementById('tool').value = 'paint';"
                                    "document.getElementById('paint-color').value = '7'")
         # A click on picture pixel (100, 50) of the C64 pane.
-        self.driver.execute_script("""
+        click = """
             const canvas = document.getElementById('preview'), box = canvas.getBoundingClientRect();
             const scale = box.width / 320;
             for (const type of ['pointerdown', 'pointerup'])
               canvas.parentElement.dispatchEvent(new PointerEvent(type, {bubbles: true, button: 0,
-                clientX: box.left + (100.5 * scale), clientY: box.top + (50.5 * scale)}));""")
+                clientX: box.left + (100.5 * scale), clientY: box.top + (50.5 * scale)}));"""
+        self.driver.execute_script(click)
         self.assertEqual(self.wait_state("ready", "error"), "ready")
         painted = self.download(".prg")[1]
         self.assertTrue(painted != converted, "the paint changed nothing")
+        # The picker finds the colour painted.
+        self.driver.execute_script("document.getElementById('tool').value = 'pick';"
+                                   "document.getElementById('paint-color').value = '0'")
+        self.driver.execute_script(click)
+        WebDriverWait(self.driver, 10, 0.05).until(
+            lambda d: d.execute_script("return document.getElementById('paint-color').value") == "7")
         self.driver.find_element(By.ID, "undo").click()
         self.assertEqual(self.wait_state("ready", "error"), "ready")
         self.assertEqual(self.download(".prg")[1], converted)
