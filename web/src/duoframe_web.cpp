@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <cctype>
-#include <cstring>
 #include <optional>
 #include <memory>
 #include <span>
@@ -41,6 +40,7 @@
 #include "duoframe/settings_text.h"
 #include "duoframe/source_picture.h"
 #include "jpeg_picture.h"
+#include "kept_picture.h"
 
 namespace {
 
@@ -494,50 +494,20 @@ EMSCRIPTEN_KEEPALIVE int df_show_ifli() {
   return 1;
 }
 
-// The loaded picture as it is kept (its size, corner and reduced samples),
-// in df_output_size() bytes, for a fresh module to take with
-// df_load_kept(): a worker that read a large picture is replaced so that its
-// memory goes back to the system.
+// The loaded picture as it is kept (kept_picture.h), in df_output_size()
+// bytes, for a fresh module to take with df_load_kept().
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_kept_source() {
   Session& session = TheSession();
   if (!session.loaded) return Fail(session, "No picture loaded"), nullptr;
-  const SourcePicture& source = session.source;
-  const std::uint32_t head[] = {static_cast<std::uint32_t>(source.width),
-                                static_cast<std::uint32_t>(source.height),
-                                static_cast<std::uint32_t>(source.sampleWidth),
-                                static_cast<std::uint32_t>(source.sampleHeight)};
-  const auto bytesOf = [](const auto& values) {
-    return std::span(reinterpret_cast<const std::uint8_t*>(std::data(values)),
-                     std::size(values) * sizeof(values[0]));
-  };
-  session.output.clear();
-  for (const auto part : {bytesOf(head), std::span(reinterpret_cast<const std::uint8_t*>(source.corner.data()),
-                                                   kPixelCount * sizeof(PixelWord)),
-                          bytesOf(source.samples)})
-    session.output.insert(session.output.end(), part.begin(), part.end());
+  session.output = KeptPictureBytes(session.source);
   return session.output.data();
 }
 
+// A picture another module kept, in the buffer.
 EMSCRIPTEN_KEEPALIVE int df_load_kept() {
   Session& session = TheSession();
-  const std::vector<std::uint8_t>& bytes = session.buffer;
-  constexpr std::size_t kHead = 4 * sizeof(std::uint32_t);
-  constexpr std::size_t kCorner = kPixelCount * sizeof(PixelWord);
-  if (bytes.size() < kHead + kCorner) return Fail(session, "Kept picture cut short");
-  std::uint32_t head[4];
-  std::memcpy(head, bytes.data(), kHead);
-  const std::uint64_t samples = std::uint64_t{head[2]} * head[3] * 3;
-  if (head[0] == 0 || head[1] == 0 || bytes.size() != kHead + kCorner + samples * 2)
-    return Fail(session, "Kept picture of the wrong size");
-  SourcePicture source;
-  source.width = static_cast<int>(head[0]);
-  source.height = static_cast<int>(head[1]);
-  source.sampleWidth = static_cast<int>(head[2]);
-  source.sampleHeight = static_cast<int>(head[3]);
-  std::memcpy(source.corner.data(), bytes.data() + kHead, kCorner);
-  source.samples.resize(static_cast<std::size_t>(samples));
-  std::memcpy(source.samples.data(), bytes.data() + kHead + kCorner, source.samples.size() * 2);
-  session.source = std::move(source);
+  std::string error;
+  if (!ReadKeptPicture(session.buffer, session.source, error)) return Fail(session, error);
   session.loaded = true;
   session.uneditedValid = false;
   session.buffer = {};
