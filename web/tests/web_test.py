@@ -8,6 +8,7 @@ usage: web_test.py SITE_FOLDER DUOFRAME_CONVERT
 Ends with a line "N passed, N failed"; exit status 1 when any failed.
 """
 import base64
+import io
 import os
 import shlex
 import struct
@@ -16,6 +17,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 import zlib
 
 from selenium import webdriver
@@ -236,6 +238,18 @@ class Page(unittest.TestCase):
                 self.assertEqual(self.driver.execute_script(
                     "return [...document.querySelectorAll('canvas')].filter(c => c.getContext('2d')"
                     ".getImageData(0, 0, 320, 200).data.some(v => v)).map(c => c.id)"), [])
+
+    def test_the_zip_holds_every_download_with_its_size(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        archive = zipfile.ZipFile(io.BytesIO(self.download(".zip")[1]))
+        self.assertIsNone(archive.testzip())
+        links = self.driver.find_elements(By.CSS_SELECTOR, "a[download]:not([download$='.zip'])")
+        self.assertEqual(sorted(archive.namelist()), sorted(link.get_attribute("download") for link in links))
+        for link in links:
+            name = link.get_attribute("download")
+            data = self.download(name)[1]
+            self.assertTrue(archive.read(name) == data, name)
+            self.assertIn(f"{len(data):,} bytes", link.find_element(By.XPATH, "..").text)
 
     def test_the_page_fits_every_screen_without_sideways_scrolling(self):
         # The window's inner size, and the least width the C64 picture is shown at.
