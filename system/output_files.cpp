@@ -109,21 +109,28 @@ bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& e
     error = path + ": not an IFLI picture file (.ifli, .prg, .gun, .fp2 or .pp)";
     return false;
   }
+  return ReadIfliFile(path, *format, image, error, form);
+}
+
+bool ReadIfliFile(const std::string& path, IfliFileFormat format, IfliImageBytes& image,
+                  std::string& error, OutputFormat* form) {
   // Every form fits in this.
   constexpr std::size_t kLongestFile = 0x10000;
   std::vector<std::uint8_t> bytes;
   std::uint64_t size = 0;
   if (!ReadUpTo(path, kLongestFile, bytes, size, error)) return false;
+  const IfliFileLayout& layout = LayoutOf(format);
   if (size > kLongestFile) {
     // Longer than any form: said with the file's own size where it has one.
-    const IfliFileLayout& layout = LayoutOf(*format);
     error = "not a " + std::string(layout.name) + " file: " +
             (size > kLongestFile + 1 ? Grouped(size) : "more than " + Grouped(kLongestFile)) +
             " bytes, not " + Grouped(layout.fileSize);
     return false;
   }
+  // Read as a file named for the form (a program may be the packed one).
   OutputFormat read{};
-  if (!DecodeIfliPicture(bytes, path, image, read, error)) return false;
+  if (!DecodeIfliPicture(bytes, "picture" + std::string(layout.extension), image, read, error))
+    return false;
   if (form != nullptr) *form = read;
   return true;
 }

@@ -26,6 +26,7 @@ void EditController::Restart() {
                       std::make_shared<EditMarks>(), 0});
   position_ = 0;
   pressed_ = false;
+  emit Restarted();
   emit Changed();
 }
 
@@ -72,6 +73,7 @@ bool EditController::Apply(const std::vector<EditOp>& ops, bool continuing) {
     history_.push_back(next);
     if (history_.size() > kUndoSteps + 1) history_.erase(history_.begin());
     position_ = history_.size() - 1;
+    emit StepAdded();
   }
   document_.SetEditedImage(*history_[position_].image);
   emit Changed();
@@ -151,6 +153,7 @@ void EditController::Press(int x, int y) {
     history_.resize(position_ + 1);
     history_.push_back(history_[position_]);
     position_ = history_.size() - 1;
+    emit StepAdded();
   } else if (!Apply(ops, false)) {
     return;
   }
@@ -178,6 +181,7 @@ void EditController::Release() {
   if (history_[position_].ops == history_[position_ - 1].ops && history_[position_].marks == history_[position_ - 1].marks) {
     history_.pop_back();  // the stroke did nothing
     --position_;
+    emit StepDropped();
   }
   if (tool_ == EditTool::kPencil) {
     emit Message(QStringLiteral("Painted %1 pixels; %2 others changed to keep the IFLI rules")

@@ -59,6 +59,8 @@ class EditController : public QObject {
   bool CanRedo() const { return position_ + 1 < history_.size(); }
   void Undo();
   void Redo();
+  // Forgets the steps that Redo would bring back.
+  void DropRedo() { history_.resize(position_ + 1); }
 
   // The edits so far in the text form, and edits read from it applied as
   // one step; false with `error` ("line 3: ...") and nothing changed.
@@ -76,6 +78,11 @@ class EditController : public QObject {
   void Message(const QString& text);
   // The picker took a colour, or SetColor chose one.
   void ColorChosen(int color);
+  // A step was added to the history (one Undo takes it back), or the step
+  // just added did nothing and went again; the history started afresh.
+  void StepAdded();
+  void StepDropped();
+  void Restarted();
 
  private:
   struct State {

@@ -39,6 +39,9 @@ QIcon Swatch(PixelWord color) {
   return QIcon(pixmap);
 }
 
+// Setting changes this close together are one step of Undo.
+constexpr qint64 kJoinMilliseconds = 600;
+
 struct ToolEntry {
   EditTool tool;
   const char* text;
@@ -185,8 +188,21 @@ void EditMode::CreateActions(QMenu* editMenu) {
   loadEditsAction_ = make(QStringLiteral("Load Edi&ts..."), "loadEditsAction", {});
   for (QAction* action : {undoAction_, redoAction_, replanAction_, saveEditsAction_, loadEditsAction_})
     editMenu->addAction(action);
-  connect(undoAction_, &QAction::triggered, controller_, &EditController::Undo);
-  connect(redoAction_, &QAction::triggered, controller_, &EditController::Redo);
+  connect(undoAction_, &QAction::triggered, this, &EditMode::Undo);
+  connect(redoAction_, &QAction::triggered, this, &EditMode::Redo);
+  connect(controller_, &EditController::StepAdded, this, [this] { AddStep({}); });
+  connect(controller_, &EditController::StepDropped, this, [this] {
+    if (done_ > 0 && !steps_[done_ - 1].settings) steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(--done_));
+    Update();
+  });
+  connect(controller_, &EditController::Restarted, this, [this] {
+    // A new conversion: its edits start afresh, the setting changes stay.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < done_; ++i) kept += steps_[i].settings ? 1 : 0;
+    std::erase_if(steps_, [](const Step& step) { return !step.settings; });
+    done_ = kept;
+    Update();
+  });
   connect(replanAction_, &QAction::triggered, controller_, &EditController::Replan);
   connect(saveEditsAction_, &QAction::triggered, this, &EditMode::SaveEdits);
   connect(loadEditsAction_, &QAction::triggered, this, &EditMode::LoadEdits);
@@ -235,11 +251,76 @@ void EditMode::ShowView(bool on) {
   Update();
 }
 
+void EditMode::TrackSettings(std::function<SettingsValue()> read,
+                             std::function<void(const SettingsValue&)> apply) {
+  readSettings_ = std::move(read);
+  applySettings_ = std::move(apply);
+  lastSettings_ = readSettings_();
+}
+
+void EditMode::SettingsChanged() {
+  if (restoring_ || !readSettings_) return;
+  SettingsValue now = readSettings_();
+  if (now == lastSettings_) return;
+  // A slider dragged or a number typed makes one step, not one a value.
+  if (done_ == steps_.size() && done_ > 0 && steps_.back().settings && sinceSettings_.isValid() &&
+      sinceSettings_.elapsed() < kJoinMilliseconds) {
+    steps_.back().after = now;
+  } else {
+    AddStep({true, lastSettings_, now});
+  }
+  sinceSettings_.start();
+  lastSettings_ = std::move(now);
+}
+
+void EditMode::AddStep(Step step) {
+  // A new step forgets what Redo would have brought back.
+  for (std::size_t i = done_; i < steps_.size(); ++i) {
+    if (!steps_[i].settings) {
+      controller_->DropRedo();
+      break;
+    }
+  }
+  steps_.resize(done_);
+  steps_.push_back(std::move(step));
+  if (steps_.size() > static_cast<std::size_t>(EditController::kUndoSteps)) steps_.erase(steps_.begin());
+  done_ = steps_.size();
+  Update();
+}
+
+void EditMode::Undo() {
+  if (done_ == 0) return;
+  const Step& step = steps_[--done_];
+  if (step.settings) {
+    restoring_ = true;
+    applySettings_(step.before);
+    lastSettings_ = step.before;
+    restoring_ = false;
+  } else {
+    controller_->Undo();
+  }
+  Update();
+}
+
+void EditMode::Redo() {
+  if (done_ == steps_.size()) return;
+  const Step& step = steps_[done_++];
+  if (step.settings) {
+    restoring_ = true;
+    applySettings_(step.after);
+    lastSettings_ = step.after;
+    restoring_ = false;
+  } else {
+    controller_->Redo();
+  }
+  Update();
+}
+
 void EditMode::Update() {
   const bool on = Active() && document_.HasConversion();
   for (QAction* action : modeActions_) action->setEnabled(on);
-  undoAction_->setEnabled(on && controller_->CanUndo());
-  redoAction_->setEnabled(on && controller_->CanRedo());
+  undoAction_->setEnabled(done_ > 0);
+  redoAction_->setEnabled(done_ < steps_.size());
   modeAction_->setEnabled(document_.HasConversion() || Active());
 }
 

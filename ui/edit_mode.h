@@ -9,7 +9,13 @@
 //
 //   editMode_ = new EditMode(this, panes_, editMenu_, *document_);
 
+#include <functional>
+#include <vector>
+
+#include <QElapsedTimer>
 #include <QObject>
+
+#include "duoframe/settings.h"
 
 class QAction;
 class QLabel;
@@ -31,6 +37,13 @@ class EditMode : public QObject {
   EditMode(QMainWindow* window, PicturePanes* panes, QMenu* editMenu, ConversionDocument& document);
 
   EditController& Controller() const { return *controller_; }
+  // Undo and Redo also take back the window's setting changes: `read` gives
+  // the window's settings, `apply` shows settings again; the window calls
+  // SettingsChanged after each change the user makes.
+  void TrackSettings(std::function<SettingsValue()> read, std::function<void(const SettingsValue&)> apply);
+  void SettingsChanged();
+  void Undo();
+  void Redo();
   EditView* View() const { return view_; }
   bool Active() const;
   void SetActive(bool on);
@@ -61,6 +74,20 @@ class EditMode : public QObject {
   QAction* loadEditsAction_;
   QList<QAction*> modeActions_;  // enabled in the edit mode only
   QList<QAction*> colorActions_;
+  // One timeline for Undo and Redo: the edit controller's steps and the
+  // setting changes, in the order they were made.
+  struct Step {
+    bool settings = false;  // else a step of the edit controller
+    SettingsValue before, after;
+  };
+  std::vector<Step> steps_;
+  std::size_t done_ = 0;  // steps_[0..done_) are done
+  std::function<SettingsValue()> readSettings_;
+  std::function<void(const SettingsValue&)> applySettings_;
+  SettingsValue lastSettings_;
+  bool restoring_ = false;
+  QElapsedTimer sinceSettings_;  // since the last setting change
+  void AddStep(Step step);
 };
 
 }  // namespace duoframe

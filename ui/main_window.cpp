@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -13,30 +14,25 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSaveFile>
 #include <QShortcut>
-#include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "about_box.h"
 #include "adjust_colors_dialog.h"
-#include "channel_control.h"
 #include "conversion_document.h"
 #include "duoframe/settings.h"
 #include "duoframe/settings_text.h"
@@ -51,6 +47,7 @@
 #include "picture_panes.h"
 #include "preview_choice.h"
 #include "save_commands.h"
+#include "setting_controls.h"
 #include "settings_store.h"
 #include "status_panel.h"
 
@@ -61,20 +58,11 @@ constexpr int kClientWidth = 696;
 constexpr int kClientHeight = 445;  // below the menu bar, status bar included
 constexpr int kStatusBarHeight = 19;
 constexpr int kFirstPanelWidth = 300;
-// The spacing of the client area's parts and of the controls in their row.
+constexpr int kRememberDelayMs = 300;
+// The spacing of the client area's parts.
 constexpr QMargins kClientMargins(8, 0, 7, 2);
 constexpr int kBannerMargin = 8;  // around the banner, its frame's line included
 constexpr int kClientSpacing = 7;
-constexpr QMargins kGroupMargins(8, 0, 8, 4);  // the title above
-constexpr int kGroupSpacing = 3;
-constexpr int kRowSpacing = 7;
-constexpr QSize kButtonSize(75, 25);
-constexpr int kProgressBarHeight = 16;
-// The settings the row of controls shows, by their keys in the settings
-// table: the offsets in their group, then the flicker weight.
-constexpr std::string_view kDitherKey = "dither";
-constexpr std::string_view kOffsetKeys[] = {"red", "green", "blue"};
-constexpr std::string_view kFlickerKey = "flicker";
 
 const QString kCaption = QStringLiteral("Duoframe C64 Image Converter");
 // What the empty preview says.
@@ -93,72 +81,6 @@ template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-  QPushButton* button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  button->setFixedSize(kButtonSize);
-  return button;
-}
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-const Setting& Entry(std::string_view key) {
-  const Setting* setting = FindSetting(key);
-  if (setting == nullptr) qFatal("the settings table has no %s", key.data());
-  return *setting;
-}
-
-// "floydSteinbergButton" for the caption "Floyd Steinberg".
-QString ButtonName(std::string_view caption) {
-  QString name;
-  for (const QString& word : Text(caption).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-    name += name.isEmpty() ? word.left(1).toLower() + word.mid(1) : word;
-  return name + QStringLiteral("Button");
-}
-
-QRadioButton* MakeRadioButton(QWidget* parent, const SettingChoice& choice) {
-  auto* button = new QRadioButton(Text(choice.caption), parent);
-  button->setObjectName(ButtonName(choice.caption));
-  QString help = Text(choice.help);
-  help[0] = help[0].toUpper();
-  button->setToolTip(help);
-  // A narrow gap before the caption, so that the longest one ends inside the
-  // frame.
-  button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));
-  return button;
-}
-
-// The control of the whole-number setting `key`, named `key` + `suffix`
-// ("redOffset"), its tooltips from the table's help and range.
-ChannelControl* MakeNumberControl(QWidget* group, std::string_view key, const char* suffix,
-                                  bool showCaption) {
-  const Setting& setting = Entry(key);
-  const QByteArray name = QByteArray(key.data(), static_cast<qsizetype>(key.size())) + suffix;
-  auto* control = new ChannelControl(group, name.constData(), setting, showCaption);
-  QString help = Text(setting.help);
-  help[0] = help[0].toUpper();
-  control->Slider()->setToolTip(help + QStringLiteral(", ") + Text(RangeText(setting)));
-  control->Slider()->setAccessibleName(help);
-  control->Box()->setToolTip(help +
-                             QStringLiteral(": a decimal value, or hexadecimal as $1F, x1F, 0x1F"));
-  control->Box()->setAccessibleName(help + QStringLiteral(" value"));
-  return control;
-}
-
-// A group box whose items follow each other from top to bottom.
-QGroupBox* MakeGroup(QWidget* parent, const char* name, std::string_view caption,
-                     QVBoxLayout*& items) {
-  auto* group = Named(new QGroupBox(Text(caption), parent), name);
-  items = new QVBoxLayout(group);
-  items->setContentsMargins(kGroupMargins);
-  items->setSpacing(kGroupSpacing);
-  group->setFocusPolicy(Qt::NoFocus);
-  return group;
 }
 
 QAction* MakeAction(QObject* owner, const QString& caption, const char* name,
@@ -212,6 +134,12 @@ MainWindow::MainWindow(QWidget* parent)
     return emulator_->Start(emulator, *document_, program);
   };
 
+  // The settings are written once a drag of a slider has come to rest, not
+  // at every step of it (and at the latest when the window goes).
+  remember_ = new QTimer(this);
+  remember_->setSingleShot(true);
+  remember_->setInterval(kRememberDelayMs);
+  connect(remember_, &QTimer::timeout, this, [this] { RememberSettings(Settings()); });
   document_->Reframe(FramingSetting());
   CreateControls();
   CreateActions();
@@ -219,6 +147,8 @@ MainWindow::MainWindow(QWidget* parent)
   SetTabOrder();
   // The framing and the palette read theirs themselves.
   ShowSettings(RememberedSettings());
+  editMode_->TrackSettings([this] { return Settings(); },
+                           [this](const SettingsValue& value) { ApplySettings(value); });
   panes_->SetPalProportions(WindowSetting("palProportions", false).toBool());
   connect(previews_, &PreviewChoice::PalProportionsChanged, panes_,
           &PicturePanes::SetPalProportions);
@@ -247,81 +177,9 @@ MainWindow::MainWindow(QWidget* parent)
 // The controls go before the window's own parts do: their last signals (a
 // number box losing the focus, say) must not reach the window any more.
 MainWindow::~MainWindow() {
+  if (remember_->isActive()) RememberSettings(Settings());
   for (QObject* child : findChildren<QObject*>())
     QObject::disconnect(child, nullptr, this, nullptr);
-}
-
-// The row under the pictures: the dithering choice, the channel offsets,
-// then the progress bar over Defaults, the flicker weight and Convert, and
-// the preview's caption under them.
-QWidget* MainWindow::CreateSettingControls(QWidget* parent) {
-  auto* row = Named(new QWidget(parent), "settingControls");
-  auto* columns = new QHBoxLayout(row);
-  columns->setContentsMargins(0, 0, 0, 0);
-  columns->setSpacing(kRowSpacing);
-
-  QVBoxLayout* items = nullptr;
-  const Setting& dither = Entry(kDitherKey);
-  ditheringGroup_ = MakeGroup(row, "ditheringGroup", dither.group, items);
-  for (const SettingChoice& choice : dither.choices) {
-    QRadioButton* button = MakeRadioButton(ditheringGroup_, choice);
-    ditherButtons_.append({button, &choice});
-    if (choice.number == static_cast<double>(ConversionMode::kInterlace)) interlaceButton_ = button;
-    items->addWidget(button);
-  }
-  items->addStretch(1);
-  columns->addWidget(ditheringGroup_, 0, Qt::AlignTop);
-
-  channelGroup_ = MakeGroup(row, "channelGroup", Entry(kOffsetKeys[0]).group, items);
-  for (std::string_view key : kOffsetKeys) {
-    ChannelControl* control = MakeNumberControl(channelGroup_, key, "Offset", true);
-    // The first slider stands alone; the others show their steps below.
-    control->Slider()->setTickPosition(numberControls_.empty() ? QSlider::NoTicks
-                                                               : QSlider::TicksBelow);
-    numberControls_.push_back(control);
-    items->addWidget(control);
-  }
-  columns->addWidget(channelGroup_, 1, Qt::AlignTop);
-
-  auto* right = new QVBoxLayout;
-  right->setSpacing(kGroupSpacing);
-  // Shown while an interlace conversion runs; its room is kept meanwhile.
-  progressBar_ = Named(new QProgressBar(row), "progressBar");
-  progressBar_->setRange(0, 200);
-  progressBar_->setValue(0);
-  progressBar_->setTextVisible(false);
-  progressBar_->setFixedHeight(kProgressBarHeight);
-  QSizePolicy keepRoom = progressBar_->sizePolicy();
-  keepRoom.setRetainSizeWhenHidden(true);
-  progressBar_->setSizePolicy(keepRoom);
-  progressBar_->hide();
-  right->addWidget(progressBar_);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(kRowSpacing);
-  defaultsButton_ = MakeButton(row, "defaultsButton", "Defaults");
-  buttons->addWidget(defaultsButton_, 0, Qt::AlignVCenter);
-  // Enabled while the interlace mode is chosen.
-  flickerGroup_ = MakeGroup(row, "flickerGroup", Entry(kFlickerKey).group, items);
-  flickerWeight_ = MakeNumberControl(flickerGroup_, kFlickerKey, "Weight", false);
-  flickerWeight_->Slider()->setPageStep(10);
-  flickerWeight_->SetBoxWidth(36);
-  numberControls_.push_back(flickerWeight_);
-  items->addWidget(flickerWeight_);
-  flickerGroup_->setEnabled(false);
-  connect(interlaceButton_, &QRadioButton::toggled, flickerGroup_, &QWidget::setEnabled);
-  buttons->addWidget(flickerGroup_, 1);
-  convertButton_ = MakeButton(row, "convertButton", "Convert");
-  buttons->addWidget(convertButton_, 0, Qt::AlignTop);
-  right->addLayout(buttons);
-
-  // Under the preview's column.
-  previewCaption_ = Named(new QLabel(row), "previewCaption");
-  previewCaption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  right->addWidget(previewCaption_);
-  right->addStretch(1);
-  columns->addLayout(right, 2);
-  return row;
 }
 
 void MainWindow::CreateControls() {
@@ -353,29 +211,30 @@ void MainWindow::CreateControls() {
   column->addWidget(bannerFrame_, 0, Qt::AlignHCenter);
 
   // Under it the stage: the pictures as large as its room allows, the row
-  // of controls right under them, the two centred in the room.
+  // of controls right under them (or, where that lets the pictures grow, a
+  // column of them beside), the two centred in the room.
   stage_ = Named(new QWidget(client), "stage");
-  auto* stage = new QVBoxLayout(stage_);
-  stage->setContentsMargins(0, 0, 0, 0);
-  stage->setSpacing(kClientSpacing);
-  stage->addStretch(1);
+  stageLayout_ = new QBoxLayout(QBoxLayout::TopToBottom, stage_);
+  stageLayout_->setContentsMargins(0, 0, 0, 0);
+  stageLayout_->setSpacing(kClientSpacing);
+  stageLayout_->addStretch(1);
   panes_ = new PicturePanes(stage_, *document_);
-  stage->addWidget(panes_, 0, Qt::AlignHCenter);
-  controls_ = CreateSettingControls(stage_);
-  auto* centred = new QHBoxLayout;
-  centred->addStretch(1);
-  centred->addWidget(controls_, 1000);
-  centred->addStretch(1);
-  stage->addLayout(centred);
-  stage->addStretch(1);
+  stageLayout_->addWidget(panes_, 0, Qt::AlignCenter);
+  controls_ = new SettingControls(stage_);
+  progressBar_ = controls_->ProgressBar();
+  convertButton_ = controls_->ConvertButton();
+  defaultsButton_ = controls_->DefaultsButton();
+  previewCaption_ = controls_->PreviewCaption();
+  connect(panes_, &PicturePanes::ScaleChanged, this, &MainWindow::FitControlsWidth);
+  FitControlsWidth();
+  centred_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  centred_->addStretch(1);
+  centred_->addWidget(controls_, 1000);
+  centred_->addStretch(1);
+  stageLayout_->addLayout(centred_);
+  stageLayout_->addStretch(1);
   column->addWidget(stage_, 1);
   stage_->installEventFilter(this);
-  // The row spans the pictures' width.
-  connect(panes_, &PicturePanes::ScaleChanged, this, [this] {
-    controls_->setMaximumWidth(
-        std::max(panes_->PicturesWidth(), controls_->minimumSizeHint().width()));
-  });
-  controls_->setMaximumWidth(panes_->PicturesWidth());
 
   // The status bar keeps to the bottom edge: the file loaded, then what
   // happened last across the rest of the width.
@@ -410,23 +269,9 @@ void MainWindow::CreateControls() {
   addKeys(defaultsButton_, {QKeySequence(Qt::ALT | Qt::Key_D)});
 
   connect(convertButton_, &QPushButton::clicked, this, [this] { Run([this] { Convert(); }); });
-  connect(defaultsButton_, &QPushButton::clicked, this, [this] { RestoreDefaults(); });
+  connect(defaultsButton_, &QPushButton::clicked, controls_, &SettingControls::Reset);
   // Every change of a conversion setting may convert at once.
-  for (ChannelControl* control : numberControls_)
-    connect(control, &ChannelControl::ValueChanged, this, &MainWindow::ConversionSettingChanged);
-  // Tab reaches the three choices through the checked one only; the arrow
-  // keys move between them.
-  const auto tabToChecked = [this] {
-    for (const auto& [button, choice] : ditherButtons_)
-      button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-  };
-  tabToChecked();
-  for (const auto& [button, choice] : ditherButtons_) {
-    connect(button, &QRadioButton::toggled, this, [this, tabToChecked](bool checked) {
-      tabToChecked();
-      if (checked) ConversionSettingChanged();
-    });
-  }
+  connect(controls_, &SettingControls::Changed, this, &MainWindow::ConversionSettingChanged);
 
   move(60, 52);
 }
@@ -567,12 +412,7 @@ void MainWindow::CreateMenus() {
 // Left to right, row by row: the dithering choice, the three offsets (each
 // slider, then its box), Defaults, the flicker weight, Convert.
 void MainWindow::SetTabOrder() {
-  QList<QWidget*> order;
-  for (const auto& [button, choice] : ditherButtons_) order << button;
-  for (ChannelControl* control : numberControls_) {
-    if (control != flickerWeight_) order << control->Slider() << control->Box();
-  }
-  order << defaultsButton_ << flickerWeight_->Slider() << flickerWeight_->Box() << convertButton_;
+  const QList<QWidget*> order = controls_->FocusOrder();
   for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -672,28 +512,12 @@ void MainWindow::Convert() {
   document_->Convert(settings);
 }
 
-// The Defaults button: the mode and the numbers of the row of controls.
-void MainWindow::RestoreDefaults() {
-  for (ChannelControl* control : numberControls_) control->Reset();
-  ShowDither(DefaultValue(Entry(kDitherKey)).number);
-}
-
-void MainWindow::ShowDither(double number) {
-  for (const auto& [button, choice] : ditherButtons_) {
-    if (choice->number == number) button->setChecked(true);
-  }
-}
-
 SettingsValue MainWindow::Settings() const {
   SettingsValue value;
-  std::string ignored;  // the controls hold values in range only
-  for (const auto& [button, choice] : ditherButtons_) {
-    if (button->isChecked()) value.Set(Entry(kDitherKey), {.number = choice->number}, ignored);
-  }
-  for (const ChannelControl* control : numberControls_)
-    value.Set(control->Entry(), {.number = static_cast<double>(control->Value())}, ignored);
+  controls_->Store(value);
   adjustments_->Store(value);
-  value.Set(Entry("palette"), {.text = palettes_->Choice().toStdString()}, ignored);
+  std::string ignored;  // a palette menu's choice is a name or a path
+  value.Set(*FindSetting("palette"), {.text = palettes_->Choice().toStdString()}, ignored);
   SetFraming(document_->Framing(), value);
   // The form of the last save, for the command line and the settings file.
   if (lastSave_) SetOutputForm(lastSave_->format, value);
@@ -703,11 +527,7 @@ SettingsValue MainWindow::Settings() const {
 void MainWindow::ShowSettings(const SettingsValue& value) {
   const bool before = applying_;
   applying_ = true;
-  ShowDither(value.Number(kDitherKey));
-  for (ChannelControl* control : numberControls_) {
-    control->SetValue(static_cast<int>(value.Get(control->Entry()).number));
-    control->SetText(QString::number(control->Value()));
-  }
+  controls_->Load(value);
   adjustments_->Load(value);
   applying_ = before;
 }
@@ -741,10 +561,8 @@ void MainWindow::SaveSettings() {
           : QDir(LastFolder()).filePath(QStringLiteral("duoframe") + kSettingsExtension);
   FileDialog dialog{FileDialog::Kind::kSave, proposed, SettingsFileFilters(),
                     QFileInfo(proposed).absolutePath(), QStringLiteral("Save Settings")};
-  const QString path = ChooseSavePath(dialog, [](const QString& chosen) {
-    return QFileInfo(chosen).fileName().contains(QLatin1Char('.')) ? chosen
-                                                                   : chosen + kSettingsExtension;
-  });
+  const QString path = ChooseSavePath(
+      dialog, [](const QString& chosen) { return WithExtension(chosen, kSettingsExtension); });
   if (path.isEmpty()) return;
   QSaveFile file(path);
   const QByteArray text = QByteArray::fromStdString(WriteSettingsText(Settings()));
@@ -866,14 +684,9 @@ void MainWindow::ExportPreview() {
                     {QStringLiteral("PNG picture (*.png)"), QStringLiteral("All files (*)")},
                     QFileInfo(proposed).absolutePath(),
                     QStringLiteral("Export Preview")};
-  QString path;
-  for (;;) {
-    if (!hooks_.executeDialog(dialog)) return;
-    path = dialog.fileName;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
-    if (!QFileInfo::exists(path) || hooks_.confirmReplace(path)) break;
-  }
-  RememberFolderOf(path);
+  const QString path = ChooseSavePath(
+      dialog, [](const QString& chosen) { return WithExtension(chosen, QStringLiteral(".png")); });
+  if (path.isEmpty()) return;
   QSaveFile file(path);
   QImageWriter writer(&file, "png");
   if (!file.open(QIODevice::WriteOnly) || !writer.write(shown) || !file.commit()) {
@@ -967,13 +780,36 @@ void MainWindow::dropEvent(QDropEvent* event) {
   OpenFile(path);
 }
 
-// The stage's room, less the row of controls, is the pictures'.
+// The stage's room, less the controls', is the pictures': with the row of
+// controls under them, or with a column of them beside where the pictures
+// grow larger so.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == stage_ && event->type() == QEvent::Resize) {
-    panes_->FitInto(stage_->size() - QSize(0, controls_->sizeHint().height() + kClientSpacing));
+    const QSize under =
+        stage_->size() - QSize(0, controls_->SizeHintAs(false).height() + kClientSpacing);
+    const QSize beside =
+        stage_->size() - QSize(controls_->SizeHintAs(true).width() + kClientSpacing, 0);
+    const bool column = panes_->FactorFor(beside) > panes_->FactorFor(under);
+    if (column != controls_->IsColumn()) {
+      controls_->SetColumn(column);
+      stageLayout_->setDirection(column ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+      centred_->setDirection(column ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    }
+    panes_->FitInto(column ? beside : under);
+    FitControlsWidth();
     stage_->layout()->activate();  // at once, not when the event loop next lays out
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// A row spans the pictures' width; a column takes the room it needs.
+void MainWindow::FitControlsWidth() {
+  if (controls_->IsColumn()) {
+    controls_->setMaximumSize(controls_->SizeHintAs(true));
+  } else {
+    controls_->setMaximumSize(
+        std::max(panes_->PicturesWidth(), controls_->SizeHintAs(false).width()), QWIDGETSIZE_MAX);
+  }
 }
 
 void MainWindow::RememberWindow() {
@@ -1071,7 +907,8 @@ void MainWindow::UpdateEmulatorAction() {
 // so that several changes at once convert once, with the newest settings.
 void MainWindow::ConversionSettingChanged() {
   if (applying_) return;
-  RememberSettings(Settings());
+  if (editMode_ != nullptr) editMode_->SettingsChanged();
+  remember_->start();
   if (convertAutomaticallyAction_->isChecked()) autoConvert_->start();
 }
 

@@ -1,9 +1,13 @@
 #pragma once
-// The main window: the banner, the source picture and its preview, the
-// dithering choice, the red, green and blue offsets, the flicker weight,
-// progress bar, Convert and Defaults; the File, Edit, Picture, Palette, View
-// and About menus and the status bar. It shows a ConversionDocument and
-// turns commands into the document's work.
+// The main window: the banner; under it the stage, with the picture panes
+// (PicturePanes: the source picture and its preview, as large as the room
+// allows) and the row of setting controls under them (SettingControls: the
+// dithering choice, the offsets, the flicker weight, progress bar, Convert
+// and Defaults); the File, Edit, Picture, Palette, View, Settings and About
+// menus and the status bar. It shows a ConversionDocument and turns commands
+// into the document's work; every setting it holds is one SettingsValue
+// (Settings()), remembered, saved and loaded as a settings file, and given
+// as a duoframe-convert command line.
 //
 //   duoframe::MainWindow window;
 //   window.show();
@@ -26,29 +30,28 @@
 #include "window_hooks.h"
 
 class QAction;
+class QBoxLayout;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
 class QTimer;
 
 namespace duoframe {
 
 class AboutBox;
 class AdjustColorsDialog;
-class ChannelControl;
 class ConversionDocument;
 class EditMode;
 class EmulatorLauncher;
 class PaletteMenu;
 class PicturePanes;
 class PreviewChoice;
+class SettingControls;
 struct SaveCommand;
 
 class MainWindow : public QMainWindow {
@@ -81,7 +84,6 @@ class MainWindow : public QMainWindow {
 
  private:
   void CreateControls();
-  QWidget* CreateSettingControls(QWidget* parent);
   void CreateActions();
   void CreateMenus();
   void ConnectDocument();
@@ -92,7 +94,6 @@ class MainWindow : public QMainWindow {
   void OpenRecent(const QString& path);
   void FillRecentMenu();
   void Convert();
-  void RestoreDefaults();
   void RestoreAllDefaults();
   void SaveSettings();
   void LoadSettings();
@@ -101,7 +102,7 @@ class MainWindow : public QMainWindow {
   void ShowSettings(const SettingsValue& value);
   // Shows `value` everywhere, framing and palette included.
   void ApplySettings(const SettingsValue& value);
-  void ShowDither(double number);
+
   void Save(const SaveCommand& command);
   void ExportPreview();
   void RunInEmulator();
@@ -129,6 +130,7 @@ class MainWindow : public QMainWindow {
   void ConversionSettingChanged();
   QString PictureHint() const;
   void RememberWindow();
+  void FitControlsWidth();
 
   WindowHooks hooks_;
   ConversionDocument* document_;
@@ -136,21 +138,15 @@ class MainWindow : public QMainWindow {
 
   QFrame* bannerFrame_;
   QLabel* banner_;
-  QWidget* stage_;       // the panes and the controls, centred below the banner
+  QWidget* stage_;
+  QBoxLayout* stageLayout_;  // the panes, then the controls: down or across
+  QBoxLayout* centred_;  // the controls, centred across the other way             // the panes and
+                         // the controls, centred below the banner
   PicturePanes* panes_;  // the two pictures
-  QWidget* controls_;    // the row of controls under them
+  SettingControls* controls_;  // the row of controls under them
   QLabel* previewCaption_;
   std::array<QLabel*, 2> statusPanels_;  // the file loaded; what happened last
   QProgressBar* progressBar_;
-  QGroupBox* ditheringGroup_;
-  // The dithering choices, one per choice of the settings table's entry.
-  QList<QPair<QRadioButton*, const SettingChoice*>> ditherButtons_;
-  QRadioButton* interlaceButton_ = nullptr;
-  QGroupBox* channelGroup_;
-  // The whole-number settings of the row: the offsets, the flicker weight.
-  std::vector<ChannelControl*> numberControls_;
-  QGroupBox* flickerGroup_;
-  ChannelControl* flickerWeight_;
   QPushButton* convertButton_;
   QPushButton* defaultsButton_;
 
@@ -179,8 +175,9 @@ class MainWindow : public QMainWindow {
   PaletteMenu* palettes_;
   AdjustColorsDialog* adjustments_;
   AboutBox* aboutBox_;
-  EditMode* editMode_;
+  EditMode* editMode_ = nullptr;
   QTimer* autoConvert_;
+  QTimer* remember_;  // writes the settings when changes come to rest
 
   // What status panel 1 says about the framing of the loaded picture, and
   // whether it says instead that the preview is of an earlier picture.

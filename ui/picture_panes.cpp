@@ -1,5 +1,6 @@
 #include "picture_panes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QBoxLayout>
@@ -90,17 +91,22 @@ void PicturePanes::SetPalProportions(bool on) {
   emit ScaleChanged();
 }
 
+int PicturePanes::LargestFactor(QSize room, bool stacked) const {
+  int factor = 1;
+  while (RoomNeeded(factor + 1, stacked).width() <= room.width() &&
+         RoomNeeded(factor + 1, stacked).height() <= room.height())
+    ++factor;
+  return factor;
+}
+
+int PicturePanes::FactorFor(QSize room) const {
+  return std::max(LargestFactor(room, false), LargestFactor(room, true));
+}
+
 void PicturePanes::FitInto(QSize room) {
   room_ = room;
-  const auto largest = [this, room](bool stacked) {
-    int factor = 1;
-    while (RoomNeeded(factor + 1, stacked).width() <= room.width() &&
-           RoomNeeded(factor + 1, stacked).height() <= room.height())
-      ++factor;
-    return factor;
-  };
-  const int sideBySide = largest(false);
-  const int stackedFactor = largest(true);
+  const int sideBySide = LargestFactor(room, false);
+  const int stackedFactor = LargestFactor(room, true);
   const bool stacked = stackedFactor > sideBySide;
   const int factor = stacked ? stackedFactor : sideBySide;
   const QSize picture = PictureSize(factor);

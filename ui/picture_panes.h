@@ -55,6 +55,8 @@ class PicturePanes : public QWidget {
   void SetPalProportions(bool on);
   // Chooses factor and arrangement for a room of `room`.
   void FitInto(QSize room);
+  // The factor FitInto would choose for `room`.
+  int FactorFor(QSize room) const;
   // The width the two frames take side by side, or the one's when stacked.
   int PicturesWidth() const;
 
@@ -74,6 +76,7 @@ class PicturePanes : public QWidget {
   QSize PictureSize(int factor) const;
   // The room both frames need at `factor`, side by side or stacked.
   QSize RoomNeeded(int factor, bool stacked) const;
+  int LargestFactor(QSize room, bool stacked) const;
   void ShowSource();
 
   const ConversionDocument& document_;

@@ -54,10 +54,12 @@ QString ProposedSaveName(const SaveCommand& command, const QString& baseName) {
 
 QString SavePath(const SaveCommand& command, const QString& chosen) {
   const QString extension = SaveExtension(command);
-  const bool add = command.addsExtensionAlways
-                       ? !chosen.endsWith(extension, Qt::CaseInsensitive)
-                       : !QFileInfo(chosen).fileName().contains(QLatin1Char('.'));
-  return add ? chosen + extension : chosen;
+  if (!command.addsExtensionAlways) return WithExtension(chosen, extension);
+  return chosen.endsWith(extension, Qt::CaseInsensitive) ? chosen : chosen + extension;
+}
+
+QString WithExtension(const QString& chosen, const QString& extension) {
+  return QFileInfo(chosen).fileName().contains(QLatin1Char('.')) ? chosen : chosen + extension;
 }
 
 void SetOutputForm(OutputFormat format, SettingsValue& value) {

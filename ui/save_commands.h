@@ -39,6 +39,9 @@ QString ProposedSaveName(const SaveCommand& command, const QString& baseName);
 // The file a save writes when `chosen` is the name typed: the extension
 // added where the command's rule asks for it.
 QString SavePath(const SaveCommand& command, const QString& chosen);
+// `chosen` with `extension` added where its file name has no extension at
+// all ("pic" -> "pic.png"; "pic.bmp" stays).
+QString WithExtension(const QString& chosen, const QString& extension);
 // Writes the form of `format` into the format and pack settings of `value`
 // (the packed forms are prg and d64 with pack).
 void SetOutputForm(OutputFormat format, SettingsValue& value);

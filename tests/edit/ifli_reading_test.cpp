@@ -195,8 +195,17 @@ TEST(IfliReading, OpensPackedProgramsAndDiskPicturesFromFiles) {
     EXPECT_TRUE(SamePicture(image, *c.image, c.form)) << c.path;
     EXPECT_EQ(form, c.form) << c.path;
   }
+  // A form given whatever the name: a program may be the packed one.
+  const std::string bare = write("PIC", EncodeIfliPicture(OutputFormat::kPackedExecutable, Picture1()));
   IfliImageBytes image{};
+  OutputFormat form{};
   std::string error;
+  ASSERT_TRUE(ReadIfliFile(bare, IfliFileFormat::kExecutable, image, error, &form)) << error;
+  EXPECT_TRUE(SamePicture(image, Picture1(), form));
+  EXPECT_EQ(form, OutputFormat::kPackedExecutable);
+  EXPECT_FALSE(ReadIfliFile(bare, IfliFileFormat::kGunpaint, image, error));
+  EXPECT_EQ(error.rfind("not a Gunpaint file", 0), 0u) << error;
+
   EXPECT_FALSE(ReadIfliFile(disk + ":NOTES", image, error));
   EXPECT_EQ(error.rfind(disk + ": not an IFLI picture", 0), 0u) << error;
   EXPECT_FALSE(ReadIfliFile(disk + ":NONE", image, error));

@@ -1,6 +1,6 @@
 // The desktop's edit mode driven as a user does: keys, the mouse on the
-// picture, undo and redo, the marks and a re-plan; the edits saved as text
-// and replayed give the window's bytes.
+// picture, undo and redo (of edits and settings), the marks and a re-plan;
+// the edits saved as text and replayed give the window's bytes.
 #include <QToolBar>
 
 #include "duoframe/edit_text.h"
@@ -83,6 +83,20 @@ class EditModeTest : public QObject {
                                   form.document->ConvertedSettings(), &converter};
     QVERIFY(duoframe::ApplyEdits(ops, session, error));
     QCOMPARE(session.image, Image(form));
+
+    // A setting change is a step of the same Undo: taken back before the
+    // edits, brought back by Redo.
+    const duoframe::IfliImageBytes edited = Image(form);
+    form.nearestColorButton->click();
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(form.floydSteinbergButton->isChecked());
+    QCOMPARE(Image(form), edited);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);  // the re-plan
+    QVERIFY(Image(form) != edited);
+    QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(form.nearestColorButton->isChecked());
+    QCOMPARE(Image(form), edited);
 
     // Pictures of the editor for a look, where asked for.
     if (const QByteArray shots = qgetenv("DUOFRAME_EDIT_SHOTS"); !shots.isEmpty()) {

@@ -112,6 +112,18 @@ class DesktopTest : public QObject {
     QCOMPARE(form.panes->Factor(), 2);
     QVERIFY(inClient(form.sourceFrame).bottom() < inClient(form.previewFrame).top());
 
+    // Too narrow for two enlarged side by side and too short for them one
+    // above the other with the controls under them: the controls go beside.
+    form->resize(1280, 1024);
+    QTRY_COMPARE(form->centralWidget()->width(), 1280);
+    QCOMPARE(form.panes->Factor(), 2);
+    QVERIFY(inClient(form.sourceFrame).bottom() < inClient(form.previewFrame).top());
+    for (QWidget* control : {static_cast<QWidget*>(form.ditheringGroup),
+                             static_cast<QWidget*>(form.convertButton)})
+      QVERIFY(inClient(control).left() > inClient(form.previewFrame).right());
+    for (QWidget* control : client->findChildren<QWidget*>())
+      QVERIFY2(client->rect().contains(inClient(control)), qPrintable(control->objectName()));
+
     form->resize(1920, 1080);
     form.previews->palProportionsAction->setChecked(true);
     const int palFactor = form.panes->Factor();

@@ -33,6 +33,10 @@ bool WriteOutputFile(const std::string& path, OutputFormat format, const IfliIma
 // `form`, if given, receives the form read (ifli_file_reading.h).
 bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& error,
                   OutputFormat* form = nullptr);
+// The same in the form `format`, whatever the name (kExecutable: the plain
+// or the packed program).
+bool ReadIfliFile(const std::string& path, IfliFileFormat format, IfliImageBytes& image,
+                  std::string& error, OutputFormat* form = nullptr);
 // Whether `path` names an IFLI picture file or a picture on a disk image.
 bool IsIfliPicturePath(const std::string& path);
 

@@ -10,7 +10,6 @@
 // The program shows the same two frames as the 34,561-byte executable
 // (ifli_files.h) does on a PAL C64, and is usually less than half its size.
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -18,14 +17,6 @@
 #include "duoframe/c64.h"
 
 namespace duoframe {
-
-// The code stored as it runs, for $0801 on (BASIC line, start, unpacker),
-// without the load address; the packed viewer and picture follow it, and
-// the word at $080D is the address just past them.
-std::span<const std::uint8_t> PackedProgramCode();
-
-// The whole file: load address $0801, the code, the packed picture.
-std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image);
 
 // What reading a packed program back needs (ifli_file_reading.h): its load
 // address, the address of the word that holds the end of the packed data,
@@ -41,5 +32,13 @@ struct PackedProgramLayout {
   std::vector<PackedImageBlock> blocks;
 };
 PackedProgramLayout PackedLayout();
+
+// The code stored as it runs, for $0801 on (BASIC line, start, unpacker),
+// without the load address; the packed viewer and picture follow it, and
+// the word at $080D is the address just past them.
+std::span<const std::uint8_t> PackedProgramCode();
+
+// The whole file: load address $0801, the code, the packed picture.
+std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image);
 
 }  // namespace duoframe
