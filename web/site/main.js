@@ -11,6 +11,7 @@
 import { storedZip } from './zip.js';
 import { createViewer, WIDTH, HEIGHT } from './viewer.js';
 import { buildControls } from './controls.js';
+import { createTouchUp } from './touch_up.js';
 
 const $ = (id) => document.getElementById(id);
 const stopFlag = self.crossOriginIsolated ? new Int32Array(new SharedArrayBuffer(4)) : null;
@@ -28,13 +29,6 @@ let panel = null;   // the settings controls (controls.js), once the table is in
 let forms = [];     // the core's file forms
 let fileName = 'picture.png';  // the picture's whole file name, for the command line
 let openedFile = null;         // the file open, to open another picture of its disk
-// The touch-up edits as an edit file has them (edit_text.h), applied to
-// every result: steps of lines (a stroke, an area, a file loaded), undone
-// ones waiting in `redo`.
-const edits = { name: 'edits.txt', steps: [], redo: [] };
-const editLines = () => edits.steps.flat();
-let stroke = null;  // the step a drag is making
-let editedAt = 0;   // when the last edit was made, for the time to its preview
 
 let pictureName = 'picture';
 let hasPicture = false;
@@ -44,13 +38,16 @@ let inFlight = null;   // the request in the worker: {id, kind}
 let lastResult = null;
 let chosenAt = 0;
 const urls = [];
+const touchUp = createTouchUp({
+  $, changed: () => convert(), pickColor: (x, y) => send({ kind: 'pick', x, y }), pictureName: () => pictureName,
+});
 const viewer = createViewer({
   stage: $('stage'), panes: $('panes'), view: $('view'), split: $('split'),
   zoomValue: $('zoom-value'), zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'),
   source: $('source'), preview: $('preview'), splitSource: $('split-source'), splitCover: $('split-cover'),
   sourceCaption: $('source-caption'), previewCaption: $('preview-caption'),
   picking: () => $('tool').value !== '' && hasPicture,
-  onPick: pick,
+  onPick: (x, y, phase) => touchUp.pick(x, y, phase),
   frameRate: () => (panel && panel.control('aspect').get() === 'ntsc' ? 60 : 50),
 });
 
@@ -64,7 +61,7 @@ function settingsOf() {
   const diskWords = forms.filter((f) => f.disk).map((f) => f.word);
   const namedDisk = diskWords.includes(panel.control('format').get()) && !panel.control('disk-name').get();
   return { settings: panel.settingsText(namedDisk ? { 'disk-name': pictureName } : {}), name: pictureName, fileName,
-           edits: editLines().join('\n'), editsName: edits.name };
+           ...touchUp.edits() };
 }
 
 // --- Requests to the worker ------------------------------------------------
@@ -175,8 +172,8 @@ function answered(event) {
   if (message.type === 'preview') {
     // The pictures at once, the files to follow.
     viewer.show(message);
-    if (editedAt) $('status').dataset.editToPreviewMs = (performance.now() - editedAt).toFixed(1);
-    editedAt = 0;
+    const sinceEdit = touchUp.sinceEdit();
+    if (sinceEdit) $('status').dataset.editToPreviewMs = sinceEdit.toFixed(1);
     return;
   }
   const superseded = queue.some((r) => r.kind === 'convert' || r.kind === 'open');
@@ -318,7 +315,7 @@ function hideError() {
   $('error').textContent = '';
 }
 
-// --- Disks and touch-up edits ----------------------------------------------
+// --- Disks ---------------------------------------------------------------
 
 // The pictures of a D64 disk opened, to choose among.
 function showDiskPictures(names, chosen) {
@@ -327,105 +324,7 @@ function showDiskPictures(names, chosen) {
   if (names.length) $('disk-picture').value = String(chosen);
 }
 
-function showEdits() {
-  const count = editLines().filter((l) => l.trim() && !l.trim().startsWith('#')).length;
-  $('edits-info').textContent = count ? `${count} edits (${edits.name})` : 'No edits.';
-  $('undo').disabled = edits.steps.length === 0;
-  $('redo').disabled = edits.redo.length === 0;
-}
-
-function editsChanged() {
-  editedAt = performance.now();
-  showEdits();
-  convert();
-}
-
-function addStep(lines) {
-  edits.steps.push(lines);
-  edits.redo = [];
-  editsChanged();
-}
-
-// The tool at picture pixel (x, y): a drag paints pixels as one step, or
-// spans the area the step marks.
-function pick(x, y, phase) {
-  const tool = $('tool').value;
-  if (tool === 'pick') {
-    if (phase === 'down') send({ kind: 'pick', x, y });
-  } else if (tool === 'paint') {
-    // A square brush about the pixel, clipped to the picture.
-    const size = Number($('brush-size').value);
-    const lines = [];
-    for (let dy = 0; dy < size; ++dy)
-      for (let dx = 0; dx < size; ++dx) {
-        const px = x - Math.floor((size - 1) / 2) + dx, py = y - Math.floor((size - 1) / 2) + dy;
-        if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT) lines.push(`paint ${px} ${py} ${$('paint-color').value}`);
-      }
-    if (phase === 'down') {
-      stroke = lines;
-      addStep(stroke);
-    } else if (stroke && phase === 'move' && stroke[stroke.length - 1] !== lines[lines.length - 1]) {
-      stroke.push(...lines);
-      editsChanged();
-    }
-  } else if (phase === 'down') {
-    stroke = { x, y };
-  } else if (stroke && phase === 'up') {
-    const area = `${Math.min(x, stroke.x)} ${Math.min(y, stroke.y)} ${Math.max(x, stroke.x)} ${Math.max(y, stroke.y)}`;
-    addStep([tool === 'detail' ? `detail ${area} ${Number($('detail-weight').value) || 1}` : `${tool} ${area}`]);
-  }
-  if (phase === 'up') stroke = null;
-}
-
-function undoEdit() {
-  if (!edits.steps.length) return;
-  edits.redo.push(edits.steps.pop());
-  editsChanged();
-}
-
-function redoEdit() {
-  if (!edits.redo.length) return;
-  edits.steps.push(edits.redo.pop());
-  editsChanged();
-}
-
 $('disk-picture').addEventListener('change', () => openPicture(openedFile, Number($('disk-picture').value)));
-for (let color = 0; color < 16; ++color) $('paint-color').add(new Option(String(color), String(color)));
-$('paint-color').value = '1';
-$('undo').addEventListener('click', undoEdit);
-$('redo').addEventListener('click', redoEdit);
-$('clear-edits').addEventListener('click', () => { edits.steps = []; edits.redo = []; editsChanged(); });
-$('edits-file').addEventListener('change', async () => {
-  const file = $('edits-file').files[0];
-  $('edits-file').value = '';
-  if (!file) return;
-  edits.name = file.name;
-  edits.steps = [(await file.text()).split(/\r?\n/)];
-  edits.redo = [];
-  editsChanged();
-});
-$('save-edits').addEventListener('click', () => {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([editLines().join('\n') + '\n'], { type: 'text/plain' }));
-  link.download = `${pictureName}-edits.txt`;
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-});
-document.addEventListener('keydown', (e) => {
-  if (e.target.matches('input[type=text], input[type=number], textarea')) return;
-  // The 16 colours on 0-9 and A-F, as the desktop has them.
-  if (!e.ctrlKey && !e.metaKey && !e.altKey && /^[0-9a-f]$/i.test(e.key) && !e.target.matches('select')) {
-    $('paint-color').value = String(parseInt(e.key, 16));
-    return;
-  }
-  if (!(e.ctrlKey || e.metaKey)) return;
-  const key = e.key.toLowerCase();
-  if (key === 'z' && !e.shiftKey) undoEdit();
-  else if ((key === 'z' && e.shiftKey) || key === 'y') redoEdit();
-  else return;
-  e.preventDefault();
-});
-showEdits();
 
 // --- Controls --------------------------------------------------------------
 
