@@ -50,6 +50,19 @@ def photo_like_png():
             + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
 
 
+def large_png(width, height):
+    """A smooth photo-like picture of width x height with some detail."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        rows += bytes(v for x in range(width)
+                      for v in ((x * 255 // width) ^ (y & 16), y * 255 // height, ((x + y) * 3) & 255))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
+
+
 def native_medians():
     out = subprocess.run([ENGINE_BENCH, "--benchmark_filter=BM_Convert/[01]$|BM_InterlaceThreads/1/",
                           f"--benchmark_repetitions={RUNS}", "--benchmark_format=json"],
@@ -79,7 +92,12 @@ def browser_times():
     state = lambda: driver.execute_script("return document.body.dataset.state")
     wait = lambda: WebDriverWait(driver, 120, 0.02).until(lambda d: state() in ("ready", "error"))
     status = lambda key: float(driver.find_element(By.ID, "status").get_attribute(f"data-{key}"))
-    times = {"nearest": [], "fs": [], "interlace": [], "first": []}
+    times = {"nearest": [], "fs": [], "interlace": [], "first": [], "large": [], "photo": []}
+    # A 2560x1600 4:2:0 JPEG photo, where Debian's nature photos are installed.
+    photo = "/usr/share/backgrounds/mate/nature/Garden.jpg"
+    large = os.path.join(folder, "large.png")
+    with open(large, "wb") as f:
+        f.write(large_png(2560, 1600))
     try:
         for run in range(RUNS):
             driver.get(url)
@@ -87,8 +105,10 @@ def browser_times():
             # The engine benchmark's settings: the picture as it is, offsets 10, -5, 0.
             driver.execute_script("""
                 const set = (id, v) => { const e = document.getElementById(id); e.value = v;
-                  e.dispatchEvent(new Event(e.tagName === 'SELECT' ? 'change' : 'input')); };
-                set('framing', '0'); set('red', 10); set('green', -5);""")
+                  e.dispatchEvent(new Event('input')); };
+                const topLeft = document.querySelector('input[name=frame][value=top-left]');
+                topLeft.checked = true; topLeft.dispatchEvent(new Event('change'));
+                set('setting-red', 10); set('setting-green', -5);""")
             driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(picture)
             wait()
             times["first"].append(status("since-chosen-ms"))
@@ -97,10 +117,19 @@ def browser_times():
                 driver.find_element(By.XPATH, f"//label[contains(., '{word}')]").click()
                 wait()
                 times[key].append(status("convert-ms"))
+            # Screen-sized pictures in the page's own settings (fill).
+            for key, path in (("large", large), ("photo", photo)):
+                if not os.path.exists(path):
+                    continue
+                driver.get(url)
+                WebDriverWait(driver, 60).until(lambda d: state() == "empty")
+                driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(path)
+                wait()
+                times[key].append(status("since-chosen-ms"))
     finally:
         driver.quit()
         server.terminate()
-    return {key: statistics.median(values) for key, values in times.items()}
+    return {key: statistics.median(values) for key, values in times.items() if values}
 
 
 def site_gzip_bytes():
@@ -121,6 +150,9 @@ def main():
         print(f"{key:10s} page {web[key]:8.2f} ms   native {before:8.2f} / {after:8.2f} ms   "
               f"ratio {web[key] / min(before, after):.2f}")
     print(f"first conversion after choosing the picture: {web['first']:.0f} ms")
+    print(f"first conversion after choosing a 2560x1600 picture: {web['large']:.0f} ms")
+    if "photo" in web:
+        print(f"first conversion after choosing a 2560x1600 JPEG photo: {web['photo']:.0f} ms")
     print(f"page files, gzip -9: {site_gzip_bytes() / 1024:.0f} KB")
 
 

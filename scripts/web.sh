@@ -37,6 +37,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export NODE_OPTIONS="${NODE_OPTIONS:-} --no-experimental-fetch"
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+web/tools/build_libjpeg.sh
 if [ ! -f build/web/wasm/build.ninja ]; then
   emcmake cmake -S web -B build/web/wasm -G Ninja "${launcher[@]}" >/dev/null
 fi
@@ -45,8 +46,11 @@ cmake --build build/web/wasm
 site=build/web/site
 rm -rf "$site"
 mkdir -p "$site"
-cp web/site/*.html web/site/*.css web/site/*.js "$site"/
+cp web/site/*.html web/site/*.css web/site/*.js web/site/*.webmanifest web/site/*.svg "$site"/
 cp build/web/wasm/duoframe.js build/web/wasm/duoframe.wasm "$site"/
+# The service worker stores every file of the site for use offline.
+files=$(cd "$site" && ls | grep -vx service_worker.js | sed "s/.*/'&'/" | paste -sd, -)
+sed -i "s|\[/\* site files \*/\]|[$files]|" "$site"/service_worker.js
 echo "Built $site"
 
 if [ "$serve" -eq 1 ]; then

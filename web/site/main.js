@@ -4,49 +4,64 @@
 // (the newest setting wins), and an interlace conversion under way is told
 // to stop where the page may share memory with the worker.
 //
-// document.body.dataset.state: 'empty' (no picture), 'converting', 'ready'
+// document.body.dataset.state: 'loading' (until the settings are built from
+// the core's table), 'empty' (no picture), 'converting', 'ready'
 // (the downloads belong to the settings shown) or 'error'.
+
+import { storedZip } from './zip.js';
+import { createViewer, WIDTH, HEIGHT } from './viewer.js';
+import { buildControls } from './controls.js';
+import { createTouchUp } from './touch_up.js';
 
 const $ = (id) => document.getElementById(id);
 const stopFlag = self.crossOriginIsolated ? new Int32Array(new SharedArrayBuffer(4)) : null;
 let worker = null;
 startWorker();
 
-const DEFAULTS = { framing: '2', cropX: 50, cropY: 50, aspect: '0', mode: '1', flicker: 32,
-                   red: 0, green: 0, blue: 0, palette: '0', brightness: 0, contrast: 0,
-                   saturation: 0, gamma: 1 };
-const DOWNLOADS = [
-  ['prg', 'C64 program'], ['raw', 'Raw IFLI data'], ['gun', 'Gunpaint'], ['fp2', 'Funpaint II'],
-  ['pp', 'Pixel Perfect'], ['d64', 'D64 disk'], ['packed', 'C64 program, packed (any C64)'],
-];
+// Where the page starts, unlike the command line: the picture scaled to
+// fill the screen. A link's address (#...) says every setting itself.
+const PAGE_START = [['frame', 'fill']];
+// The pictures' settings first; last those that choose the command line's
+// file alone (the page offers every form).
+const GROUP_ORDER = { firstGroups: ['&Picture'], lastGroups: ['&File'] };
+
+let panel = null;   // the settings controls (controls.js), once the table is in
+let forms = [];     // the core's file forms
+let fileName = 'picture.png';  // the picture's whole file name, for the command line
+let openedFile = null;         // the file open, to open another picture of its disk
 
 let pictureName = 'picture';
 let hasPicture = false;
+let isIfli = false;    // the picture open is an IFLI file, shown as it is
 let nextId = 1;
 let inFlight = null;   // the request in the worker: {id, kind}
 let lastResult = null;
-let comparing = false;
 let chosenAt = 0;
 const urls = [];
+const touchUp = createTouchUp({
+  $, changed: () => convert(), pickColor: (x, y) => send({ kind: 'pick', x, y }), pictureName: () => pictureName,
+});
+const viewer = createViewer({
+  stage: $('stage'), panes: $('panes'), view: $('view'), split: $('split'),
+  zoomValue: $('zoom-value'), zoomIn: $('zoom-in'), zoomOut: $('zoom-out'), zoomFit: $('zoom-fit'),
+  source: $('source'), preview: $('preview'), splitSource: $('split-source'), splitCover: $('split-cover'),
+  sourceCaption: $('source-caption'), previewCaption: $('preview-caption'),
+  picking: () => $('tool').value !== '' && hasPicture,
+  onPick: (x, y, phase) => touchUp.pick(x, y, phase),
+  frameRate: () => (panel && panel.control('aspect').get() === 'ntsc' ? 60 : 50),
+});
 
 function setState(state) {
   document.body.dataset.state = state;
 }
 
-function checked(name) {
-  return document.querySelector(`input[name=${name}]:checked`).value;
-}
-
+// The page names a disk after the picture, where the command line's default
+// is the folder's name: the command line then says the name.
 function settingsOf() {
-  return {
-    framing: Number($('framing').value), aspect: Number(checked('aspect')),
-    cropX: Number($('crop-x').value), cropY: Number($('crop-y').value),
-    mode: Number(checked('mode')), flicker: Number($('flicker').value),
-    red: Number($('red').value), green: Number($('green').value), blue: Number($('blue').value),
-    palette: Number($('palette').value), name: pictureName,
-    adjust: { brightness: Number($('brightness').value), contrast: Number($('contrast').value),
-              saturation: Number($('saturation').value), gamma: Number($('gamma').value) },
-  };
+  const diskWords = forms.filter((f) => f.disk).map((f) => f.word);
+  const namedDisk = diskWords.includes(panel.control('format').get()) && !panel.control('disk-name').get();
+  return { settings: panel.settingsText(namedDisk ? { 'disk-name': pictureName } : {}), name: pictureName, fileName,
+           ...touchUp.edits() };
 }
 
 // --- Requests to the worker ------------------------------------------------
@@ -59,8 +74,9 @@ function send(request) {
   if (request.kind === 'open') queue = queue.filter((r) => r.kind === 'palette');
   const last = queue[queue.length - 1];
   if (!(request.kind === 'convert' && last && last.kind === 'convert')) queue.push(request);
-  // A conversion under way gives way to whatever comes next.
-  if (inFlight && stopFlag && inFlight.kind === 'convert') Atomics.store(stopFlag, 0, 1);
+  // A conversion under way gives way to the next conversion or picture.
+  if (inFlight && stopFlag && inFlight.kind === 'convert' && (request.kind === 'convert' || request.kind === 'open'))
+    Atomics.store(stopFlag, 0, 1);
   pump();
 }
 
@@ -71,28 +87,55 @@ function pump() {
   inFlight = { kind: request.kind, id: nextId++ };
   const message = { type: request.kind, id: inFlight.id };
   if (request.file) message.file = request.file;
-  if (request.kind === 'convert') message.settings = settingsOf();
-  worker.postMessage(message);
+  if (request.picture) message.picture = request.picture;
+  if (request.kind === 'pick') Object.assign(message, { x: request.x, y: request.y });
+  if (request.kept) message.kept = request.kept;
+  if (request.kind === 'convert' || request.kind === 'command') Object.assign(message, settingsOf());
+  worker.postMessage(message, request.kept ? [request.kept.buffer] : []);
 }
 
 function convert() {
-  if (!hasPicture) return;
-  clearDownloads();
+  if (panel) history.replaceState(null, '', '#' + panel.address());
+  if (!hasPicture) {
+    send({ kind: 'command' });
+    return;
+  }
+  markDownloadsStale();
   setState('converting');
-  $('status').textContent = 'Converting…';
+  $('status').textContent = isIfli ? 'Showing…' : 'Converting…';
   send({ kind: 'convert' });
 }
 
-function openPicture(file) {
-  if (!file) return;
-  chosenAt = performance.now();
-  pictureName = (file.name || 'picture').replace(/\.[^.]*$/, '') || 'picture';
+// Whatever showed the last picture goes at once: a picture that fails to
+// open leaves nothing of the one before.
+function forgetPicture() {
   hasPicture = false;
+  showDiskPictures([], 0);
+  isIfli = false;
+  lastResult = null;
+  viewer.clear();
   clearDownloads();
+  $('picture-info').textContent = '';
+}
+
+function openPicture(file, picture = 0) {
+  if (!file) return;
+  openedFile = file;
+  chosenAt = performance.now();
+  forgetPicture();
   hideError();
+  const shownName = file.name || 'the picture';
+  pictureName = (file.name || 'picture').replace(/\.[^.]*$/, '') || 'picture';
+  fileName = file.name || 'picture';
+  if (file.size === 0) {
+    // As the command line refuses it.
+    queue = queue.filter((r) => r.kind === 'palette');
+    showError(`${file.name || 'picture'}: file is empty`);
+    return;
+  }
   setState('converting');
-  $('status').textContent = `Opening ${file.name || 'the picture'}…`;
-  send({ kind: 'open', file });
+  $('status').textContent = `Opening ${shownName}…`;
+  send({ kind: 'open', file, picture });
   send({ kind: 'convert' });
 }
 
@@ -113,6 +156,11 @@ function startWorker() {
 function answered(event) {
   const message = event.data;
   if (message.type === 'ready') return;
+  if (message.type === 'schema') {
+    forms = message.forms;
+    setUpControls(message.table);
+  }
+  if (message.type === 'command' && message.id === inFlight?.id) $('command-line').textContent = message.commandLine;
   if (message.type === 'progress') {
     if (inFlight && message.id === inFlight.id) {
       $('progress').hidden = false;
@@ -121,33 +169,54 @@ function answered(event) {
     return;
   }
   if (!inFlight || message.id !== inFlight.id) return;
+  if (message.type === 'preview') {
+    // The pictures at once, the files to follow.
+    viewer.show(message);
+    const sinceEdit = touchUp.sinceEdit();
+    if (sinceEdit) $('status').dataset.editToPreviewMs = sinceEdit.toFixed(1);
+    return;
+  }
   const superseded = queue.some((r) => r.kind === 'convert' || r.kind === 'open');
   switch (message.type) {
     case 'opened':
       hasPicture = true;
-      $('picture-info').textContent = message.empty
-        ? `${pictureName}: an empty file, converted as an empty white picture`
+      isIfli = message.ifli;
+      $('picture-info').textContent = message.ifli
+        ? `${pictureName}: ${message.form}, shown as it is (the settings do not change it)`
         : `${pictureName}: ${message.width}×${message.height} pixels`;
+      showDiskPictures(message.diskPictures || [], message.picture || 0);
+      // A worker that read a large picture hands it back as it keeps it and
+      // is replaced, so that the memory the decode took goes back to the
+      // system.
+      if (message.kept) {
+        startWorker();
+        queue.unshift({ kind: 'kept', kept: message.kept });
+      }
       break;
     case 'palette':
-      $('palette').options[4].disabled = false;
-      $('palette').value = '4';
+      panel.control('palette').addFile(message.name);
       break;
     case 'done':
       lastResult = message;
-      if (superseded) showPictures(); else showResult(message);
+      if (superseded) viewer.show(message); else showResult(message);
+      break;
+    case 'pick':
+      if (message.color >= 0) $('paint-color').value = String(message.color);
       break;
     case 'stopped':
+    case 'kept':
+    case 'schema':
+    case 'command':
       break;
     case 'error':
-      if (inFlight.kind === 'open') {
-        hasPicture = false;
+      if (inFlight.kind === 'open' || inFlight.kind === 'kept') {
+        forgetPicture();
         queue = queue.filter((r) => r.kind === 'palette');
       } else if (inFlight.kind === 'palette') {
         queue = queue.filter((r) => r.kind !== 'convert');  // keep the message in sight
       }
       if (message.fatal) {
-        hasPicture = false;
+        forgetPicture();
         queue = [];
         startWorker();
       }
@@ -161,27 +230,25 @@ function answered(event) {
 
 // --- Showing results -------------------------------------------------------
 
-function draw(canvas, rgba) {
-  const context = canvas.getContext('2d');
-  context.putImageData(new ImageData(rgba, 320, 200), 0, 0);
-}
-
-function showPictures() {
-  if (!lastResult) return;
-  draw($('source'), lastResult.source);
-  const preview = comparing ? lastResult.source
-                : $('preview-kind').value === 'c64' ? lastResult.c64View : lastResult.preview;
-  draw($('preview'), preview);
-  $('preview-caption').textContent = comparing ? 'Source (compare)'
-    : $('preview-kind').value === 'c64' ? 'Preview: as a PAL C64 shows it' : 'Preview: simple blend';
-  if ($('zoom-dialog').open) drawZoom();
-}
-
 function clearDownloads() {
   for (const url of urls) URL.revokeObjectURL(url);
   urls.length = 0;
   $('downloads').replaceChildren();
 }
+
+// While a conversion runs the list keeps its place, its names no longer
+// links: they are of the settings before.
+function markDownloadsStale() {
+  for (const link of $('downloads').querySelectorAll('a')) {
+    const span = document.createElement('span');
+    span.replaceChildren(...link.childNodes);
+    link.replaceWith(span);
+  }
+  for (const url of urls) URL.revokeObjectURL(url);
+  urls.length = 0;
+}
+
+const grouped = new Intl.NumberFormat('en');
 
 function addDownload(name, label, blob) {
   const url = URL.createObjectURL(blob);
@@ -190,30 +257,46 @@ function addDownload(name, label, blob) {
   link.href = url;
   link.download = name;
   link.textContent = `${label} (${name})`;
-  $('downloads').append(link);
+  const size = document.createElement('span');
+  size.className = 'size';
+  size.textContent = ` ${grouped.format(blob.size)} bytes`;
+  const item = document.createElement('li');
+  item.append(link, size);
+  $('downloads').append(item);
 }
 
-function showResult(result) {
+function pngOf(rgba) {
+  const canvas = new OffscreenCanvas(WIDTH, HEIGHT);
+  canvas.getContext('2d').putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
+  return canvas.convertToBlob({ type: 'image/png' });
+}
+
+// A file form's words in the downloads list.
+function formLabel(form) {
+  const what = form.name.replace(/^./, (c) => c.toUpperCase());
+  if (form.disk) return `D64 disk with the ${form.name}${form.packed ? ', packed' : ''}`;
+  return form.packed ? `${what}, packed (any C64)` : what;
+}
+
+async function showResult(result) {
   hideError();
-  showPictures();
+  viewer.show(result);
+  $('command-line').textContent = result.commandLine;
+  const files = result.files.map((file) => ({
+    name: pictureName + file.ending, label: formLabel(forms[file.form]), bytes: file.bytes }));
+  const preview = await pngOf(result.preview);
+  if (lastResult !== result || inFlight || queue.length) return;  // a newer one is coming
+  files.push({ name: `${pictureName}-preview.png`, label: 'Preview picture',
+               bytes: new Uint8Array(await preview.arrayBuffer()) });
+  if (lastResult !== result || inFlight || queue.length) return;
   clearDownloads();
-  for (const [key, label] of DOWNLOADS) {
-    const file = result.files[key];
-    addDownload(pictureName + file.ending, label, new Blob([file.bytes], { type: 'application/octet-stream' }));
-  }
-  const canvas = document.createElement('canvas');
-  canvas.width = 320;
-  canvas.height = 200;
-  canvas.getContext('2d').putImageData(new ImageData(result.preview, 320, 200), 0, 0);
-  const previewName = `${pictureName}-preview.png`;
-  canvas.toBlob((blob) => {
-    if (lastResult === result && document.body.dataset.state === 'ready') addDownload(previewName, 'Preview picture', blob);
-  }, 'image/png');
+  for (const file of files) addDownload(file.name, file.label, new Blob([file.bytes], { type: 'application/octet-stream' }));
+  addDownload(`${pictureName}.zip`, 'All of them as one ZIP', storedZip(files));
   // Both times are kept on the status line's data for benchmarks.
   const sinceChosen = chosenAt ? Math.round(performance.now() - chosenAt) : 0;
   chosenAt = 0;
   const since = sinceChosen ? `, ${sinceChosen} ms after the picture was chosen` : '';
-  $('status').textContent = `Converted in ${result.engineMs.toFixed(1)} ms${since}.`;
+  $('status').textContent = isIfli ? `Shown as it is${since}.` : `Converted in ${result.engineMs.toFixed(1)} ms${since}.`;
   $('status').dataset.convertMs = result.engineMs.toFixed(2);
   if (sinceChosen) $('status').dataset.sinceChosenMs = String(sinceChosen);
   setState('ready');
@@ -232,51 +315,31 @@ function hideError() {
   $('error').textContent = '';
 }
 
-// --- Whole-number scales, compare and zoom ----------------------------------
+// --- Disks ---------------------------------------------------------------
 
-function fitScales() {
-  const available = document.querySelector('.view').clientWidth;
-  const scale = Math.max(1, Math.floor((available - 16) / 2 / 320));
-  for (const id of ['source', 'preview']) {
-    $(id).style.width = `${320 * scale}px`;
-    $(id).style.height = `${200 * scale}px`;
-  }
+// The pictures of a D64 disk opened, to choose among.
+function showDiskPictures(names, chosen) {
+  $('disk-group').hidden = names.length < 2;
+  $('disk-picture').replaceChildren(...names.map((name, i) => new Option(name, String(i))));
+  if (names.length) $('disk-picture').value = String(chosen);
 }
 
-function drawZoom() {
-  const canvas = $('zoom-canvas');
-  const scale = Math.max(1, Math.floor(Math.min((innerWidth - 60) / 320, (innerHeight - 100) / 200)));
-  canvas.style.width = `${320 * scale}px`;
-  canvas.style.height = `${200 * scale}px`;
-  canvas.getContext('2d').drawImage($('preview'), 0, 0);
-}
-
-function setComparing(on) {
-  if (comparing === on) return;
-  comparing = on;
-  $('compare').setAttribute('aria-pressed', String(on));
-  showPictures();
-}
+$('disk-picture').addEventListener('change', () => openPicture(openedFile, Number($('disk-picture').value)));
 
 // --- Controls --------------------------------------------------------------
 
-function showValues() {
-  for (const id of ['crop-x', 'crop-y']) $(`${id}-value`).textContent = `${$(id).value}%`;
-  for (const id of ['flicker', 'red', 'green', 'blue', 'brightness', 'contrast', 'saturation'])
-    $(`${id}-value`).textContent = $(id).value;
-  $('gamma-value').textContent = Number($('gamma').value).toFixed(2);
-  $('crop').hidden = $('framing').value !== '2';
-}
-
-function resetControls() {
-  $('framing').value = DEFAULTS.framing;
-  for (const [id, key] of [['crop-x', 'cropX'], ['crop-y', 'cropY'], ['flicker', 'flicker'], ['red', 'red'],
-    ['green', 'green'], ['blue', 'blue'], ['brightness', 'brightness'], ['contrast', 'contrast'],
-    ['saturation', 'saturation'], ['gamma', 'gamma']]) $(id).value = DEFAULTS[key];
-  document.querySelector(`input[name=aspect][value="${DEFAULTS.aspect}"]`).checked = true;
-  document.querySelector(`input[name=mode][value="${DEFAULTS.mode}"]`).checked = true;
-  $('palette').value = DEFAULTS.palette;
-  showValues();
+// The settings panel from the core's table; the address's settings, if it
+// names any, else the page's start.
+function setUpControls(table) {
+  panel = buildControls($('settings'), table, convert, GROUP_ORDER);
+  panel.sectionOf('palette').append($('palette-file-holder'));
+  const fromAddress = new URLSearchParams(location.hash.slice(1));
+  panel.reset(PAGE_START);
+  if ([...fromAddress].length) panel.reset(fromAddress);
+  // On a narrow screen the settings start folded, below the pictures.
+  if (matchMedia('(max-width: 899px)').matches) for (const section of panel.sections) section.open = false;
+  if (document.body.dataset.state === 'loading') setState('empty');
+  convert();
 }
 
 // The inputs are emptied once read, so that choosing the same file again
@@ -293,21 +356,7 @@ $('palette-file').addEventListener('change', () => {
   send({ kind: 'palette', file });
   convert();
 });
-for (const element of document.querySelectorAll('.controls input[type=range]')) {
-  element.addEventListener('input', () => { showValues(); convert(); });
-}
-for (const element of document.querySelectorAll('.controls select, .controls input[type=radio]')) {
-  element.addEventListener('change', () => { showValues(); convert(); });
-}
-$('reset').addEventListener('click', () => { resetControls(); convert(); });
-$('preview-kind').addEventListener('change', showPictures);
-$('compare').addEventListener('pointerdown', () => setComparing(true));
-for (const type of ['pointerup', 'pointerleave', 'blur']) $('compare').addEventListener(type, () => setComparing(false));
-$('compare').addEventListener('keydown', (e) => { if (e.key === ' ' || e.key === 'Enter') { e.preventDefault(); setComparing(true); } });
-$('compare').addEventListener('keyup', () => setComparing(false));
-document.addEventListener('keydown', (e) => { if (e.key === '\\' && !e.target.matches('input[type=number], input[type=text]')) setComparing(true); });
-document.addEventListener('keyup', (e) => { if (e.key === '\\') setComparing(false); });
-$('zoom').addEventListener('click', () => { $('zoom-dialog').showModal(); drawZoom(); });
+$('reset').addEventListener('click', () => { panel.reset(PAGE_START); convert(); });
 
 // Drag and drop, and paste.
 document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });
@@ -322,8 +371,10 @@ document.addEventListener('paste', (e) => {
   const file = [...(e.clipboardData?.files || [])][0];
   if (file) openPicture(file);
 });
-addEventListener('resize', fitScales);
 
-resetControls();
-fitScales();
-setState('empty');
+// After one visit the page and its converter are kept for use offline.
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  navigator.serviceWorker.register('service_worker.js').catch(() => {});
+}
+
+send({ kind: 'schema' });

@@ -1,12 +1,27 @@
-// The conversions, off the page's thread: decodes a picture (the browser's
-// decoders, or our BMP reader for BMP files), frames it, converts it with the
+// The conversions, off the page's thread: decodes a picture (our BMP reader
+// for BMP files, our JPEG reader for JPEG files, the browser's decoders for
+// the rest), frames it, converts it with the
 // WebAssembly core and posts back the pictures and the bytes of every file.
 //
+// An IFLI file (by its name's extension) is read by the core and shown as it
+// is; its files are the same picture in every form.
+//
 // Messages in:  {type: 'init', stopFlag}            a shared Int32Array, or null
-//               {type: 'open', id, file}            a File or Blob
+//               {type: 'open', id, file, picture}   a File or Blob (picture: on a disk, its number)
+//               {type: 'kept', id, kept}            a picture as another worker kept it
 //               {type: 'palette', id, file}         a .vpl file
-//               {type: 'convert', id, settings}     see settingsOf() in main.js
-// Messages out: {type: 'opened', id, width, height, empty} | {type: 'done', id, ...}
+//               {type: 'convert', id, settings, edits, editsName, name, fileName}
+//                 settings: the text of a settings file (main.js makes it);
+//                 edits: the text of an edit file, applied to the result
+//               {type: 'schema', id}                the settings table and the file forms
+//               {type: 'command', id, settings, fileName}   the command line alone
+//               {type: 'pick', id, x, y}            the colour number the result shows there
+// Messages out: {type: 'opened', id, width, height, ifli, form, kept} | {type: 'done', id, ...}
+//               {type: 'preview', id, source, preview, frameA, frameB, c64View}   before 'done'
+
+//               {type: 'schema', id, table, forms} | {type: 'command', id, commandLine}
+//               {type: 'palette', id, name} | {type: 'pick', id, color}
+//               {type: 'kept', id}
 //               {type: 'progress', id, fraction} | {type: 'stopped', id}
 //               {type: 'error', id, message}
 import DuoframeModule from './duoframe.js';
@@ -16,20 +31,28 @@ const modulePromise = DuoframeModule();
 let stopFlag = null;
 let currentId = 0;
 let lastProgress = -1;
+let ifliOpen = false;  // the session holds an IFLI file, not a picture
+let lastSettings = null;  // the settings of the conversion the module holds
+let lastEngineMs = 0;
+// Pictures of more pixels than this are handed back as the module keeps
+// them, for a fresh worker (main.js).
+const FRESH_WORKER_PIXELS = 20e6;
 
 const PICTURES = { framed: 0, adjusted: 1, preview: 2, frameA: 3, frameB: 4, c64View: 5 };
-const FORMS = [  // OutputFormat numbers of the core, with their file name endings
-  { key: 'raw', format: 0, ending: '.ifli' },
-  { key: 'prg', format: 1, ending: '.prg' },
-  { key: 'gun', format: 2, ending: '.gun' },
-  { key: 'fp2', format: 3, ending: '.fp2' },
-  { key: 'pp', format: 4, ending: '.pp' },
-  { key: 'd64', format: 5, ending: '.d64' },
-  { key: 'packed', format: 6, ending: '-packed.prg' },
-];
+let forms = null;  // the core's file forms: number, word, name, extension, packed, disk
+
+// The name a form's file is saved under: the packed forms beside the plain
+// ones, "-packed" before their extension.
+function endingOf(form) {
+  return (form.packed ? '-packed' : '') + form.extension;
+}
 
 function errorOf(m) {
   return m.UTF8ToString(m._df_error());
+}
+
+function textOf(m, pointer) {
+  return m.UTF8ToString(pointer);
 }
 
 function putBytes(m, bytes) {
@@ -72,13 +95,52 @@ async function decodeInBrowser(blob, format) {
   return context.getImageData(0, 0, width, height);
 }
 
-async function open(m, file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  // A BMP file, an empty file, and a file that starts as no picture format
-  // go to the module's reader, which says what a file that is no picture
-  // looks like, in the words of the other programs.
+function putNamed(m, name, bytes) {
+  const encoded = new TextEncoder().encode(name);
+  const both = new Uint8Array(encoded.length + bytes.length);
+  both.set(encoded);
+  both.set(bytes, encoded.length);
+  putBytes(m, both);
+  return encoded.length;
+}
+
+async function readFile(file) {
+  try {
+    return new Uint8Array(await file.arrayBuffer());
+  } catch (e) {
+    throw new Error(`Cannot read file ${file.name || 'the picture'}: ${e.message || e.name}`);
+  }
+}
+
+async function open(m, file, picture = 0) {
+  const bytes = await readFile(file);
+  ifliOpen = false;
+  putBytes(m, new TextEncoder().encode(file.name || ''));
+  const form = textOf(m, m._df_ifli_form());
+  if (form) {
+    if (!m._df_load_ifli(putNamed(m, file.name, bytes), picture)) throw new Error(errorOf(m));
+    ifliOpen = true;
+    return { ifli: true, form, diskPictures: JSON.parse(textOf(m, m._df_disk_pictures())), picture };
+  }
+  if (bytes.length === 0) throw new Error(`${file.name || 'picture'}: file is empty`);
+  // A BMP file and a file that starts as no picture format go to the
+  // module's reader, which says what a file that is no picture looks like,
+  // in the words of the other programs.
   const format = formatName(bytes);
-  if (format === 'BMP' || format === null) {
+  const isBmp = format === 'BMP' || format === null;
+  const isJpeg = bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff;
+  // A JPEG is read by the core as the command line reads it, unless it is
+  // one whose colours need more (an ICC profile, CMYK): the browser's then.
+  let read = false;
+  if (isJpeg) {
+    putBytes(m, bytes);
+    const step = m._df_load_jpeg();
+    if (step === 0) throw new Error(errorOf(m));
+    read = step === 1;
+  }
+  if (read) {
+    // read by the core
+  } else if (isBmp) {
     putBytes(m, bytes);
     if (!m._df_load_bmp()) throw new Error(errorOf(m));
   } else {
@@ -88,7 +150,15 @@ async function open(m, file) {
     putBytes(m, new Uint8Array(image.data.buffer));
     if (!m._df_load_rgba(image.width, image.height)) throw new Error(errorOf(m));
   }
-  return { width: m._df_source_info(0), height: m._df_source_info(1), empty: !!m._df_source_info(2) };
+  const width = m._df_source_info(0);
+  const height = m._df_source_info(1);
+  let kept = null;
+  if (width * height > FRESH_WORKER_PIXELS) {
+    const pointer = m._df_kept_source();
+    if (!pointer) throw new Error(errorOf(m));
+    kept = m.HEAPU8.slice(pointer, pointer + m._df_output_size());
+  }
+  return { width, height, kept };
 }
 
 // A small picture framed and converted in each row-by-row mode while the
@@ -99,38 +169,72 @@ function warmUp(m) {
   for (let i = 0; i < pixels.length; ++i) pixels[i] = (i * 37) & 255;
   putBytes(m, pixels);
   if (!m._df_load_rgba(640, 400)) return;
-  for (const framing of [2, 1]) m._df_frame(framing, 0, 50, 50, 0, 0, 0, 1);
+  const table = JSON.parse(textOf(m, m._df_schema()));
+  const choices = (key) => table.find((s) => s.key === key).choices.map((c) => c.word);
+  const use = (text) => { putBytes(m, new TextEncoder().encode(text)); return m._df_settings(); };
+  for (const frame of choices('frame').slice(1, 3)) if (use(`frame = ${frame}`)) m._df_frame();
   for (let run = 0; run < 3; ++run)
-    for (const mode of [0, 1]) m._df_convert(mode, 0, 0, 0, 32, 0, 0, 0, 0, 1);
+    for (const dither of choices('dither').slice(0, 2)) if (use(`dither = ${dither}`)) m._df_convert();
 }
 
-function convert(m, s) {
-  const a = s.adjust;
-  if (!m._df_frame(s.framing, s.aspect, s.cropX, s.cropY, a.brightness, a.contrast, a.saturation, a.gamma))
-    throw new Error(errorOf(m));
-  const source = rgbaOf(m, PICTURES.adjusted);
-  const started = performance.now();
-  lastProgress = -1;
-  if (!m._df_convert(s.mode, s.red, s.green, s.blue, s.flicker, s.palette,
-                     a.brightness, a.contrast, a.saturation, a.gamma)) {
-    const message = errorOf(m);
-    if (message === 'stopped') return null;
-    throw new Error(message);
-  }
-  const engineMs = performance.now() - started;
-  if (!m._df_render_c64_view()) throw new Error(errorOf(m));
-  const files = {};
-  for (const form of FORMS) {
-    if (form.key === 'd64') putBytes(m, new TextEncoder().encode(s.name));
-    const pointer = m._df_encode(form.format);
+function filesOf(m, name) {
+  return forms.map((form) => {
+    if (form.disk) putBytes(m, new TextEncoder().encode(name));
+    const pointer = m._df_encode(form.number);
     if (!pointer) throw new Error(errorOf(m));
-    files[form.key] = { ending: form.ending, bytes: m.HEAPU8.slice(pointer, pointer + m._df_output_size()) };
+    return { form: form.number, ending: endingOf(form), bytes: m.HEAPU8.slice(pointer, pointer + m._df_output_size()) };
+  });
+}
+
+function useSettings(m, s) {
+  putBytes(m, new TextEncoder().encode(s.settings));
+  if (!m._df_settings()) throw new Error(errorOf(m));
+  if (!m._df_edits(putNamed(m, s.editsName || 'edits', new TextEncoder().encode(s.edits || ''))))
+    throw new Error(errorOf(m));
+  putBytes(m, new TextEncoder().encode(s.fileName));
+  return textOf(m, m._df_command_line());
+}
+
+function c64Pictures(m) {
+  return { frameA: rgbaOf(m, PICTURES.frameA), frameB: rgbaOf(m, PICTURES.frameB),
+           c64View: rgbaOf(m, PICTURES.c64View) };
+}
+
+function showIfli(m, s, commandLine) {
+  if (!m._df_show_ifli()) throw new Error(errorOf(m));
+  const files = filesOf(m, s.name);
+  const c64 = c64Pictures(m);
+  return { engineMs: 0, files, ifli: true, commandLine, source: rgbaOf(m, PICTURES.c64View),
+           preview: rgbaOf(m, PICTURES.preview), ...c64 };
+}
+
+// The conversion for `s`; its pictures go to `shown` before the files are
+// made. Where only the edits changed since the last one, they are applied
+// to it again instead.
+function convert(m, s, shown) {
+  const commandLine = useSettings(m, s);
+  if (ifliOpen) return showIfli(m, s, commandLine);
+  let engineMs = lastEngineMs;
+  if (s.settings === lastSettings) {
+    if (!m._df_apply_edits()) throw new Error(errorOf(m));
+  } else {
+    if (!m._df_frame()) throw new Error(errorOf(m));
+    const started = performance.now();
+    lastProgress = -1;
+    lastSettings = null;
+    if (!m._df_convert()) {
+      const message = errorOf(m);
+      if (message === 'stopped') return null;
+      throw new Error(message);
+    }
+    engineMs = lastEngineMs = performance.now() - started;
+    lastSettings = s.settings;
   }
-  return {
-    engineMs, files, source,
-    preview: rgbaOf(m, PICTURES.preview),
-    c64View: rgbaOf(m, PICTURES.c64View),
-  };
+  if (!m._df_render_c64_view()) throw new Error(errorOf(m));
+  const pictures = { source: rgbaOf(m, PICTURES.adjusted), preview: rgbaOf(m, PICTURES.preview), ...c64Pictures(m) };
+  shown(pictures);
+  const files = filesOf(m, s.name);
+  return { engineMs, files, commandLine, ifli: false, ...pictures };
 }
 
 self.onmessage = async (event) => {
@@ -148,30 +252,44 @@ self.onmessage = async (event) => {
         self.postMessage({ type: 'progress', id: currentId, fraction });
       }
     };
+    forms = JSON.parse(textOf(m, m._df_output_forms()));
     warmUp(m);
     self.postMessage({ type: 'ready' });
     return;
   }
+  if (message.type === 'schema') {
+    self.postMessage({ type: 'schema', id: message.id, table: JSON.parse(textOf(m, m._df_schema())),
+                       forms: forms.map((form) => ({ ...form, ending: endingOf(form) })) });
+    return;
+  }
   currentId = message.id;
+  // A new picture or palette: the next conversion starts afresh.
+  if (message.type !== 'convert' && message.type !== 'command') lastSettings = null;
   try {
     if (message.type === 'open') {
-      self.postMessage({ type: 'opened', id: message.id, ...(await open(m, message.file)) });
+      const opened = await open(m, message.file, message.picture);
+      self.postMessage({ type: 'opened', id: message.id, ...opened }, opened.kept ? [opened.kept.buffer] : []);
+    } else if (message.type === 'kept') {
+      putBytes(m, message.kept);
+      ifliOpen = false;
+      if (!m._df_load_kept()) throw new Error(errorOf(m));
+      self.postMessage({ type: 'kept', id: message.id });
     } else if (message.type === 'palette') {
-      const text = new Uint8Array(await message.file.arrayBuffer());
-      const name = new TextEncoder().encode(message.file.name);
-      const both = new Uint8Array(name.length + text.length);
-      both.set(name);
-      both.set(text, name.length);
-      putBytes(m, both);
-      if (!m._df_load_palette(name.length)) throw new Error(errorOf(m));
-      self.postMessage({ type: 'palette', id: message.id });
+      const text = await readFile(message.file);
+      if (!m._df_load_palette(putNamed(m, message.file.name, text))) throw new Error(errorOf(m));
+      self.postMessage({ type: 'palette', id: message.id, name: message.file.name });
+    } else if (message.type === 'pick') {
+      self.postMessage({ type: 'pick', id: message.id, color: m._df_pixel_color(message.x, message.y) });
+    } else if (message.type === 'command') {
+      self.postMessage({ type: 'command', id: message.id, commandLine: useSettings(m, message) });
     } else if (message.type === 'convert') {
-      const result = convert(m, message.settings);
+      const result = convert(m, message, (pictures) => self.postMessage({ type: 'preview', id: message.id, ...pictures }));
       if (result === null) {
         self.postMessage({ type: 'stopped', id: message.id });
       } else {
         const transfer = [result.source.buffer, result.preview.buffer, result.c64View.buffer,
-                          ...Object.values(result.files).map((f) => f.bytes.buffer)];
+                          result.frameA.buffer, result.frameB.buffer,
+                          ...result.files.map((f) => f.bytes.buffer)];
         self.postMessage({ type: 'done', id: message.id, ...result }, transfer);
       }
     }

@@ -3,7 +3,10 @@
 // framing, the last conversion and the bytes of the last file asked for.
 //
 // Bytes go in through df_buffer: the caller asks for a buffer of n bytes,
-// writes into the module's memory there and calls a df_load_* function.
+// writes into the module's memory there and calls a df_load_* function (or
+// df_settings). Settings come as one text in the settings file's form
+// (settings_text.h: "key = value" lines; a key not named keeps its default),
+// checked by the core's settings table, which df_schema gives as JSON.
 // Pictures come out as pointers to 320x200 pixel words (0x00RRGGBB), files
 // as a pointer and df_output_size(). A function that fails returns 0 and
 // leaves its message in df_error(); nothing the session holds changes.
@@ -11,6 +14,8 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <cctype>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,14 +26,21 @@
 #include "duoframe/byte_source.h"
 #include "duoframe/color_adjustments.h"
 #include "duoframe/disk_image.h"
+#include "duoframe/disk_reading.h"
+#include "duoframe/ifli_file_reading.h"
 #include "duoframe/display.h"
+#include "duoframe/edit_text.h"
 #include "duoframe/engine.h"
 #include "duoframe/framing.h"
 #include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/output_formats.h"
 #include "duoframe/palette_file.h"
+#include "duoframe/settings.h"
+#include "duoframe/settings_text.h"
 #include "duoframe/source_picture.h"
+#include "jpeg_picture.h"
+#include "kept_picture.h"
 
 namespace {
 
@@ -47,6 +59,13 @@ class WorkerSink : public ProgressSink {
   bool StopRequested() override { return StopFlagRaised() != 0; }
 };
 
+EngineSettings DefaultEngineSettings() {
+  EngineSettings engine;
+  std::string error;
+  ToEngineSettings(SettingsValue{}, engine, error);
+  return engine;
+}
+
 // The pictures a caller can ask for by number (df_picture).
 enum PictureKind { kFramed, kAdjusted, kPreview, kFrameA, kFrameB, kC64View, kPictureKinds };
 
@@ -56,9 +75,20 @@ struct Session {
   SourcePicture source;
   bool loaded = false;
   Palette filePalette = kStandardPalette;  // the last .vpl file read
+  std::string filePaletteName;             // and its name
+  SettingsValue settings;                  // the last df_settings
+  std::vector<EditOp> edits;               // the last df_edits, applied to each result
+  std::string editsName;
+  EngineSettings engine = DefaultEngineSettings();
   std::unique_ptr<Picture> pictures[kPictureKinds];
   std::unique_ptr<ConversionResult> result = std::make_unique<ConversionResult>();
   bool converted = false;
+  IfliImageBytes readImage{};  // the IFLI file opened last
+  // The last conversion before its edits, for df_apply_edits.
+  IfliImageBytes unedited{};
+  std::unique_ptr<Picture> uneditedPreview = std::make_unique<Picture>();
+  bool uneditedValid = false;
+  std::string diskPictures = "[]";
   Palette palette = kStandardPalette;  // the last conversion's
   std::vector<std::uint8_t> output;
   std::string error;
@@ -74,13 +104,14 @@ Session& TheSession() {
   return session;
 }
 
-ColorAdjustments Adjustments(int brightness, int contrast, int saturation, double gamma) {
-  ColorAdjustments adjustments;
-  adjustments.brightness = brightness;
-  adjustments.contrast = contrast;
-  adjustments.saturation = saturation;
-  adjustments.gamma = gamma;
-  return adjustments;
+// JSON text of `text`.
+std::string JsonString(std::string_view text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') json += '\\';
+    json += c;
+  }
+  return json + "\"";
 }
 
 bool InRange(int value, int low, int high) {
@@ -90,6 +121,24 @@ bool InRange(int value, int low, int high) {
 int Fail(Session& session, std::string message) {
   session.error = std::move(message);
   return 0;
+}
+
+// The edits applied to the result, as duoframe-convert --edits applies them
+// (a re-plan from the framed picture, none for an IFLI file), and the
+// preview then shown as the C64 shows the edited picture.
+bool ApplySessionEdits(Session& session, const Picture* source) {
+  if (session.edits.empty()) return true;
+  EditSession edit{session.result->image, source, session.engine.convert, &session.converter};
+  std::string error;
+  if (!ApplyEdits(session.edits, edit, error)) {
+    session.converted = false;
+    return Fail(session, session.editsName + ": " + error) != 0;
+  }
+  session.result->image = edit.image;
+  Picture frameA, frameB;
+  RenderC64Frames(session.result->image, session.engine.convert.palette, frameA, frameB);
+  BlendFrames(frameA, frameB, session[kPreview]);
+  return true;
 }
 
 }  // namespace
@@ -118,6 +167,7 @@ EMSCRIPTEN_KEEPALIVE int df_load_rgba(int width, int height) {
     return Fail(session, error);
   session.source = std::move(source);
   session.loaded = true;
+  session.uneditedValid = false;
   session.buffer = {};
   return 1;
 }
@@ -134,6 +184,29 @@ EMSCRIPTEN_KEEPALIVE int df_load_bmp() {
   source.emptyFile = session.buffer.empty();
   session.source = std::move(source);
   session.loaded = true;
+  session.uneditedValid = false;
+  session.buffer = {};
+  return 1;
+}
+
+// A JPEG file in the buffer, read as the command line reads it
+// (jpeg_picture.h): 1 when read, 0 when it fails (df_error says why), 2 when
+// it is one to decode another way.
+EMSCRIPTEN_KEEPALIVE int df_load_jpeg() {
+  Session& session = TheSession();
+  SourcePicture source;
+  std::string error;
+  switch (LoadJpegPicture(session.buffer, source, error)) {
+    case JpegLoad::kFailed:
+      return Fail(session, error);
+    case JpegLoad::kNotRead:
+      return 2;
+    case JpegLoad::kLoaded:
+      break;
+  }
+  session.source = std::move(source);
+  session.loaded = true;
+  session.uneditedValid = false;
   session.buffer = {};
   return 1;
 }
@@ -152,67 +225,139 @@ EMSCRIPTEN_KEEPALIVE int df_load_palette(std::size_t nameLength) {
   if (!ParsePaletteText(all.substr(nameLength), all.substr(0, nameLength), palette, error))
     return Fail(session, error);
   session.filePalette = palette;
+  session.filePaletteName = std::string(all.substr(0, nameLength));
   return 1;
 }
 
-// Frames the loaded picture (Framing and PixelAspect numbers, crop percent)
-// and shows it with the colour adjustments; df_picture(0) and (1) then hold
-// the two.
-EMSCRIPTEN_KEEPALIVE int df_frame(int framing, int aspect, double cropX, double cropY,
-                                  int brightness, int contrast, int saturation, double gamma) {
+// The settings, as the text of a settings file in the buffer, for the
+// next df_frame and df_convert. A palette file they name must have been read
+// by df_load_palette under that name.
+EMSCRIPTEN_KEEPALIVE int df_settings() {
+  Session& session = TheSession();
+  const std::string_view text(reinterpret_cast<const char*>(session.buffer.data()),
+                              session.buffer.size());
+  SettingsValue value;
+  EngineSettings engine;
+  std::string error;
+  if (!ReadSettingsText(text, "settings", value, error) || !ToEngineSettings(value, engine, error))
+    return Fail(session, error);
+  if (!engine.paletteFile.empty()) {
+    if (engine.paletteFile != session.filePaletteName)
+      return Fail(session, "palette: " + engine.paletteFile + " is not loaded");
+    engine.convert.palette = session.filePalette;
+  }
+  session.settings = std::move(value);
+  session.engine = std::move(engine);
+  return 1;
+}
+
+// The edits for every result from now on: their file's name (nameLength
+// bytes) and then their text (edit_text.h) in the buffer; no text, none.
+EMSCRIPTEN_KEEPALIVE int df_edits(std::size_t nameLength) {
+  Session& session = TheSession();
+  if (nameLength > session.buffer.size()) return Fail(session, "Edit file name out of range");
+  const std::string_view all(reinterpret_cast<const char*>(session.buffer.data()),
+                             session.buffer.size());
+  std::vector<EditOp> ops;
+  std::string error;
+  if (!ParseEdits(all.substr(nameLength), ops, error))
+    return Fail(session, std::string(all.substr(0, nameLength)) + ": " + error);
+  session.edits = std::move(ops);
+  session.editsName = std::string(all.substr(0, nameLength));
+  return 1;
+}
+
+// The colour number (0-15) the last result shows at picture pixel (x, y);
+// -1 outside the picture or before a result.
+EMSCRIPTEN_KEEPALIVE int df_pixel_color(int x, int y) {
+  Session& session = TheSession();
+  if (!session.converted || !InRange(x, 0, kPictureWidth - 1) || !InRange(y, 0, kPictureHeight - 1))
+    return -1;
+  return PixelColorAt(session.result->image, x, y);
+}
+
+// The table of every setting as JSON (settings_text.h).
+EMSCRIPTEN_KEEPALIVE const char* df_schema() {
+  static const std::string schema = SettingsSchemaJson();
+  return schema.c_str();
+}
+
+// The forms df_encode writes, as a JSON array: number (df_encode's),
+// word, name and file name extension.
+EMSCRIPTEN_KEEPALIVE const char* df_output_forms() {
+  static const std::string forms = [] {
+    std::string json = "[";
+    for (int number = 0; number <= static_cast<int>(OutputFormat::kPackedDiskImage); ++number) {
+      const auto format = static_cast<OutputFormat>(number);
+      std::string_view word;
+      for (const OutputFormatWord& entry : kOutputFormatWords)
+        if (entry.format == (IsDiskImage(format) ? OutputFormat::kDiskImage : format) ||
+            (format == OutputFormat::kPackedExecutable && entry.format == OutputFormat::kExecutable))
+          word = entry.word;
+      const bool packed = format == OutputFormat::kPackedExecutable ||
+                          format == OutputFormat::kPackedDiskImage;
+      json += (number ? ", " : "") + std::string("{\"number\": ") + std::to_string(number) +
+              ", \"word\": " + JsonString(word) + ", \"packed\": " + (packed ? "true" : "false") +
+              ", \"name\": " + JsonString(LayoutOf(IfliFileFormatFor(format)).name) +
+              ", \"disk\": " + (IsDiskImage(format) ? "true" : "false") +
+              ", \"extension\": " + JsonString(ExtensionOf(format)) + "}";
+    }
+    return json + "]";
+  }();
+  return forms.c_str();
+}
+
+// The duoframe-convert command that converts the picture named in the
+// buffer with the last settings.
+EMSCRIPTEN_KEEPALIVE const char* df_command_line() {
+  Session& session = TheSession();
+  const std::string arguments[] = {std::string(reinterpret_cast<const char*>(session.buffer.data()),
+                                               session.buffer.size())};
+  session.error = CommandLineText(session.settings, arguments);  // kept until the next call
+  return session.error.c_str();
+}
+
+// Frames the loaded picture and shows it with the colour adjustments, both
+// as the settings say; df_picture(0) and (1) then hold the two.
+EMSCRIPTEN_KEEPALIVE int df_frame() {
   Session& session = TheSession();
   if (!session.loaded) return Fail(session, "No picture loaded");
-  if (!InRange(framing, 0, 3) || !InRange(aspect, 0, 2) || !(cropX >= 0 && cropX <= 100) ||
-      !(cropY >= 0 && cropY <= 100))
-    return Fail(session, "Framing out of range");
-  const ColorAdjustments adjustments = Adjustments(brightness, contrast, saturation, gamma);
-  if (!InRange(brightness, kMinAdjustment, kMaxAdjustment) ||
-      !InRange(contrast, kMinAdjustment, kMaxAdjustment) ||
-      !InRange(saturation, kMinAdjustment, kMaxAdjustment) ||
-      !(gamma >= kMinGamma && gamma <= kMaxGamma))
-    return Fail(session, "Colour adjustment out of range");
-  FramingSettings settings;
-  settings.framing = static_cast<Framing>(framing);
-  settings.aspect = static_cast<PixelAspect>(aspect);
-  settings.cropX = cropX;
-  settings.cropY = cropY;
-  FramePicture(session.source, settings, session[kFramed]);
-  AdjustColors(session[kFramed], adjustments, session[kAdjusted]);
+  session.uneditedValid = false;
+  FramePicture(session.source, session.engine.framing, session[kFramed]);
+  AdjustColors(session[kFramed], session.engine.convert.adjustments, session[kAdjusted]);
   return 1;
 }
 
-// Converts the framed picture. `mode`: ConversionMode's number; `palette`:
-// 0..3 the built-ins in their order, 4 the last palette file read. Returns 0
-// also when the caller's stop flag ended an interlace conversion (df_error
-// then says "stopped"). On success df_picture(2) holds the preview, and
+// Converts the framed picture with the settings. Returns 0 also when the
+// caller's stop flag ended an interlace conversion (df_error then says
+// "stopped"). On success df_picture(2) holds the preview, and
 // df_render_c64_view() makes the rest.
-EMSCRIPTEN_KEEPALIVE int df_convert(int mode, int red, int green, int blue, int flicker,
-                                    int palette, int brightness, int contrast, int saturation,
-                                    double gamma) {
+EMSCRIPTEN_KEEPALIVE int df_convert() {
   Session& session = TheSession();
   if (!session.loaded) return Fail(session, "No picture loaded");
-  if (!InRange(mode, 0, 2) || !InRange(red, -100, 100) || !InRange(green, -100, 100) ||
-      !InRange(blue, -100, 100) || !InRange(flicker, 0, kMaxFlickerWeight) ||
-      !InRange(palette, 0, static_cast<int>(kBuiltInPalettes.size())))
-    return Fail(session, "Setting out of range");
-  ConvertSettings settings;
-  settings.mode = static_cast<ConversionMode>(mode);
-  settings.offsetRed = red;
-  settings.offsetGreen = green;
-  settings.offsetBlue = blue;
-  settings.flickerWeight = flicker;
-  settings.palette = palette < static_cast<int>(kBuiltInPalettes.size())
-                         ? kBuiltInPalettes[static_cast<std::size_t>(palette)].colors
-                         : session.filePalette;
-  settings.adjustments = Adjustments(brightness, contrast, saturation, gamma);
   WorkerSink sink;
   session.converted = false;
-  if (!session.converter.Convert(session[kFramed], settings, *session.result, &sink))
+  if (!session.converter.Convert(session[kFramed], session.engine.convert, *session.result, &sink))
     return Fail(session, "stopped");
   session[kPreview] = session.result->preview;
-  session.palette = settings.palette;
+  session.palette = session.engine.convert.palette;
   session.converted = true;
-  return 1;
+  session.unedited = session.result->image;
+  *session.uneditedPreview = session.result->preview;
+  session.uneditedValid = true;
+  return ApplySessionEdits(session, &session[kFramed]) ? 1 : 0;
+}
+
+// The edits (df_edits) applied afresh to the last conversion, which the
+// settings and the picture have not changed since: a touch-up's step
+// without converting again. 0 when there is no such conversion.
+EMSCRIPTEN_KEEPALIVE int df_apply_edits() {
+  Session& session = TheSession();
+  if (!session.loaded || !session.uneditedValid) return Fail(session, "Nothing converted");
+  session.result->image = session.unedited;
+  session[kPreview] = *session.uneditedPreview;
+  session.converted = true;
+  return ApplySessionEdits(session, &session[kFramed]) ? 1 : 0;
 }
 
 // The two frames a PAL C64 shows for the last conversion (df_picture(3) and
@@ -232,26 +377,29 @@ EMSCRIPTEN_KEEPALIVE const PixelWord* df_picture(int kind) {
 }
 
 // The bytes of the last conversion as a file of OutputFormat `format`; for
-// the disk image, the buffer holds the program's name. 0 before a
+// the disk image, the buffer holds the program's name (the disk's too,
+// unless the settings give one). 0 before a
 // conversion.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_encode(int format) {
   Session& session = TheSession();
   if (!session.converted) return Fail(session, "Nothing converted"), nullptr;
-  if (!InRange(format, 0, static_cast<int>(OutputFormat::kPackedExecutable)))
+  if (!InRange(format, 0, static_cast<int>(OutputFormat::kPackedDiskImage)))
     return Fail(session, "Unknown file form"), nullptr;
   const auto outputFormat = static_cast<OutputFormat>(format);
-  if (outputFormat == OutputFormat::kPackedExecutable) {
-    session.output = ProgramFileFor(outputFormat, session.result->image);
-    return session.output.data();
-  }
-  session.output = EncodeIfliFile(IfliFileFormatFor(outputFormat), session.result->image);
-  if (outputFormat == OutputFormat::kDiskImage) {
+  session.output = outputFormat == OutputFormat::kPackedExecutable || IsDiskImage(outputFormat)
+                       ? ProgramFileFor(outputFormat, session.result->image)
+                       : EncodeIfliFile(IfliFileFormatFor(outputFormat), session.result->image);
+  if (IsDiskImage(outputFormat)) {
+    // The program is named after the picture; the disk too, unless the
+    // settings name it.
     const std::string name =
         DiskName(std::string_view(reinterpret_cast<const char*>(session.buffer.data()),
                                   session.buffer.size()));
+    const std::string diskName =
+        session.engine.diskName.empty() ? name : DiskName(session.engine.diskName, "DUOFRAME");
     std::vector<std::uint8_t> disk;
     std::string error;
-    if (!BuildDiskImage(name, {DiskFile{name, std::move(session.output)}}, disk, error))
+    if (!BuildDiskImage(diskName, {DiskFile{name, std::move(session.output)}}, disk, error))
       return Fail(session, error), nullptr;
     session.output = std::move(disk);
   }
@@ -260,6 +408,110 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_encode(int format) {
 
 EMSCRIPTEN_KEEPALIVE std::size_t df_output_size() {
   return TheSession().output.size();
+}
+
+bool IsDiskName(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string ending(name.substr(name.size() - 4));
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending == ".d64";
+}
+
+// The name of the IFLI picture file form ("Gunpaint") of the file name in
+// the buffer, by its extension, "D64 disk" for a disk; "" when it names none.
+EMSCRIPTEN_KEEPALIVE const char* df_ifli_form() {
+  Session& session = TheSession();
+  const std::string_view name(reinterpret_cast<const char*>(session.buffer.data()),
+                              session.buffer.size());
+  if (IsDiskName(name)) return "D64 disk";
+  const std::optional<IfliFileFormat> format = IfliFileFormatOf(name);
+  return format ? LayoutOf(*format).name.data() : "";
+}
+
+// An IFLI picture file: its name (nameLength bytes, which tell its form by
+// the extension: a .prg plain or packed) and then its bytes in the buffer;
+// for a D64 disk, its picture number `picture` (df_disk_pictures names
+// them). It is shown as it is, without converting it (df_show_ifli), and
+// saved in every form.
+EMSCRIPTEN_KEEPALIVE int df_load_ifli(std::size_t nameLength, int picture) {
+  Session& session = TheSession();
+  if (nameLength > session.buffer.size()) return Fail(session, "File name out of range");
+  const std::string name(reinterpret_cast<const char*>(session.buffer.data()), nameLength);
+  std::span<const std::uint8_t> bytes = std::span(session.buffer).subspan(nameLength);
+  IfliImageBytes image;
+  OutputFormat form;
+  std::string error;
+  std::vector<std::uint8_t> file;
+  std::string shownName = name;
+  if (IsDiskName(name)) {
+    DiskDirectory directory;
+    if (!ReadDiskDirectory(bytes, directory, error)) return Fail(session, name + ": " + error);
+    const std::vector<DiskPicture> pictures = DiskPictures(bytes, directory);
+    if (pictures.empty()) return Fail(session, name + ": no IFLI picture on the disk");
+    if (!InRange(picture, 0, static_cast<int>(pictures.size()) - 1))
+      return Fail(session, name + ": no such picture on the disk");
+    session.diskPictures = "[";
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+      session.diskPictures += (i ? ", " : "") + JsonString(pictures[i].name);
+    session.diskPictures += "]";
+    const std::string& entry = pictures[static_cast<std::size_t>(picture)].name;
+    if (!ReadDiskFile(bytes, directory, entry, file, error)) return Fail(session, name + ": " + error);
+    bytes = file;
+    shownName = name + ":" + entry;
+    if (!DecodeIfliPicture(bytes, "", image, form, error)) return Fail(session, shownName + ": " + error);
+  } else {
+    session.diskPictures = "[]";
+    if (!DecodeIfliPicture(bytes, name, image, form, error)) return Fail(session, name + ": " + error);
+  }
+  session.result->image = image;
+  session.readImage = image;
+  session.loaded = false;
+  session.converted = true;
+  session.buffer = {};
+  return 1;
+}
+
+// The pictures on the D64 disk opened last, as a JSON array of their names
+// ([] for any other file).
+EMSCRIPTEN_KEEPALIVE const char* df_disk_pictures() {
+  return TheSession().diskPictures.c_str();
+}
+
+// Shows the IFLI picture opened last in the settings' palette:
+// df_picture(2) and (5) its blended frames, (3) and (4) the frames.
+EMSCRIPTEN_KEEPALIVE int df_show_ifli() {
+  Session& session = TheSession();
+  if (session.loaded) return Fail(session, "Nothing opened");
+  session.result->image = session.readImage;  // the edits apply to the file's picture
+  session.converted = true;
+  session.palette = session.engine.convert.palette;
+  RenderC64Frames(session.result->image, session.palette, session[kFrameA], session[kFrameB]);
+  BlendFrames(session[kFrameA], session[kFrameB], session[kC64View]);
+  session[kPreview] = session[kC64View];
+  if (!ApplySessionEdits(session, nullptr)) return 0;
+  RenderC64Frames(session.result->image, session.palette, session[kFrameA], session[kFrameB]);
+  BlendFrames(session[kFrameA], session[kFrameB], session[kC64View]);
+  return 1;
+}
+
+// The loaded picture as it is kept (kept_picture.h), in df_output_size()
+// bytes, for a fresh module to take with df_load_kept().
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_kept_source() {
+  Session& session = TheSession();
+  if (!session.loaded) return Fail(session, "No picture loaded"), nullptr;
+  session.output = KeptPictureBytes(session.source);
+  return session.output.data();
+}
+
+// A picture another module kept, in the buffer.
+EMSCRIPTEN_KEEPALIVE int df_load_kept() {
+  Session& session = TheSession();
+  std::string error;
+  if (!ReadKeptPicture(session.buffer, session.source, error)) return Fail(session, error);
+  session.loaded = true;
+  session.uneditedValid = false;
+  session.buffer = {};
+  return 1;
 }
 
 // Whether the loaded picture was an empty file, and its size.

@@ -3,8 +3,9 @@
 # Chromium against the command-line converter's bytes.
 #
 # usage: web/tests/run_web_tests.sh [DUOFRAME_CONVERT]   (default build/gcc/cli/duoframe-convert)
-# Ends with "N passed, N failed". Without Emscripten, Chromium, its driver or
-# Selenium it says which is missing and exits 0 (skipped).
+# Ends with "N passed, N failed". Without Emscripten, Chromium, its driver,
+# Selenium or cjpeg (which makes its JPEG photos) it says which is missing
+# and exits 0 (skipped).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 converter=${1:-build/gcc/cli/duoframe-convert}
@@ -14,6 +15,7 @@ command -v emcmake >/dev/null || missing+=(emscripten)
 [ -x /usr/bin/chromium ] || missing+=(chromium)
 [ -x /usr/bin/chromedriver ] || missing+=(chromium-driver)
 /usr/bin/python3 -c 'import selenium' 2>/dev/null || missing+=(python3-selenium)
+command -v cjpeg >/dev/null || missing+=(libjpeg-turbo-progs)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Web tests skipped: missing ${missing[*]}"
   exit 0

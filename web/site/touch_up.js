@@ -1,0 +1,129 @@
+// The touch-up edits (the Touch-up section): the edits as an edit file has
+// them (edit_text.h, duoframe-convert --edits), applied by the worker to
+// every result. Steps of lines (a stroke, an area, a file loaded) are undone
+// and redone whole; tools on the C64 picture add them (pick), files load
+// and save them.
+//
+//   const touchUp = createTouchUp({ $, changed, pickColor, pictureName });
+//   touchUp.pick(x, y, 'down' | 'move' | 'up');    // from the viewer
+//   touchUp.edits()     // {edits, editsName}: what the worker applies
+//   touchUp.sinceEdit() // ms since the last edit (once), 0 when none
+
+import { WIDTH, HEIGHT } from './viewer.js';
+
+export function createTouchUp(hooks) {
+  const { $ } = hooks;
+  const edits = { name: 'edits.txt', steps: [], redo: [] };
+  const editLines = () => edits.steps.flat();
+  let stroke = null;  // the step a drag is making
+  let editedAt = 0;   // when the last edit was made, for the time to its preview
+
+  function showEdits() {
+    const count = editLines().filter((l) => l.trim() && !l.trim().startsWith('#')).length;
+    $('edits-info').textContent = count ? `${count} edits (${edits.name})` : 'No edits.';
+    $('undo').disabled = edits.steps.length === 0;
+    $('redo').disabled = edits.redo.length === 0;
+  }
+
+  function editsChanged() {
+    editedAt = performance.now();
+    showEdits();
+    hooks.changed();
+  }
+
+  function addStep(lines) {
+    edits.steps.push(lines);
+    edits.redo = [];
+    editsChanged();
+  }
+
+  // The tool at picture pixel (x, y): a drag paints pixels as one step, or
+  // spans the area the step marks.
+  function pick(x, y, phase) {
+    const tool = $('tool').value;
+    if (tool === 'pick') {
+      if (phase === 'down') hooks.pickColor(x, y);
+    } else if (tool === 'paint') {
+      // A square brush about the pixel, clipped to the picture.
+      const size = Number($('brush-size').value);
+      const lines = [];
+      for (let dy = 0; dy < size; ++dy)
+        for (let dx = 0; dx < size; ++dx) {
+          const px = x - Math.floor((size - 1) / 2) + dx, py = y - Math.floor((size - 1) / 2) + dy;
+          if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT) lines.push(`paint ${px} ${py} ${$('paint-color').value}`);
+        }
+      if (phase === 'down') {
+        stroke = lines;
+        addStep(stroke);
+      } else if (stroke && phase === 'move' && stroke[stroke.length - 1] !== lines[lines.length - 1]) {
+        stroke.push(...lines);
+        editsChanged();
+      }
+    } else if (phase === 'down') {
+      stroke = { x, y };
+    } else if (stroke && phase === 'up') {
+      const area = `${Math.min(x, stroke.x)} ${Math.min(y, stroke.y)} ${Math.max(x, stroke.x)} ${Math.max(y, stroke.y)}`;
+      addStep([tool === 'detail' ? `detail ${area} ${Number($('detail-weight').value) || 1}` : `${tool} ${area}`]);
+    }
+    if (phase === 'up') stroke = null;
+  }
+
+  function undoEdit() {
+    if (!edits.steps.length) return;
+    edits.redo.push(edits.steps.pop());
+    editsChanged();
+  }
+
+  function redoEdit() {
+    if (!edits.redo.length) return;
+    edits.steps.push(edits.redo.pop());
+    editsChanged();
+  }
+
+  for (let color = 0; color < 16; ++color) $('paint-color').add(new Option(String(color), String(color)));
+  $('paint-color').value = '1';
+  $('undo').addEventListener('click', undoEdit);
+  $('redo').addEventListener('click', redoEdit);
+  $('clear-edits').addEventListener('click', () => { edits.steps = []; edits.redo = []; editsChanged(); });
+  $('edits-file').addEventListener('change', async () => {
+    const file = $('edits-file').files[0];
+    $('edits-file').value = '';
+    if (!file) return;
+    edits.name = file.name;
+    edits.steps = [(await file.text()).split(/\r?\n/)];
+    edits.redo = [];
+    editsChanged();
+  });
+  $('save-edits').addEventListener('click', () => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([editLines().join('\n') + '\n'], { type: 'text/plain' }));
+    link.download = `${hooks.pictureName()}-edits.txt`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  });
+  document.addEventListener('keydown', (e) => {
+    if (e.target.matches('input[type=text], input[type=number], textarea')) return;
+    // The 16 colours on 0-9 and A-F, as the desktop has them.
+    if (!e.ctrlKey && !e.metaKey && !e.altKey && /^[0-9a-f]$/i.test(e.key) && !e.target.matches('select')) {
+      $('paint-color').value = String(parseInt(e.key, 16));
+      return;
+    }
+    if (!(e.ctrlKey || e.metaKey)) return;
+    const key = e.key.toLowerCase();
+    if (key === 'z' && !e.shiftKey) undoEdit();
+    else if ((key === 'z' && e.shiftKey) || key === 'y') redoEdit();
+    else return;
+    e.preventDefault();
+  });
+  showEdits();
+
+  return {
+    pick,
+    edits: () => ({ edits: editLines().join('\n'), editsName: edits.name }),
+    sinceEdit() {
+      const since = editedAt ? performance.now() - editedAt : 0;
+      editedAt = 0;
+      return since;
+    },
+  };
+}
