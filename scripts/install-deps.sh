@@ -19,7 +19,7 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libbenchmark-dev
   lintian desktop-file-utils devscripts
-  emscripten chromium chromium-driver python3-selenium
+  emscripten chromium chromium-driver python3-selenium libjpeg-turbo-progs
 )
 
 case "${1:-test}" in
