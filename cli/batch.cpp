@@ -9,12 +9,14 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "duoframe/disk_image.h"
 #include "duoframe/display.h"
 #include "duoframe/ifli_file_formats.h"
+#include "duoframe/ifli_file_kind.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/message.h"
 #include "duoframe/output_files.h"
@@ -144,10 +146,12 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
   };
   auto done = [&](const std::string& path) { written.push_back(path); };
   std::string error;
-  const bool readsIfli = job.input != kStandardStream && IfliFileFormatOf(job.input).has_value();
+  const std::optional<IfliFileFormat> ifliFormat =
+      job.input != kStandardStream ? IfliFileFormatOfFile(job.input) : std::nullopt;
+  const bool readsIfli = ifliFormat.has_value();
   const Picture* source = &workspace.result.preview;  // what the picture file shows
   if (readsIfli) {
-    if (!ReadIfliFile(job.input, workspace.read, error)) return error;
+    if (!ReadIfliFile(job.input, *ifliFormat, workspace.read, error)) return error;
     RenderC64Frames(workspace.read, settings.palette, workspace.c64FrameA, workspace.c64FrameB);
     BlendFrames(workspace.c64FrameA, workspace.c64FrameB, workspace.result.preview);
   } else {

@@ -34,6 +34,11 @@ bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& e
     error = path + ": not an IFLI picture file (.ifli, .prg, .gun, .fp2 or .pp)";
     return false;
   }
+  return ReadIfliFile(path, *format, image, error);
+}
+
+bool ReadIfliFile(const std::string& path, IfliFileFormat format, IfliImageBytes& image,
+                  std::string& error) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                              &std::fclose);
   if (!file) {
@@ -62,7 +67,7 @@ bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& e
       }
       return text;
     };
-    const IfliFileLayout& layout = LayoutOf(*format);
+    const IfliFileLayout& layout = LayoutOf(format);
     error = "not a " + std::string(layout.name) + " file: " +
             (sized ? grouped(static_cast<std::uint64_t>(status.st_size))
                    : "more than " + grouped(kLongestFile)) +
@@ -70,7 +75,7 @@ bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& e
     return false;
   }
   bytes.resize(got);
-  return DecodeIfliFile(*format, bytes, image, error);
+  return DecodeIfliFile(format, bytes, image, error);
 }
 
 bool WriteDiskImage(const std::string& path, std::string_view diskName,

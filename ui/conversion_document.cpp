@@ -11,6 +11,7 @@
 #include "duoframe/disk_image.h"
 #include "duoframe/display.h"
 #include "duoframe/ifli_file_formats.h"
+#include "duoframe/ifli_file_kind.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/output_files.h"
 #include "duoframe/picture_reader.h"
@@ -31,7 +32,7 @@ QString FromLocal(const std::string& text) {
 }  // namespace
 
 bool IsIfliPictureFile(const QString& path) {
-  return IfliFileFormatOf(LocalPath(path)).has_value();
+  return IfliFileFormatOfFile(LocalPath(path)).has_value();
 }
 
 ConversionDocument::ConversionDocument(QObject* parent)
@@ -65,7 +66,8 @@ DocumentError ConversionDocument::Load(const QString& path) {
 DocumentError ConversionDocument::LoadIfliPicture(const QString& path) {
   auto result = std::make_unique<RunnerResult>();
   std::string error;
-  if (!ReadIfliFile(LocalPath(path), result->IfliImage, error)) {
+  const auto format = IfliFileFormatOfFile(LocalPath(path));
+  if (!format || !ReadIfliFile(LocalPath(path), *format, result->IfliImage, error)) {
     // What is wrong with the content comes after the file's name.
     if (!error.starts_with("Cannot ")) error = "Cannot read " + LocalPath(path) + ": " + error;
     return FromLocal(error);

@@ -30,6 +30,9 @@ bool WriteOutputFile(const std::string& path, OutputFormat format, const IfliIma
 // "Cannot open file x.gun: No such file or directory", or what
 // DecodeIfliFile found ("not a Gunpaint file: ...").
 bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& error);
+// The same in the form `format`, whatever the name.
+bool ReadIfliFile(const std::string& path, IfliFileFormat format, IfliImageBytes& image,
+                  std::string& error);
 
 // Writes the disk image that BuildDiskImage makes of `files`, all-or-nothing.
 bool WriteDiskImage(const std::string& path, std::string_view diskName,
