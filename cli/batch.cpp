@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "duoframe/display.h"
 #include "duoframe/edit_text.h"
 #include "duoframe/ifli_file_formats.h"
+#include "duoframe/ifli_file_kind.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/message.h"
 #include "duoframe/output_files.h"
@@ -151,10 +153,17 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
   };
   auto done = [&](const std::string& path) { written.push_back(path); };
   std::string error;
-  const bool readsIfli = job.input != kStandardStream && IsIfliPicturePath(job.input);
+  // An IFLI picture by its name (a disk's picture too), or by its content
+  // when its name has no extension of one.
+  std::optional<IfliFileFormat> ifliFormat;
+  const bool namedIfli = job.input != kStandardStream && IsIfliPicturePath(job.input);
+  if (job.input != kStandardStream && !namedIfli) ifliFormat = IfliFileFormatOfFile(job.input);
+  const bool readsIfli = namedIfli || ifliFormat.has_value();
   const Picture* source = &workspace.result.preview;  // what the picture file shows
   if (readsIfli) {
-    if (!ReadIfliFile(job.input, workspace.read, error)) return error;
+    if (!(ifliFormat ? ReadIfliFile(job.input, *ifliFormat, workspace.read, error)
+                     : ReadIfliFile(job.input, workspace.read, error)))
+      return error;
     RenderC64Frames(workspace.read, settings.palette, workspace.c64FrameA, workspace.c64FrameB);
     BlendFrames(workspace.c64FrameA, workspace.c64FrameB, workspace.result.preview);
   } else {

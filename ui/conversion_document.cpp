@@ -11,6 +11,7 @@
 #include "duoframe/disk_image.h"
 #include "duoframe/display.h"
 #include "duoframe/ifli_file_formats.h"
+#include "duoframe/ifli_file_kind.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/output_files.h"
 #include "duoframe/picture_reader.h"
@@ -31,7 +32,8 @@ QString FromLocal(const std::string& text) {
 }  // namespace
 
 bool IsIfliPictureFile(const QString& path) {
-  return IsIfliPicturePath(LocalPath(path));
+  const std::string local = LocalPath(path);
+  return IsIfliPicturePath(local) || IfliFileFormatOfFile(local).has_value();
 }
 
 ConversionDocument::ConversionDocument(QObject* parent)
@@ -65,7 +67,12 @@ DocumentError ConversionDocument::Load(const QString& path) {
 DocumentError ConversionDocument::LoadIfliPicture(const QString& path) {
   auto result = std::make_unique<RunnerResult>();
   std::string error;
-  if (!ReadIfliFile(LocalPath(path), result->IfliImage, error)) {
+  const std::string local = LocalPath(path);
+  // By its name (a disk's picture too), else by its content.
+  const std::optional<IfliFileFormat> format =
+      IsIfliPicturePath(local) ? std::nullopt : IfliFileFormatOfFile(local);
+  if (!(format ? ReadIfliFile(local, *format, result->IfliImage, error)
+               : ReadIfliFile(local, result->IfliImage, error))) {
     // What is wrong with the content comes after the file's name.
     if (!error.starts_with("Cannot ")) error = "Cannot read " + LocalPath(path) + ": " + error;
     return FromLocal(error);
