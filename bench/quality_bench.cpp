@@ -6,7 +6,8 @@
 // palette and is shown in it. The dark-colour hue table follows the hue of
 // dark saturated areas (dusk skies): the mean CIE LCh hue difference, after
 // the blur, where the blurred photo has chroma above 10 and L* below 40, for
-// photos where such pixels cover at least 1% of the area. Not a timing
+// photos where such pixels cover at least 1% of the area; the chroma table
+// gives the mean chroma the C64 shows there, in % of the photo's. Not a timing
 // benchmark and not run by the tests.
 //
 // usage: quality_bench [--weights W,W,...] [--photos NAME,NAME,...]
@@ -61,14 +62,22 @@ struct Row {
   std::string palette;
   std::string photo;
   std::vector<QualityFigures> figures;
-  std::vector<double> darkHue;  // per mode; NaN where too few dark saturated pixels
+  // Per mode; NaN where too few dark saturated pixels.
+  std::vector<double> darkHue;
+  std::vector<double> darkChroma;  // the blend's mean chroma there / the photo's, in %
   double floor;
+};
+
+struct DarkColors {
+  double hue;     // mean hue difference, degrees
+  double chroma;  // the blend's mean chroma against the photo's, in %
 };
 
 // The mean hue difference (degrees, CIE LCh) between the photo and the blend
 // of the two frames, both blurred with sigma 1, where the blurred photo has
-// chroma above 10 and L* below 40; NaN where that is under 1% of the area.
-double DarkHueDifference(const Picture& source, const Picture& blend) {
+// chroma above 10 and L* below 40, and the blend's mean chroma there against
+// the photo's; NaN where that is under 1% of the area.
+DarkColors DarkColorDifference(const Picture& source, const Picture& blend) {
   constexpr duoframe::BlurWindow kArea{
       duoframe::kQualityFirstColumn, duoframe::kQualityFirstRow,
       duoframe::kQualityLastColumn - duoframe::kQualityFirstColumn + 1,
@@ -91,7 +100,7 @@ double DarkHueDifference(const Picture& source, const Picture& blend) {
                              rows, blurred[k][ch].data());
     }
   }
-  double sum = 0;
+  double sum = 0, sourceChroma = 0, blendChroma = 0;
   int count = 0;
   for (int i = 0; i < kAreaSize; ++i) {
     const duoframe::Lab s =
@@ -102,9 +111,12 @@ double DarkHueDifference(const Picture& source, const Picture& blend) {
     double d = std::fabs(std::atan2(s.b, s.a) - std::atan2(b.b, b.a)) * 180 / std::numbers::pi;
     if (d > 180) d = 360 - d;
     sum += d;
+    sourceChroma += std::hypot(s.a, s.b);
+    blendChroma += std::hypot(b.a, b.b);
     ++count;
   }
-  return count * 100 >= kAreaSize ? sum / count : std::nan("");
+  if (count * 100 < kAreaSize) return {std::nan(""), std::nan("")};
+  return {sum / count, 100 * blendChroma / sourceChroma};
 }
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -260,7 +272,7 @@ int main(int argc, char** argv) {
         continue;
       }
       if (!LoadPhoto(path, *source)) continue;
-      Row row{paletteName, photo, {}, {}, duoframe::GamutFloor(*source, palette)};
+      Row row{paletteName, photo, {}, {}, {}, duoframe::GamutFloor(*source, palette)};
       const std::string saved = saveFolder + "/" + photo + "-";
       if (!saveFolder.empty()) SavePpm(saved + "source.ppm", *source);
       for (const Mode& mode : modes) {
@@ -272,7 +284,9 @@ int main(int argc, char** argv) {
         duoframe::RenderC64Frames(result->image, palette, *frameA, *frameB);
         row.figures.push_back(duoframe::MeasureQuality(*source, *frameA, *frameB, *scratch));
         duoframe::BlendFrames(*frameA, *frameB, *blend);
-        row.darkHue.push_back(DarkHueDifference(*source, *blend));
+        const DarkColors dark = DarkColorDifference(*source, *blend);
+        row.darkHue.push_back(dark.hue);
+        row.darkChroma.push_back(dark.chroma);
         if (!saveFolder.empty()) {
           const std::string suffix = paletteName == "standard" ? "" : "-" + paletteName;
           SavePpm(saved + mode.name + suffix + ".ppm", *blend);
@@ -305,7 +319,9 @@ int main(int argc, char** argv) {
        [](const Row& r, std::size_t m) { return r.figures[m].flicker; }, false},
       {"Dark colours' hue (mean CIE LCh hue difference in degrees after the blur, where\n"
        "the photo has chroma > 10 and L* < 40; photos where that covers 1% or more)",
-       [](const Row& r, std::size_t m) { return r.darkHue[m]; }, false}};
+       [](const Row& r, std::size_t m) { return r.darkHue[m]; }, false},
+      {"Dark colours' chroma (the C64's mean CIE LCh chroma there, % of the photo's)",
+       [](const Row& r, std::size_t m) { return r.darkChroma[m]; }, false}};
   for (const Table& table : tables) {
     PrintTable(table.title, modes, rows, table.figure, table.withFloor);
   }

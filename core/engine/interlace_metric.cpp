@@ -2,6 +2,7 @@
 // the perceptual weight of a colour error at each pixel (the colour maths
 // itself: duoframe/color.h).
 
+#include <algorithm>
 #include <cmath>
 
 #include "duoframe/color.h"
@@ -18,6 +19,27 @@ namespace {
 // blur.
 constexpr double kSigma[kBlurCount] = {0.74, 0.8, 1.0};
 constexpr double kChromaWeight = 0.6;
+
+// Dark saturated colours (a dusk sky, deep water) weigh more, lightness,
+// colour differences and chroma alike: there the eye sees a lost hue at once,
+// while CIEDE2000's lightness scale and the colour differences' low weight
+// would let the blend turn grey. The weight rises from L* 41 to 35 and from
+// chroma 10 to 14 (CIELAB), to these factors at full strength.
+constexpr double kDarkLightnessBoost = 3;  // the lightness row
+constexpr double kDarkChromaRowBoost = 1;  // the chroma row
+constexpr double kDarkChannelBoost = 3;    // the colour differences' weight
+constexpr double kDarkLightnessFrom = 41, kDarkLightnessTo = 35;
+constexpr double kDarkChromaFrom = 10, kDarkChromaTo = 14;
+
+// How far a colour lies inside the dark saturated range, 0..1.
+double DarkSaturation(double red, double green, double blue) {
+  const auto lab = LinearToLabPrecise(red, green, blue);
+  const auto ramp = [](double v, double from, double to) {
+    return std::clamp((v - from) / (to - from), 0.0, 1.0);
+  };
+  return ramp(lab[0], kDarkLightnessFrom, kDarkLightnessTo) *
+         ramp(std::hypot(lab[1], lab[2]), kDarkChromaFrom, kDarkChromaTo);
+}
 
 Kernel MakeKernel(Blur blur) {
   Kernel k{};
@@ -138,11 +160,17 @@ void BlurPlane(const InterlacePlanes::Plane& source, Blur blur, InterlacePlanes:
 // The matrix W of the planner's cost at the colour (r, g, b): CIEDE2000
 // linearised there, taken into the error channels.
 std::array<float, 6> PerceptualWeight(float red, float green, float blue) {
-  const auto rows = Ciede2000Gradient(red, green, blue);
+  auto rows = Ciede2000Gradient(red, green, blue);
+  const double dark = DarkSaturation(red, green, blue);
+  for (int k = 0; k < 3; ++k) {
+    rows[0][k] *= std::sqrt(1 + kDarkLightnessBoost * dark);
+    rows[1][k] *= std::sqrt(1 + kDarkChromaRowBoost * dark);
+  }
   // In the error channels: rows times the inverse channel transform, the
   // colour differences scaled by the square root of their weight.
   const Tables& t = GetTables();
-  const double scale[3] = {1, std::sqrt(kChromaWeight), std::sqrt(kChromaWeight)};
+  const double chroma = kChromaWeight * (1 + kDarkChannelBoost * dark);
+  const double scale[3] = {1, std::sqrt(chroma), std::sqrt(chroma)};
   double channelRows[3][3];
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {

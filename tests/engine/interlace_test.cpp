@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <memory>
 #include <tuple>
 
+#include "duoframe/color.h"
 #include "duoframe/display.h"
 #include "duoframe/measures.h"
 #include "engine_steps.h"
@@ -188,6 +192,45 @@ TEST(Interlace, OffsetsShiftTheSourceBeforePlanning) {
   };
   EXPECT_NEAR(meanRedMinusBlue(0), 0, 12);
   EXPECT_GT(meanRedMinusBlue(80), 40);
+}
+
+// Dark saturated areas (a dusk sky, deep water, a night street) keep their
+// hue and most of their chroma in the blend the eye sees (deep teal used to
+// turn grey).
+TEST(Interlace, DarkSaturatedColorsKeepHueAndChroma) {
+  auto picture = std::make_unique<Picture>();
+  auto engine = std::make_unique<Engine>();
+  auto preview = std::make_unique<Picture>();
+  auto blend = std::make_unique<Picture>();
+  const auto& decode = SrgbDecodeTable();
+  // Chroma and hue angle (CIE LCh) of a linear-light colour.
+  const auto chromaHue = [](double r, double g, double b) {
+    const Lab lab = LinearToLab(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+    return std::array<double, 2>{std::hypot(lab.a, lab.b), std::atan2(lab.b, lab.a)};
+  };
+  for (const PixelWord color : {MakePixel(45, 65, 100), MakePixel(30, 30, 80),
+                                MakePixel(10, 60, 70), MakePixel(75, 25, 55)}) {
+    picture->fill(color);
+    engine->Convert(*picture, {ConversionMode::kInterlace}, *preview);
+    const Shown shown = Show(*engine);
+    BlendFrames(*shown.frameA, *shown.frameB, *blend);
+    double sum[3] = {0, 0, 0};
+    int count = 0;
+    for (int y = 8; y < 192; ++y) {
+      for (int x = 24; x < 320; ++x) {
+        const PixelWord p = (*blend)[y * 320 + x];
+        sum[0] += decode[RedOf(p)], sum[1] += decode[GreenOf(p)], sum[2] += decode[BlueOf(p)];
+        ++count;
+      }
+    }
+    const auto source =
+        chromaHue(decode[RedOf(color)], decode[GreenOf(color)], decode[BlueOf(color)]);
+    const auto seen = chromaHue(sum[0] / count, sum[1] / count, sum[2] / count);
+    double hue = std::fabs(source[1] - seen[1]) * 180 / std::numbers::pi;
+    if (hue > 180) hue = 360 - hue;
+    EXPECT_LT(hue, 20) << std::hex << color;
+    EXPECT_GT(seen[0], 0.55 * source[0]) << std::hex << color;
+  }
 }
 
 }  // namespace
