@@ -10,7 +10,7 @@
 // gives the mean chroma the C64 shows there, in % of the photo's. Not a timing
 // benchmark and not run by the tests.
 //
-// usage: quality_bench [--weights W,W,...] [--photos NAME,NAME,...]
+// usage: quality_bench [--weights W,W,...] [--dithers] [--photos NAME,NAME,...]
 //                      [--palettes NAME,NAME,...] [--save FOLDER] [PHOTO_FOLDER]
 // Photos: Aqua, Garden, GreenMeadow, RainDrops, TwoWings, Wood, YellowFlower
 // and FreshFlower (.jpg) in PHOTO_FOLDER, by default the nature photos of
@@ -18,7 +18,9 @@
 // without an extension means NAME.jpg). Each is
 // scaled to cover 320x200 with square pixels and centre-cropped, then
 // converted from that picture. --weights adds the interlace mode at other
-// flicker weights; --palettes names the built-in palettes (default: all);
+// flicker weights; --dithers adds every single-frame dither (ordered, the
+// error-diffusion kernels, serpentine, half strength, each with the perceptual
+// colour match, named "-ok"); --palettes names the built-in palettes (default: all);
 // --save writes the framed photo and what the C64 shows for
 // each mode (binary PPM) to FOLDER, for scripts/contact_sheet.py.
 
@@ -56,6 +58,15 @@ struct Mode {
   std::string name;
   ConversionMode mode;
   int flickerWeight = duoframe::kDefaultFlickerWeight;
+  duoframe::DitherSettings dither{};
+};
+
+// The single-frame dithers besides Floyd-Steinberg, by the CLI's words.
+constexpr std::pair<const char*, duoframe::DitherKind> kDithers[] = {
+    {"bayer2", duoframe::DitherKind::kBayer2},         {"bayer4", duoframe::DitherKind::kBayer4},
+    {"bayer8", duoframe::DitherKind::kBayer8},         {"atkinson", duoframe::DitherKind::kAtkinson},
+    {"sierra-lite", duoframe::DitherKind::kSierraLite}, {"jarvis", duoframe::DitherKind::kJarvis},
+    {"stucki", duoframe::DitherKind::kStucki},         {"burkes", duoframe::DitherKind::kBurkes},
 };
 
 struct Row {
@@ -221,8 +232,30 @@ int main(int argc, char** argv) {
     palettes.push_back({std::string(entry.name), entry.colors});
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--weights" || arg == "--photos" || arg == "--palettes" || arg == "--save") &&
-        i + 1 < argc) {
+    if (arg == "--dithers") {
+      // Every dither by RGB distance, Floyd-Steinberg serpentine and at half
+      // strength, and the perceptual match of each kind.
+      for (const auto& [name, kind] : kDithers) {
+        modes.push_back({name, ConversionMode::kFloydSteinberg, 0, {kind}});
+      }
+      modes.push_back({"fs-serp", ConversionMode::kFloydSteinberg, 0,
+                       {duoframe::DitherKind::kFloydSteinberg, 100, true}});
+      modes.push_back({"fs-50", ConversionMode::kFloydSteinberg, 0,
+                       {duoframe::DitherKind::kFloydSteinberg, 50}});
+      const auto perceptual = [](duoframe::DitherKind kind) {
+        return duoframe::DitherSettings{kind, 100, false, duoframe::ColorMatch::kPerceptual};
+      };
+      modes.push_back({"none-ok", ConversionMode::kNearestColor, 0,
+                       perceptual(duoframe::DitherKind::kFloydSteinberg)});
+      modes.push_back({"fs-ok", ConversionMode::kFloydSteinberg, 0,
+                       perceptual(duoframe::DitherKind::kFloydSteinberg)});
+      for (const auto& [name, kind] : kDithers) {
+        modes.push_back({std::string(name) + "-ok", ConversionMode::kFloydSteinberg, 0,
+                         perceptual(kind)});
+      }
+    } else if ((arg == "--weights" || arg == "--photos" || arg == "--palettes" ||
+                arg == "--save") &&
+               i + 1 < argc) {
       const std::string value = argv[++i];
       if (arg == "--weights") {
         for (const auto& w : SplitList(value)) {
@@ -247,7 +280,7 @@ int main(int argc, char** argv) {
       folder = arg;
     } else {
       std::fprintf(stderr,
-                   "usage: quality_bench [--weights W,W,...] [--photos NAME,NAME,...] "
+                   "usage: quality_bench [--weights W,W,...] [--dithers] [--photos NAME,NAME,...] "
                    "[--palettes NAME,NAME,...] [--save FOLDER] [PHOTO_FOLDER]\n");
       return 2;
     }
@@ -279,6 +312,7 @@ int main(int argc, char** argv) {
         duoframe::ConvertSettings settings;
         settings.mode = mode.mode;
         settings.flickerWeight = mode.flickerWeight;
+        settings.dither = mode.dither;
         settings.palette = palette;
         converter.Convert(*source, settings, *result);
         duoframe::RenderC64Frames(result->image, palette, *frameA, *frameB);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "dither.h"
 #include "engine_steps.h"
 #include "nearest_color.h"
 
@@ -229,6 +230,10 @@ void AddClamped(std::uint8_t& target, int delta) {
 
 void Engine::QuantizeRows(const ConvertSettings& settings, int firstRow, int count) {
   const int end = std::min(firstRow + count, kPictureHeight);
+  if (UsesGeneralDither(settings)) {
+    for (int y = firstRow; y < end; ++y) DitherRow(*this, settings, y);
+    return;
+  }
 #if defined(__SSE2__)
   if (settings.mode == ConversionMode::kFloydSteinberg) {
     for (int y = firstRow; y < end; y += kMaxRowsInFlight) {
@@ -242,6 +247,10 @@ void Engine::QuantizeRows(const ConvertSettings& settings, int firstRow, int cou
 }
 
 void Engine::QuantizeRow(const ConvertSettings& settings, int row) {
+  if (UsesGeneralDither(settings)) {
+    DitherRow(*this, settings, row);
+    return;
+  }
   const int offsetRed = settings.offsetRed;
   const int offsetGreen = settings.offsetGreen;
   const int offsetBlue = settings.offsetBlue;
