@@ -107,6 +107,7 @@ void SetPalette(Tables& t, const Palette& palette) {
       double v = 0;
       for (int k = 0; k < 3; ++k) v += toChannels[ch][k] * t.palette[c][k];
       t.channels[c][ch] = static_cast<float>(v);
+      t.channelPlanes[ch][c] = t.channels[c][ch];
     }
   }
   std::array<double, 3> lab[16];

@@ -71,6 +71,7 @@ struct Tables {
   std::array<float, 256> linear;                   // sRGB byte -> linear light
   std::array<std::array<float, 3>, 16> palette;    // palette in linear light
   std::array<std::array<float, 3>, 16> channels;   // palette in the error channels
+  std::array<std::array<float, 16>, 3> channelPlanes;  // the same, channel by channel
   std::array<float, 16> luminance;                 // palette luminance, 0..100
   std::array<std::array<float, 16>, 16> distance;  // CIELAB distance between palette colours
   std::array<Kernel, kBlurCount> kernels;

@@ -113,7 +113,25 @@ struct LocalSearch {
     const float d[3] = {t.channels[to][0] - t.channels[from][0],
                         t.channels[to][1] - t.channels[from][1],
                         t.channels[to][2] - t.channels[from][2]};
-    const float dy = t.luminance[to] - t.luminance[from];
+    return ChangeFor(g, c, d, t.luminance[to] - t.luminance[from]);
+  }
+
+  // The same for every colour as `from` changes to it, four colours at a time.
+  void AllCostChanges(const Gradient& g, const Curvature& c, std::uint8_t from,
+                      float* changes) const {
+    for (int first = 0; first < 16; first += 4) {
+      Float4 d[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        d[ch] = Load4(&t.channelPlanes[ch][first]) - t.channels[from][ch];
+      }
+      Store4(changes + first, ChangeFor(g, c, d, Load4(&t.luminance[first]) - t.luminance[from]));
+    }
+  }
+
+  // The cost change for the change `d` in the error channels and `dy` in
+  // luminance (floats, or four of them side by side).
+  template <typename Value>
+  Value ChangeFor(const Gradient& g, const Curvature& c, const Value* d, Value dy) const {
     const float* q = c.channel;
     return d[0] * (2 * g.channel[0] + q[0] * d[0] + q[3] * d[1] + q[4] * d[2]) +
            d[1] * (2 * g.channel[1] + q[1] * d[1] + q[5] * d[2]) +
@@ -249,13 +267,15 @@ struct LocalSearch {
     Weight(frameQ, xQ, yQ, mQ);
     const Curvature singleP = CurvatureOf(m, t.energy.data());
     const Curvature singleQ = CurvatureOf(mQ, t.energy.data());
-    float changeP[4], changeQ[4], dQ[4][3], yQv[4];
+    // Q's four options side by side, one lane each.
+    float changeP[4];
+    Float4 changeQ, dQ[3], yQ4;
     for (int a = 0; a < 4; ++a) {
       changeP[a] = CostChange(gP, singleP, currentP, optionsP[a]);
       changeQ[a] = CostChange(gQ, singleQ, currentQ, optionsQ[a]);
       for (int ch = 0; ch < 3; ++ch)
-        dQ[a][ch] = t.channels[optionsQ[a]][ch] - t.channels[currentQ][ch];
-      yQv[a] = t.luminance[optionsQ[a]] - t.luminance[currentQ];
+        dQ[ch][a] = t.channels[optionsQ[a]][ch] - t.channels[currentQ][ch];
+      yQ4[a] = t.luminance[optionsQ[a]] - t.luminance[currentQ];
     }
     // The cross terms: 2 dP^T W dQ over the overlaps and the flicker
     // product, with W dP (over the overlaps) taken once per colour of P.
@@ -268,11 +288,11 @@ struct LocalSearch {
       const float yP = t.luminance[optionsP[a]] - t.luminance[currentP];
       float wdP[3];
       OverlapWeighted(m, o, dP, wdP);
+      const Float4 cross = wdP[0] * dQ[0] + wdP[1] * dQ[1] + wdP[2] * dQ[2];
+      const Float4 change =
+          changeP[a] + changeQ + 2 * cross + 8 * lambda * o[kFlickerFlicker] * yP * yQ4;
       for (int b = 0; b < 4; ++b) {
-        const float change = changeP[a] + changeQ[b] +
-                             2 * (wdP[0] * dQ[b][0] + wdP[1] * dQ[b][1] + wdP[2] * dQ[b][2]) +
-                             8 * lambda * o[kFlickerFlicker] * yP * yQv[b];
-        if (change < best) best = change, bestA = a, bestB = b;
+        if (change[b] < best) best = change[b], bestA = a, bestB = b;
       }
     }
     if (bestA < 0) return false;
@@ -457,10 +477,11 @@ struct LocalSearch {
         }
       }
       const Curvature curvature = CurvatureOf(weights[members[0]], overlap);
+      float changes[16];
+      AllCostChanges(sum, curvature, slotColor, changes);
       for (int c = 0; c < 16; ++c) {
         if (c == slotColor) continue;
-        const float change = CostChange(sum, curvature, slotColor, static_cast<std::uint8_t>(c));
-        if (change < best) best = change, bestColor = c;
+        if (changes[c] < best) best = changes[c], bestColor = c;
       }
       if (bestColor < 0) return false;
       for (int a = 0; a < count; ++a) {
@@ -472,11 +493,11 @@ struct LocalSearch {
     for (int i = 0; i < 4; ++i) {
       const std::uint8_t current = p.color[PixelIndex(frame, x0 + i, y)];
       const Curvature curvature = CurvatureOf(weights[i], t.energy.data());
+      float changes[16];
+      AllCostChanges(gradients[i], curvature, current, changes);
       for (int c = 1; c < 16; ++c) {
         if (c == current || c == cell || c == other) continue;
-        const float change =
-            CostChange(gradients[i], curvature, current, static_cast<std::uint8_t>(c));
-        if (change < best) best = change, bestColor = c, bestPixel = i;
+        if (changes[c] < best) best = changes[c], bestColor = c, bestPixel = i;
       }
     }
     if (bestColor < 0) return false;
