@@ -33,6 +33,11 @@ constexpr double kDarkChromaFrom = 10, kDarkChromaTo = 14;
 
 // How far a colour lies inside the dark saturated range, 0..1.
 double DarkSaturation(double red, double green, double blue) {
+  // Lighter than L* 41 (a little above its luminance), without the cube roots.
+  constexpr double kLightest = 0.1188;  // ((41 + 16) / 116)^3 = 0.11865
+  double y = 0;
+  for (int k = 0; k < 3; ++k) y += kLinearToXyz[1][k] * (k == 0 ? red : k == 1 ? green : blue);
+  if (y > kLightest) return 0;
   const auto lab = LinearToLabPrecise(red, green, blue);
   const auto ramp = [](double v, double from, double to) {
     return std::clamp((v - from) / (to - from), 0.0, 1.0);
