@@ -28,6 +28,9 @@ constexpr double kChromaWeight = 0.6;
 constexpr double kDarkLightnessBoost = 3;  // the lightness row
 constexpr double kDarkChromaRowBoost = 1;  // the chroma row
 constexpr double kDarkChannelBoost = 3;    // the colour differences' weight
+// Their flicker weighs more as well, so that the hue is not bought with
+// flicker (at 8 the photos flicker about as much as without the boosts).
+constexpr double kDarkFlickerBoost = 8;
 constexpr double kDarkLightnessFrom = 41, kDarkLightnessTo = 35;
 constexpr double kDarkChromaFrom = 10, kDarkChromaTo = 14;
 
@@ -195,6 +198,10 @@ std::array<float, 6> PerceptualWeight(float red, float green, float blue) {
     }
   }
   return m;
+}
+
+float DarkFlickerScale(float red, float green, float blue) {
+  return static_cast<float>(1 + kDarkFlickerBoost * DarkSaturation(red, green, blue));
 }
 
 }  // namespace duoframe::interlace

@@ -55,7 +55,7 @@ void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettin
             std::clamp(engine.SourcePlanes[ch][y * kPictureWidth + x] + offsets[ch], 0, 255);
         p.target[ch][i] = border ? 0.0f : t.linear[v];
       }
-      p.inside[i] = border ? 0.0f : 1.0f;
+      p.flickerScale[i] = border ? 0.0f : 1.0f;
     }
   }
   for (int i = 0; i < InterlacePlanes::kPlaneSize; ++i) {
@@ -85,6 +85,8 @@ void SetWeights(InterlacePlanes& p, int rowBegin, int rowEnd) {
       const int i = PlaneIndex(x, y);
       const auto m = PerceptualWeight(p.weightPoint[0][i], p.weightPoint[1][i], p.weightPoint[2][i]);
       for (int k = 0; k < 6; ++k) p.weight[k][i] = m[k];
+      p.flickerScale[i] =
+          DarkFlickerScale(p.weightPoint[0][i], p.weightPoint[1][i], p.weightPoint[2][i]);
     }
   }
 }

@@ -2,15 +2,16 @@
 //
 // The cost is the sum, over the measured area, of E^T W E (E the error of the
 // blend in the error channels, each channel blurred with its own blur, W the
-// perceptual weight) plus lambda times the sum of D^2 (D the blurred
-// luminance difference between the frames). A change of one frame pixel by
-// the channel difference d moves channel c of E by d_c times a fixed kernel
-// k_c around it, so the change of the cost follows from sums over those
-// kernels, kept up to date as changes are made:
+// perceptual weight) plus lambda times the sum of f D^2 (D the blurred
+// luminance difference between the frames, f the flicker scale). A change of
+// one frame pixel by the channel difference d moves channel c of E by d_c
+// times a fixed kernel k_c around it, so the change of the cost follows from
+// sums over those kernels, kept up to date as changes are made:
 //   dCost = 2 sum_c d_c sum(k_c (W E)_c) + sum_cc' d_c W_cc' d_c' sum(k_c k_c')
-//         + lambda (4 s Y(d) sum(k_f D) + 4 Y(d)^2 sum(k_f^2)),  s = +1 (A), -1 (B).
-// Changing several pixels by the same d adds the kernels' overlaps to the
-// quadratic terms.
+//         + lambda (4 s Y(d) sum(k_f f D) + 4 f Y(d)^2 sum(k_f^2)),  s = +1 (A), -1 (B),
+// with the flicker scale of the changed pixel in the quadratic term (it
+// changes slowly). Changing several pixels by the same d adds the kernels'
+// overlaps to the quadratic terms.
 
 #include <algorithm>
 #include <cmath>
@@ -85,9 +86,13 @@ struct LocalSearch {
     return {{total(luma), total(chroma1), total(chroma2)}, total(flicker)};
   }
 
+  // The weight matrix of a frame pixel (00, 01, 02, 11, 12, 22) and its
+  // flicker scale.
+  static constexpr int kWeights = 7;
   void Weight(int frame, int x, int y, float* m) const {
     const int i = PlaneIndex(2 * x + frame, y);
     for (int k = 0; k < 6; ++k) m[k] = p.weight[k][i];
+    m[6] = p.flickerScale[i];
   }
 
   // The quadratic part of a change's cost for pixels with the weight matrix
@@ -102,7 +107,7 @@ struct LocalSearch {
     return {{overlap[kLumaLuma] * m[0], overlap[kChromaChroma] * m[3],
              overlap[kChromaChroma] * m[5], 2 * overlap[kLumaChroma] * m[1],
              2 * overlap[kLumaChroma] * m[2], 2 * overlap[kChromaChroma] * m[4]},
-            4 * lambda * overlap[kFlickerFlicker]};
+            4 * lambda * overlap[kFlickerFlicker] * m[6]};
   }
 
   // Cost change when pixels whose gradients sum to `g` (flicker gradients
@@ -163,7 +168,7 @@ struct LocalSearch {
         Store4(&p.weightedError[2][i],
                Load4(&p.weightedError[2][i]) + (w2 * e0 + w4 * e1 + w5 * e2));
         const Float4 f = Load4(t.kernels[kFlickerBlur].taps[r].data() + h) * flicker;
-        Store4(&p.flickerError[i], Load4(&p.flickerError[i]) + f * Load4(&p.inside[i]));
+        Store4(&p.flickerError[i], Load4(&p.flickerError[i]) + f * Load4(&p.flickerScale[i]));
       }
     }
   }
@@ -218,7 +223,7 @@ struct LocalSearch {
         p.weightedError[0][i] = *w[0] * e[0] + *w[1] * e[1] + *w[2] * e[2];
         p.weightedError[1][i] = *w[1] * e[0] + *w[3] * e[1] + *w[4] * e[2];
         p.weightedError[2][i] = *w[2] * e[0] + *w[4] * e[1] + *w[5] * e[2];
-        p.flickerError[i] *= p.inside[i];
+        p.flickerError[i] *= p.flickerScale[i];
       }
     };
     team.Run(weigh);
@@ -242,7 +247,8 @@ struct LocalSearch {
     OverlapWeighted(m, o, dP, wdP);
     float cross = 0;
     for (int ch = 0; ch < 3; ++ch) cross += wdP[ch] * (t.channels[toQ][ch] - t.channels[fromQ][ch]);
-    return 2 * cross + 8 * lambda * o[kFlickerFlicker] * (t.luminance[toP] - t.luminance[fromP]) *
+    return 2 * cross + 8 * lambda * o[kFlickerFlicker] * m[6] *
+                           (t.luminance[toP] - t.luminance[fromP]) *
                            (t.luminance[toQ] - t.luminance[fromQ]);
   }
 
@@ -262,7 +268,7 @@ struct LocalSearch {
     gradientQ = gQ;
     if (frameP == 1) gP.flicker = -gP.flicker;
     if (frameQ == 1) gQ.flicker = -gQ.flicker;
-    float m[6], mQ[6];
+    float m[kWeights], mQ[kWeights];
     Weight(frameP, xP, yP, m);
     Weight(frameQ, xQ, yQ, mQ);
     const Curvature singleP = CurvatureOf(m, t.energy.data());
@@ -290,7 +296,7 @@ struct LocalSearch {
       OverlapWeighted(m, o, dP, wdP);
       const Float4 cross = wdP[0] * dQ[0] + wdP[1] * dQ[1] + wdP[2] * dQ[2];
       const Float4 change =
-          changeP[a] + changeQ + 2 * cross + 8 * lambda * o[kFlickerFlicker] * yP * yQ4;
+          changeP[a] + changeQ + 2 * cross + 8 * lambda * o[kFlickerFlicker] * m[6] * yP * yQ4;
       for (int b = 0; b < 4; ++b) {
         if (change[b] < best) best = change[b], bestA = a, bestB = b;
       }
@@ -364,7 +370,7 @@ struct LocalSearch {
           const std::uint8_t cell = p.cellColor[CellIndex(x0, y)];
           // The pixels' gradients and weights, taken again only after a change.
           Gradient gradients[4];
-          float weights[4][6];
+          float weights[4][kWeights];
           bool known = false;
           for (int slot = 0; slot < 2; ++slot) {
             std::uint8_t& color = slot == 0 ? p.upper[g] : p.lower[g];
@@ -393,7 +399,7 @@ struct LocalSearch {
   // Arguments as for TryGroupColor; returns whether the slot changed.
   bool TryNeighbourColor(int frame, int x0, int y, std::uint8_t& slotColor, std::uint8_t cell,
                          std::uint8_t other, const Gradient* gradients,
-                         const float (*weights)[6]) {
+                         const float (*weights)[kWeights]) {
     const std::uint8_t old = slotColor;
     if (y == kTop) return false;
     const int above = GroupIndex(frame, x0, y - 1);
@@ -458,7 +464,7 @@ struct LocalSearch {
   // and `weights` are those of the group's four pixels.
   bool TryGroupColor(int frame, int x0, int y, std::uint8_t& slotColor, bool shown,
                      std::uint8_t cell, std::uint8_t other, const Gradient* gradients,
-                     const float (*weights)[6]) {
+                     const float (*weights)[kWeights]) {
     float best = -kMinimumGain;
     int bestColor = -1, bestPixel = -1;
     Gradient sum{{0, 0, 0}, 0};
@@ -519,7 +525,7 @@ struct LocalSearch {
         std::uint8_t& cell = p.cellColor[cy * kCellColumns + cx];
         int count = 0;
         Gradient sum{{0, 0, 0}, 0};
-        float m[6] = {0, 0, 0, 0, 0, 0};
+        float m[kWeights] = {};
         for (int frame = 0; frame < 2; ++frame) {
           for (int y = 8 * cy; y < 8 * cy + 8; ++y) {
             for (int x = 4 * cx; x < 4 * cx + 4; ++x) {
@@ -528,9 +534,9 @@ struct LocalSearch {
               Gradient g = GradientAt(frame, x, y);
               for (int ch = 0; ch < 3; ++ch) sum.channel[ch] += g.channel[ch];
               sum.flicker += frame == 0 ? g.flicker : -g.flicker;
-              float w[6];
+              float w[kWeights];
               Weight(frame, x, y, w);
-              for (int k = 0; k < 6; ++k) m[k] += w[k];
+              for (int k = 0; k < kWeights; ++k) m[k] += w[k];
             }
           }
         }

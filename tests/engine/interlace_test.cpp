@@ -229,7 +229,7 @@ TEST(Interlace, DarkSaturatedColorsKeepHueAndChroma) {
     double hue = std::fabs(source[1] - seen[1]) * 180 / std::numbers::pi;
     if (hue > 180) hue = 360 - hue;
     EXPECT_LT(hue, 20) << std::hex << color;
-    EXPECT_GT(seen[0], 0.55 * source[0]) << std::hex << color;
+    EXPECT_GT(seen[0], 0.45 * source[0]) << std::hex << color;
   }
 }
 
