@@ -23,7 +23,7 @@ constexpr double kChromaWeight = 0.6;
 // Dark saturated colours (a dusk sky, deep water) weigh more, lightness,
 // colour differences and chroma alike: there the eye sees a lost hue at once,
 // while CIEDE2000's lightness scale and the colour differences' low weight
-// would let the blend turn grey. The weight rises from L* 41 to 35 and from
+// would let the blend turn grey. The weight rises from L* 45 to 38 and from
 // chroma 10 to 14 (CIELAB), to these factors at full strength.
 constexpr double kDarkLightnessBoost = 3;  // the lightness row
 constexpr double kDarkChromaRowBoost = 1;  // the chroma row
@@ -31,13 +31,13 @@ constexpr double kDarkChannelBoost = 3;    // the colour differences' weight
 // Their flicker weighs more as well, so that the hue is not bought with
 // flicker (at 8 the photos flicker about as much as without the boosts).
 constexpr double kDarkFlickerBoost = 8;
-constexpr double kDarkLightnessFrom = 41, kDarkLightnessTo = 35;
+constexpr double kDarkLightnessFrom = 45, kDarkLightnessTo = 38;
 constexpr double kDarkChromaFrom = 10, kDarkChromaTo = 14;
 
 // How far a colour lies inside the dark saturated range, 0..1.
 double DarkSaturation(double red, double green, double blue) {
-  // Lighter than L* 41 (a little above its luminance), without the cube roots.
-  constexpr double kLightest = 0.1188;  // ((41 + 16) / 116)^3 = 0.11865
+  // Lighter than L* 45 (a little above its luminance), without the cube roots.
+  constexpr double kLightest = 0.1455;  // ((45 + 16) / 116)^3 = 0.14542
   double y = 0;
   for (int k = 0; k < 3; ++k) y += kLinearToXyz[1][k] * (k == 0 ? red : k == 1 ? green : blue);
   if (y > kLightest) return 0;

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, StandardPalette,
     testing::Values(ModeCase{ConversionMode::kNearestColor, 0x9c3b627950dc23b7ull},
                     ModeCase{ConversionMode::kFloydSteinberg, 0x841e3f9d67477379ull},
-                    ModeCase{ConversionMode::kInterlace, 0x835b7c41a70c1367ull}));
+                    ModeCase{ConversionMode::kInterlace, 0x57729148dc5f2144ull}));
 
 class OtherPalette : public testing::TestWithParam<ConversionMode> {};
 
