@@ -10,12 +10,13 @@
 // gives the mean chroma the C64 shows there, in % of the photo's. Not a timing
 // benchmark and not run by the tests.
 //
-// usage: quality_bench [--weights W,W,...] [--dithers] [--photos NAME,NAME,...]
+// usage: quality_bench [--weights W,W,...] [--dithers] [--dark] [--photos NAME,NAME,...]
 //                      [--palettes NAME,NAME,...] [--save FOLDER] [PHOTO_FOLDER]
 // Photos: Aqua, Garden, GreenMeadow, RainDrops, TwoWings, Wood, YellowFlower
 // and FreshFlower (.jpg) in PHOTO_FOLDER, by default the nature photos of
 // Debian's mate-backgrounds package, or those named with --photos (a name
-// without an extension means NAME.jpg). Each is
+// without an extension means NAME.jpg, one starting with "/" is a whole path),
+// and with --dark the dark scenes after them. Each is
 // scaled to cover 320x200 with square pixels and centre-cropped, then
 // converted from that picture. --weights adds the interlace mode at other
 // flicker weights; --dithers adds every single-frame dither (ordered, the
@@ -51,6 +52,21 @@ using duoframe::Picture;
 using duoframe::QualityFigures;
 
 constexpr const char* kDefaultFolder = "/usr/share/backgrounds/mate/nature";
+// Dark saturated scenes (dusk and night skies, deep water, dark gradients)
+// from Debian's plasma-workspace-wallpapers and gnome-backgrounds, for the
+// dark colours' tables: --dark adds them.
+constexpr const char* kDarkScenes[] = {
+    "/usr/share/wallpapers/DarkestHour/contents/images/1440x900.jpg",
+    "/usr/share/wallpapers/EveningGlow/contents/images/1440x900.jpg",
+    "/usr/share/wallpapers/MilkyWay/contents/images/5120x2880.png",
+    "/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg",
+    "/usr/share/wallpapers/Kite/contents/images/1440x900.jpg",
+    "/usr/share/wallpapers/summer_1am/contents/images/1440x900.jpg",
+    "/usr/share/wallpapers/ColdRipple/contents/images/1440x900.jpg",
+    "/usr/share/backgrounds/gnome/adwaita-d.webp",
+    "/usr/share/backgrounds/gnome/truchet-d.webp",
+};
+
 constexpr const char* kPhotos[] = {"Aqua",     "Garden", "GreenMeadow",  "RainDrops",
                                    "TwoWings", "Wood",   "YellowFlower", "FreshFlower"};
 
@@ -128,6 +144,16 @@ DarkColors DarkColorDifference(const Picture& source, const Picture& blend) {
   }
   if (count * 100 < kAreaSize) return {std::nan(""), std::nan("")};
   return {sum / count, 100 * blendChroma / sourceChroma};
+}
+
+// A photo's name in the tables: a wallpaper package's folder name
+// (NAME/contents/images/SIZE.jpg), else the file's name without its folder
+// and extension.
+std::string PhotoLabel(const std::string& photo) {
+  const auto contents = photo.find("/contents/images/");
+  const std::string path = contents == std::string::npos ? photo : photo.substr(0, contents);
+  const std::string name = path.substr(path.rfind('/') + 1);  // npos + 1 == 0
+  return contents == std::string::npos ? name.substr(0, name.find('.')) : name;
 }
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -232,7 +258,9 @@ int main(int argc, char** argv) {
     palettes.push_back({std::string(entry.name), entry.colors});
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--dithers") {
+    if (arg == "--dark") {
+      photos.insert(photos.end(), std::begin(kDarkScenes), std::end(kDarkScenes));
+    } else if (arg == "--dithers") {
       // Every dither by RGB distance, Floyd-Steinberg serpentine and at half
       // strength, and the perceptual match of each kind.
       for (const auto& [name, kind] : kDithers) {
@@ -280,7 +308,8 @@ int main(int argc, char** argv) {
       folder = arg;
     } else {
       std::fprintf(stderr,
-                   "usage: quality_bench [--weights W,W,...] [--dithers] [--photos NAME,NAME,...] "
+                   "usage: quality_bench [--weights W,W,...] [--dithers] [--dark] "
+                   "[--photos NAME,NAME,...] "
                    "[--palettes NAME,NAME,...] [--save FOLDER] [PHOTO_FOLDER]\n");
       return 2;
     }
@@ -299,14 +328,16 @@ int main(int argc, char** argv) {
   for (const auto& [paletteName, palette] : palettes) {
     for (const std::string& photo : photos) {
       const std::string path =
-          folder + "/" + photo + (photo.find('.') == std::string::npos ? ".jpg" : "");
+          (photo.front() == '/' ? "" : folder + "/") + photo +
+          (photo.find('.') == std::string::npos ? ".jpg" : "");
       if (!std::filesystem::exists(path)) {
         std::fprintf(stderr, "missing photo %s (Debian package mate-backgrounds)\n", path.c_str());
         continue;
       }
       if (!LoadPhoto(path, *source)) continue;
-      Row row{paletteName, photo, {}, {}, {}, duoframe::GamutFloor(*source, palette)};
-      const std::string saved = saveFolder + "/" + photo + "-";
+      const std::string label = PhotoLabel(photo);
+      Row row{paletteName, label, {}, {}, {}, duoframe::GamutFloor(*source, palette)};
+      const std::string saved = saveFolder + "/" + label + "-";
       if (!saveFolder.empty()) SavePpm(saved + "source.ppm", *source);
       for (const Mode& mode : modes) {
         duoframe::ConvertSettings settings;
