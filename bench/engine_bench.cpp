@@ -30,6 +30,26 @@ BENCHMARK(BM_Convert)
     ->Arg(static_cast<int>(duoframe::ConversionMode::kInterlace))
     ->Unit(benchmark::kMicrosecond);
 
+// A Floyd-Steinberg-mode conversion with each dither kind (argument: the
+// kind's number), by RGB distance and, with the second argument 1, in OKLab.
+void BM_ConvertDither(benchmark::State& state) {
+  const auto picture = bench::PhotoLike();
+  auto engine = std::make_unique<duoframe::Engine>();
+  auto preview = std::make_unique<duoframe::Picture>();
+  duoframe::ConvertSettings settings{duoframe::ConversionMode::kFloydSteinberg, 10, -5, 0};
+  settings.dither.kind = static_cast<duoframe::DitherKind>(state.range(0));
+  settings.dither.colorMatch =
+      state.range(1) != 0 ? duoframe::ColorMatch::kPerceptual : duoframe::ColorMatch::kRgb;
+  for (auto _ : state) {
+    engine->ConvertImage(*picture, settings, *preview);
+    benchmark::DoNotOptimize(engine->IfliImage.data());
+  }
+}
+BENCHMARK(BM_ConvertDither)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(duoframe::DitherKind::kBurkes), 1),
+                   {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 // An interlace conversion planned on one and on two threads (wall-clock time).
 void BM_InterlaceThreads(benchmark::State& state) {
   const auto picture = bench::PhotoLike();

@@ -69,6 +69,18 @@ inline int Clamp255(int v) {
   return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
+// Division by a kernel's divisor, truncated toward zero, as a multiplication
+// and a shift: exact while |n| * divisor stays below 2^20 (errors are at most
+// 255 times a weight of at most 8, divisors at most 48).
+struct Divider {
+  static constexpr int kShift = 20;
+  int reciprocal;  // 2^20 / divisor, rounded up
+  explicit Divider(int divisor) : reciprocal(((1 << kShift) + divisor - 1) / divisor) {}
+  int operator()(int n) const {
+    return n >= 0 ? (n * reciprocal) >> kShift : -((-n * reciprocal) >> kShift);
+  }
+};
+
 // The palette colour a pixel takes, by the settings' distance.
 struct ColorMatcher {
   const detail::NearestTables& rgb;
@@ -139,6 +151,7 @@ void DitherRow(Engine& engine, const ConvertSettings& settings, int row) {
   const int strength = std::clamp(settings.dither.strength, 0, kMaxDitherStrength);
   const DiffusionKernel* kernel = nearest ? nullptr : FindDiffusionKernel(settings.dither.kind);
   const int bayer = nearest ? 0 : BayerSize(settings.dither.kind);
+  const Divider divide(kernel != nullptr ? kernel->divisor : 1);
   const bool backwards = kernel != nullptr && settings.dither.serpentine && row % 2 == 1;
   const int step = backwards ? -1 : 1;
   auto& planes = engine.SourcePlanes;
@@ -170,12 +183,12 @@ void DitherRow(Engine& engine, const ConvertSettings& settings, int row) {
       planes[c][i] = static_cast<std::uint8_t>(match[c]);
       if (kernel == nullptr) continue;
       const int error = (Clamp255(value[c] + offsets[c]) - match[c]) * strength / kMaxDitherStrength;
-      const int q = error / kernel->divisor;
+      const int q = divide(error);
       for (int t = 0; t < kernel->tapCount; ++t) {
         const DiffusionTap& tap = kernel->taps[t];
         const int nx = x + step * tap.dx, ny = row + tap.dy;
         if (nx < 0 || nx >= kPictureWidth || ny >= kPictureHeight) continue;
-        const int share = kernel->divideFirst ? tap.weight * q : error * tap.weight / kernel->divisor;
+        const int share = kernel->divideFirst ? tap.weight * q : divide(error * tap.weight);
         auto& target = planes[c][ny * kPictureWidth + nx];
         target = static_cast<std::uint8_t>(Clamp255(target + share));
       }
