@@ -33,14 +33,34 @@ constexpr DiffusionKernel kKernels[] = {
      48,
      false,
      12,
-     {{{1, 0, 7}, {2, 0, 5}, {-2, 1, 3}, {-1, 1, 5}, {0, 1, 7}, {1, 1, 5}, {2, 1, 3}, {-2, 2, 1},
-       {-1, 2, 3}, {0, 2, 5}, {1, 2, 3}, {2, 2, 1}}}},
+     {{{1, 0, 7},
+       {2, 0, 5},
+       {-2, 1, 3},
+       {-1, 1, 5},
+       {0, 1, 7},
+       {1, 1, 5},
+       {2, 1, 3},
+       {-2, 2, 1},
+       {-1, 2, 3},
+       {0, 2, 5},
+       {1, 2, 3},
+       {2, 2, 1}}}},
     {DitherKind::kStucki,
      42,
      false,
      12,
-     {{{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2}, {-2, 2, 1},
-       {-1, 2, 2}, {0, 2, 4}, {1, 2, 2}, {2, 2, 1}}}},
+     {{{1, 0, 8},
+       {2, 0, 4},
+       {-2, 1, 2},
+       {-1, 1, 4},
+       {0, 1, 8},
+       {1, 1, 4},
+       {2, 1, 2},
+       {-2, 2, 1},
+       {-1, 2, 2},
+       {0, 2, 4},
+       {1, 2, 2},
+       {2, 2, 1}}}},
     {DitherKind::kBurkes,
      32,
      false,
@@ -139,13 +159,11 @@ bool UsesGeneralDither(const ConvertSettings& settings) {
   const DitherSettings& d = settings.dither;
   if (d.colorMatch != ColorMatch::kRgb) return true;
   if (settings.mode != ConversionMode::kFloydSteinberg) return false;
-  return d.kind != DitherKind::kFloydSteinberg || d.strength != kMaxDitherStrength ||
-         d.serpentine;
+  return d.kind != DitherKind::kFloydSteinberg || d.strength != kMaxDitherStrength || d.serpentine;
 }
 
-void DitherRow(Engine& engine, const ConvertSettings& settings, int row) {
-  const ColorMatcher matcher(engine.NearestTablesFor(settings.palette),
-                             settings.dither.colorMatch);
+void Engine::DitherRow(const ConvertSettings& settings, int row) {
+  const ColorMatcher matcher(NearestTablesFor(settings.palette), settings.dither.colorMatch);
   const int offsets[3] = {settings.offsetRed, settings.offsetGreen, settings.offsetBlue};
   const bool nearest = settings.mode != ConversionMode::kFloydSteinberg;
   const int strength = std::clamp(settings.dither.strength, 0, kMaxDitherStrength);
@@ -154,7 +172,7 @@ void DitherRow(Engine& engine, const ConvertSettings& settings, int row) {
   const Divider divide(kernel != nullptr ? kernel->divisor : 1);
   const bool backwards = kernel != nullptr && settings.dither.serpentine && row % 2 == 1;
   const int step = backwards ? -1 : 1;
-  auto& planes = engine.SourcePlanes;
+  auto& planes = SourcePlanes;
   for (int n = 0; n < kPictureWidth; ++n) {
     const int x = backwards ? kPictureWidth - 1 - n : n;
     const int i = row * kPictureWidth + x;
@@ -166,7 +184,8 @@ void DitherRow(Engine& engine, const ConvertSettings& settings, int row) {
       int shift = 0;
       if (bayer > 0) {
         const int cells = bayer * bayer;
-        const int level = 2 * BayerIndex(bayer, x % bayer, row % bayer) + 1 - cells;  // odd, +-cells
+        const int level =
+            2 * BayerIndex(bayer, x % bayer, row % bayer) + 1 - cells;  // odd, +-cells
         shift = level * kBayerDepth * strength / (2 * cells * kMaxDitherStrength);
       }
       index = matcher.Match(Clamp255(value[0] + offsets[0] + shift),
@@ -175,14 +194,15 @@ void DitherRow(Engine& engine, const ConvertSettings& settings, int row) {
     } else {
       index = matcher.Match(value[0], value[1], value[2]);
     }
-    engine.IndexMap[i] = index;
+    IndexMap[i] = index;
     const PixelWord m = matcher.rgb.colors[index];
     const int match[3] = {static_cast<int>(RedOf(m)), static_cast<int>(GreenOf(m)),
                           static_cast<int>(BlueOf(m))};
     for (int c = 0; c < 3; ++c) {
       planes[c][i] = static_cast<std::uint8_t>(match[c]);
       if (kernel == nullptr) continue;
-      const int error = (Clamp255(value[c] + offsets[c]) - match[c]) * strength / kMaxDitherStrength;
+      const int error =
+          (Clamp255(value[c] + offsets[c]) - match[c]) * strength / kMaxDitherStrength;
       const int q = divide(error);
       for (int t = 0; t < kernel->tapCount; ++t) {
         const DiffusionTap& tap = kernel->taps[t];

@@ -39,8 +39,6 @@ int BayerSize(DitherKind kind);
 // always).
 bool UsesGeneralDither(const ConvertSettings& settings);
 
-// Quantises row `row` as the settings say: matched by their colour distance,
-// dithered by their kind, strength and row direction.
-void DitherRow(Engine& engine, const ConvertSettings& settings, int row);
+// Engine::DitherRow quantises a row with them.
 
 }  // namespace duoframe

@@ -106,14 +106,14 @@ Converter::~Converter() = default;
 bool Converter::Convert(const Picture& source, const ConvertSettings& settings,
                         ConversionResult& result, ProgressSink* sink) {
   if (!engine_->Convert(source, settings, result.preview, sink)) return false;
-  result.image = engine_->IfliImage;
+  result.image = engine_->Image();
   return true;
 }
 
 bool Converter::ConvertImage(const Picture& source, const ConvertSettings& settings,
                              ConversionResult& result, ProgressSink* sink) {
   if (!engine_->ConvertImage(source, settings, result.preview, sink)) return false;
-  result.image = engine_->IfliImage;
+  result.image = engine_->Image();
   return true;
 }
 

@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "dither.h"
-#include "engine_steps.h"
+#include "engine_probe.h"
 #include "photo_like.h"
 
 namespace duoframe {
 namespace {
 
 constexpr DitherKind kAllKinds[] = {
-    DitherKind::kFloydSteinberg, DitherKind::kBayer2,     DitherKind::kBayer4,
-    DitherKind::kBayer8,         DitherKind::kAtkinson,   DitherKind::kSierraLite,
-    DitherKind::kJarvis,         DitherKind::kStucki,     DitherKind::kBurkes,
+    DitherKind::kFloydSteinberg, DitherKind::kBayer2,   DitherKind::kBayer4,
+    DitherKind::kBayer8,         DitherKind::kAtkinson, DitherKind::kSierraLite,
+    DitherKind::kJarvis,         DitherKind::kStucki,   DitherKind::kBurkes,
 };
 
 ConvertSettings Dithered(DitherSettings dither, int offsetRed = 0) {
@@ -23,7 +23,7 @@ ConvertSettings Dithered(DitherSettings dither, int offsetRed = 0) {
 }
 
 std::vector<std::uint8_t> IndexMapOf(const Engine& engine) {
-  return {engine.IndexMap.begin(), engine.IndexMap.end()};
+  return {Probe(engine).IndexMap().begin(), Probe(engine).IndexMap().end()};
 }
 
 // The table's Floyd-Steinberg entry, taken through the general rows, gives
@@ -32,11 +32,11 @@ TEST(Dither, GeneralRowsWithTheFloydSteinbergKernelMatchTheFastRows) {
   const auto picture = PhotoLike();
   auto fast = std::make_unique<Engine>(), general = std::make_unique<Engine>();
   const ConvertSettings settings{ConversionMode::kFloydSteinberg, 40, -30, 10};
-  for (Engine* engine : {fast.get(), general.get()}) engine->CopySource(*picture);
-  fast->QuantizeRows(settings, 0, kPictureHeight);
-  for (int y = 0; y < kPictureHeight; ++y) DitherRow(*general, settings, y);
+  for (Engine* engine : {fast.get(), general.get()}) Probe(*engine).CopySource(*picture);
+  Probe(*fast).QuantizeRows(settings, 0, kPictureHeight);
+  for (int y = 0; y < kPictureHeight; ++y) Probe(*general).DitherRow(settings, y);
   EXPECT_EQ(IndexMapOf(*general), IndexMapOf(*fast));
-  EXPECT_EQ(general->SourcePlanes, fast->SourcePlanes);
+  EXPECT_EQ(Probe(*general).SourcePlanes(), Probe(*fast).SourcePlanes());
 }
 
 // Each kernel passes on the whole error (Atkinson three quarters of it), so a
@@ -48,10 +48,11 @@ TEST(Dither, ErrorDiffusionKeepsTheMeanOfAFlatGrey) {
   for (const DitherKind kind : kAllKinds) {
     if (BayerSize(kind) > 0) continue;
     for (const bool serpentine : {false, true}) {
-      for (auto& plane : engine->SourcePlanes) plane.fill(0x70);  // between 0x55 and 0x80
-      for (int y = 0; y < kPictureHeight; ++y) DitherRow(*engine, Dithered({kind, 100, serpentine}), y);
+      for (auto& plane : Probe(*engine).SourcePlanes()) plane.fill(0x70);  // between 0x55 and 0x80
+      for (int y = 0; y < kPictureHeight; ++y)
+        Probe(*engine).DitherRow(Dithered({kind, 100, serpentine}), y);
       double sum = 0;
-      for (int i = 0; i < kPixelCount; ++i) sum += engine->SourcePlanes[1][i];
+      for (int i = 0; i < kPixelCount; ++i) sum += Probe(*engine).SourcePlanes()[1][i];
       const double tolerance = kind == DitherKind::kAtkinson ? 8 : 3;
       EXPECT_NEAR(sum / kPixelCount, 0x70, tolerance) << static_cast<int>(kind) << serpentine;
       const auto pattern = IndexMapOf(*engine);
@@ -73,7 +74,7 @@ TEST(Dither, StrengthZeroMatchesEachPixelAlone) {
       nearest->ConvertImage(*picture, {ConversionMode::kNearestColor, expectedOffset, 0, 0},
                             *preview);
       engine->ConvertImage(*picture, Dithered({kind, 0}, offsetRed), *preview);
-      EXPECT_EQ(engine->IfliImage, nearest->IfliImage) << static_cast<int>(kind);
+      EXPECT_EQ(Probe(*engine).IfliImage(), Probe(*nearest).IfliImage()) << static_cast<int>(kind);
     }
   }
 }
@@ -84,14 +85,14 @@ TEST(Dither, OrderedPatternRepeatsWithItsSize) {
   auto engine = std::make_unique<Engine>();
   for (const DitherKind kind : {DitherKind::kBayer2, DitherKind::kBayer4, DitherKind::kBayer8}) {
     const int n = BayerSize(kind);
-    for (auto& plane : engine->SourcePlanes) plane.fill(0x6A);  // between 0x55 and 0x80
-    for (int y = 0; y < 16; ++y) DitherRow(*engine, Dithered({kind}), y);
+    for (auto& plane : Probe(*engine).SourcePlanes()) plane.fill(0x6A);  // between 0x55 and 0x80
+    for (int y = 0; y < 16; ++y) Probe(*engine).DitherRow(Dithered({kind}), y);
     int dark = 0;
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 16; ++x) {
-        const std::uint8_t index = engine->IndexMap[y * kPictureWidth + x];
+        const std::uint8_t index = Probe(*engine).IndexMap()[y * kPictureWidth + x];
         ASSERT_TRUE(index == 11 || index == 12) << n;
-        ASSERT_EQ(index, engine->IndexMap[(y % n) * kPictureWidth + x % n]) << n;
+        ASSERT_EQ(index, Probe(*engine).IndexMap()[(y % n) * kPictureWidth + x % n]) << n;
         dark += index == 11;
       }
     }
@@ -105,25 +106,27 @@ TEST(Dither, OrderedPatternRepeatsWithItsSize) {
 // passes nothing on).
 TEST(Dither, SerpentineOddRowsRunMirrored) {
   const auto photo = PhotoLike();
-  for (const DitherKind kind : {DitherKind::kFloydSteinberg, DitherKind::kJarvis,
-                                DitherKind::kAtkinson}) {
+  for (const DitherKind kind :
+       {DitherKind::kFloydSteinberg, DitherKind::kJarvis, DitherKind::kAtkinson}) {
     auto forward = std::make_unique<Engine>(), mirrored = std::make_unique<Engine>();
     for (int x = 0; x < kPictureWidth; ++x) {
       const PixelWord p = (*photo)[kPictureWidth + x];
       const int m = kPictureWidth + kPictureWidth - 1 - x;
       for (int c = 0; c < 3; ++c) {
-        const std::uint8_t v = static_cast<std::uint8_t>(c == 0 ? RedOf(p) : c == 1 ? GreenOf(p) : BlueOf(p));
-        forward->SourcePlanes[c][kPictureWidth + x] = v;
-        mirrored->SourcePlanes[c][m] = v;
+        const std::uint8_t v = static_cast<std::uint8_t>(c == 0   ? RedOf(p)
+                                                         : c == 1 ? GreenOf(p)
+                                                                  : BlueOf(p));
+        Probe(*forward).SourcePlanes()[c][kPictureWidth + x] = v;
+        Probe(*mirrored).SourcePlanes()[c][m] = v;
       }
     }
     for (int y = 0; y < 2; ++y) {
-      DitherRow(*forward, Dithered({kind, 100, true}), y);
-      DitherRow(*mirrored, Dithered({kind, 100, false}), y);
+      Probe(*forward).DitherRow(Dithered({kind, 100, true}), y);
+      Probe(*mirrored).DitherRow(Dithered({kind, 100, false}), y);
     }
     for (int x = 0; x < kPictureWidth; ++x) {
-      ASSERT_EQ(forward->IndexMap[kPictureWidth + x],
-                mirrored->IndexMap[kPictureWidth + kPictureWidth - 1 - x])
+      ASSERT_EQ(Probe(*forward).IndexMap()[kPictureWidth + x],
+                Probe(*mirrored).IndexMap()[kPictureWidth + kPictureWidth - 1 - x])
           << static_cast<int>(kind) << " " << x;
     }
   }
@@ -133,15 +136,16 @@ TEST(Dither, PerceptualMatchKeepsEveryPaletteColor) {
   auto engine = std::make_unique<Engine>();
   for (int i = 0; i < kPixelCount; ++i) {
     const PixelWord e = kStandardPalette[i % 16];
-    engine->SourcePlanes[0][i] = RedOf(e);
-    engine->SourcePlanes[1][i] = GreenOf(e);
-    engine->SourcePlanes[2][i] = BlueOf(e);
+    Probe(*engine).SourcePlanes()[0][i] = RedOf(e);
+    Probe(*engine).SourcePlanes()[1][i] = GreenOf(e);
+    Probe(*engine).SourcePlanes()[2][i] = BlueOf(e);
   }
-  for (const ConversionMode mode : {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg}) {
+  for (const ConversionMode mode :
+       {ConversionMode::kNearestColor, ConversionMode::kFloydSteinberg}) {
     ConvertSettings settings{mode};
     settings.dither.colorMatch = ColorMatch::kPerceptual;
-    DitherRow(*engine, settings, 0);
-    for (int x = 0; x < kPictureWidth; ++x) ASSERT_EQ(engine->IndexMap[x], x % 16);
+    Probe(*engine).DitherRow(settings, 0);
+    for (int x = 0; x < kPictureWidth; ++x) ASSERT_EQ(Probe(*engine).IndexMap()[x], x % 16);
   }
 }
 

@@ -10,7 +10,7 @@
 #include "duoframe/color.h"
 #include "duoframe/display.h"
 #include "duoframe/measures.h"
-#include "engine_steps.h"
+#include "engine_probe.h"
 #include "photo_like.h"
 
 namespace duoframe {
@@ -24,7 +24,7 @@ struct Shown {
 // The two frames a C64 shows for the engine's image.
 Shown Show(const Engine& engine) {
   Shown shown;
-  RenderC64Frames(engine.IfliImage, kStandardPalette, *shown.frameA, *shown.frameB);
+  RenderC64Frames(Probe(engine).IfliImage(), kStandardPalette, *shown.frameA, *shown.frameB);
   return shown;
 }
 
@@ -67,37 +67,40 @@ TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
        }) {
     SCOPED_TRACE(settings.flickerWeight);
     const Engine* engine = ConvertedPhoto(settings).engine.get();
-    const IfliImageBytes& image = engine->IfliImage;
+    const IfliImageBytes& image = Probe(*engine).IfliImage();
     const Shown shown = Show(*engine);
     const Palette palette = kStandardPalette;
     for (int y = kQualityFirstRow; y <= kQualityLastRow; ++y) {
       for (int c = kQualityFirstColumn; c <= kQualityLastColumn; ++c) {
-        ASSERT_EQ((*shown.frameA)[y * 320 + c], palette[engine->FrameMapA[y * 160 + c / 2]])
+        ASSERT_EQ((*shown.frameA)[y * 320 + c],
+                  palette[Probe(*engine).FrameMapA()[y * 160 + c / 2]])
             << c << "," << y;
-        ASSERT_EQ((*shown.frameB)[y * 320 + c], palette[engine->FrameMapB[y * 160 + (c - 1) / 2]])
+        ASSERT_EQ((*shown.frameB)[y * 320 + c],
+                  palette[Probe(*engine).FrameMapB()[y * 160 + (c - 1) / 2]])
             << c << "," << y;
       }
     }
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 160; ++x) {
         const int k = y * 160 + x;
-        ASSERT_EQ(engine->IndexMap[y * 320 + 2 * x], engine->FrameMapA[k]);
-        ASSERT_EQ(engine->IndexMap[y * 320 + 2 * x + 1], engine->FrameMapB[k]);
+        ASSERT_EQ(Probe(*engine).IndexMap()[y * 320 + 2 * x], Probe(*engine).FrameMapA()[k]);
+        ASSERT_EQ(Probe(*engine).IndexMap()[y * 320 + 2 * x + 1], Probe(*engine).FrameMapB()[k]);
         if (2 * x < kBlankColumns || y < kBlankRows || y >= kPictureHeight - kBlankRows) {
-          ASSERT_EQ(engine->FrameMapA[k], 0) << x << "," << y;
-          ASSERT_EQ(engine->FrameMapB[k], 0) << x << "," << y;
+          ASSERT_EQ(Probe(*engine).FrameMapA()[k], 0) << x << "," << y;
+          ASSERT_EQ(Probe(*engine).FrameMapB()[k], 0) << x << "," << y;
         }
       }
     }
     for (int i = 0; i < kCellCount; ++i) {
-      ASSERT_EQ(image[ColorRamOffset(i)], engine->CellColorMap[i]);
-      ASSERT_LT(engine->CellColorMap[i], 16);
+      ASSERT_EQ(image[ColorRamOffset(i)], Probe(*engine).CellColorMap()[i]);
+      ASSERT_LT(Probe(*engine).CellColorMap()[i], 16);
     }
     // The preview frames show the planned colours: frame A the even
     // columns, frame B the odd ones.
     for (int i = 0; i < kPixelCount; ++i) {
-      const Picture& shown = i % 2 == 0 ? engine->PreviewFrameA : engine->PreviewFrameB;
-      ASSERT_EQ(shown[i], kStandardPalette[engine->IndexMap[i]]) << i;
+      const Picture& shown =
+          i % 2 == 0 ? Probe(*engine).PreviewFrameA() : Probe(*engine).PreviewFrameB();
+      ASSERT_EQ(shown[i], kStandardPalette[Probe(*engine).IndexMap()[i]]) << i;
     }
     for (int offset = 0; offset < static_cast<int>(kIfliImageSize); ++offset) {
       if (!!IsIfliPadding(offset)) {
@@ -118,7 +121,7 @@ TEST(Interlace, SameInputGivesTheSameBytes) {
   other->fill(0x336699);
   engine->Convert(*other, settings, *preview);
   engine->Convert(Photo(), settings, *preview);
-  EXPECT_EQ(engine->IfliImage, first.engine->IfliImage);
+  EXPECT_EQ(Probe(*engine).IfliImage(), Probe(*first.engine).IfliImage());
   EXPECT_EQ(*preview, *first.preview);
 }
 
@@ -133,7 +136,7 @@ TEST(Interlace, SameBytesWithOneAndTwoThreads) {
         ConvertSettings{ConversionMode::kInterlace, 0, 0, 0, 0}}) {
     one->Convert(*picture, settings, *previewOne);
     two->Convert(*picture, settings, *previewTwo);
-    EXPECT_EQ(one->IfliImage, two->IfliImage);
+    EXPECT_EQ(Probe(*one).IfliImage(), Probe(*two).IfliImage());
     EXPECT_EQ(*previewOne, *previewTwo);
   }
 }
@@ -149,8 +152,8 @@ TEST(Interlace, PaletteColorPictureIsShownExactly) {
   // for in the first few pixels.
   for (int y = 12; y < 188; ++y) {
     for (int x = 16; x < 160; ++x) {
-      ASSERT_EQ(engine->FrameMapA[y * 160 + x], 3) << x << "," << y;
-      ASSERT_EQ(engine->FrameMapB[y * 160 + x], 3) << x << "," << y;
+      ASSERT_EQ(Probe(*engine).FrameMapA()[y * 160 + x], 3) << x << "," << y;
+      ASSERT_EQ(Probe(*engine).FrameMapB()[y * 160 + x], 3) << x << "," << y;
     }
   }
 }
@@ -205,7 +208,8 @@ TEST(Interlace, DarkSaturatedColorsKeepHueAndChroma) {
   const auto& decode = SrgbDecodeTable();
   // Chroma and hue angle (CIE LCh) of a linear-light colour.
   const auto chromaHue = [](double r, double g, double b) {
-    const Lab lab = LinearToLab(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+    const Lab lab =
+        LinearToLab(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
     return std::array<double, 2>{std::hypot(lab.a, lab.b), std::atan2(lab.b, lab.a)};
   };
   for (const PixelWord color : {MakePixel(45, 65, 100), MakePixel(30, 30, 80),

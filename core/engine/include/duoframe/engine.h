@@ -100,7 +100,7 @@ class ProgressSink {
   virtual bool StopRequested() { return false; }
 };
 
-struct Engine;
+class Engine;
 
 class Converter {
  public:
