@@ -25,7 +25,7 @@ class EngineProbe {
   auto& FrameMapA() const { return engine_.FrameMapA; }
   auto& FrameMapB() const { return engine_.FrameMapB; }
   auto& CellColorMap() const { return engine_.CellColorMap; }
-  auto& IfliImage() const { return engine_.IfliImage; }
+  auto& ImageBuffer() const { return engine_.IfliImage; }  // IfliImage
   auto& PreviewFrameA() const { return engine_.PreviewFrameA; }
   auto& PreviewFrameB() const { return engine_.PreviewFrameB; }
 

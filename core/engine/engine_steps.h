@@ -37,7 +37,7 @@ struct NearestTables;
 
 struct InterlacePlanner;
 struct InterlacePlanes;
-class Engine;
+struct Engine;
 template <typename EngineType>
 class EngineProbe;
 
@@ -52,7 +52,7 @@ namespace interlace {
 void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, ProgressSink* sink);
 }
 
-class Engine {
+struct Engine {
  public:
   // `interlaceThreads` (1 or 2) threads plan an interlace conversion; the
   // second one starts here.
@@ -82,7 +82,7 @@ class Engine {
                     ProgressSink* sink = nullptr);
 
   // The image of the last conversion.
-  const IfliImageBytes& Image() const { return IfliImage; }
+  const IfliImageBytes& Image() const;
 
   // Rows dithered at a time (QuantizeRows).
   static constexpr int kMaxRowsInFlight = 8;

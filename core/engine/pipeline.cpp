@@ -99,6 +99,10 @@ bool Engine::Run(const Picture& source, const ConvertSettings& settings, Picture
   return true;
 }
 
+const IfliImageBytes& Engine::Image() const {
+  return IfliImage;
+}
+
 Converter::Converter(int interlaceThreads)
     : engine_(std::make_unique<Engine>(interlaceThreads)) {}
 Converter::~Converter() = default;

@@ -74,7 +74,7 @@ TEST(Dither, StrengthZeroMatchesEachPixelAlone) {
       nearest->ConvertImage(*picture, {ConversionMode::kNearestColor, expectedOffset, 0, 0},
                             *preview);
       engine->ConvertImage(*picture, Dithered({kind, 0}, offsetRed), *preview);
-      EXPECT_EQ(Probe(*engine).IfliImage(), Probe(*nearest).IfliImage()) << static_cast<int>(kind);
+      EXPECT_EQ(Probe(*engine).ImageBuffer(), Probe(*nearest).ImageBuffer()) << static_cast<int>(kind);
     }
   }
 }

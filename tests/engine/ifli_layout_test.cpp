@@ -12,13 +12,13 @@ namespace {
 // backgrounds.
 std::set<int> WrittenOffsets(Engine& engine) {
   std::set<int> written;
-  Probe(engine).IfliImage().fill(0xAA);
+  Probe(engine).ImageBuffer().fill(0xAA);
   Probe(engine).BuildIfliImage();
-  const IfliImageBytes first = Probe(engine).IfliImage();
-  Probe(engine).IfliImage().fill(0x55);
+  const IfliImageBytes first = Probe(engine).ImageBuffer();
+  Probe(engine).ImageBuffer().fill(0x55);
   Probe(engine).BuildIfliImage();
   for (int i = 0; i < static_cast<int>(kIfliImageSize); ++i) {
-    if (Probe(engine).IfliImage()[i] == first[i]) written.insert(i);
+    if (Probe(engine).ImageBuffer()[i] == first[i]) written.insert(i);
   }
   return written;
 }
@@ -56,10 +56,10 @@ TEST_P(PixelPlacement, LandsInItsCellLineAndGroup) {
   Probe(*engine).CellColorMap().fill(15);
   Probe(*engine).SplitFrames();
   Probe(*engine).BuildIfliImage();
-  EXPECT_EQ(Probe(*engine).IfliImage()[c.bitmapOffset], 1 << c.shift);
-  EXPECT_EQ(Probe(*engine).IfliImage()[c.screenOffset], 0x20);
+  EXPECT_EQ(Probe(*engine).ImageBuffer()[c.bitmapOffset], 1 << c.shift);
+  EXPECT_EQ(Probe(*engine).ImageBuffer()[c.screenOffset], 0x20);
   int nonZero = 0;
-  for (int i = 0; i < kIfliColorRamStart; ++i) nonZero += Probe(*engine).IfliImage()[i] != 0;
+  for (int i = 0; i < kIfliColorRamStart; ++i) nonZero += Probe(*engine).ImageBuffer()[i] != 0;
   EXPECT_EQ(nonZero, 2);
 }
 
@@ -78,9 +78,9 @@ TEST(BuildIfliImage, BlackPictureGivesEmptyFramesAndLightGreyCells) {
   }
   Probe(*engine).SplitFrames();
   Probe(*engine).BuildIfliImage();
-  for (int i = 0; i < kIfliColorRamStart; ++i) ASSERT_EQ(Probe(*engine).IfliImage()[i], 0) << i;
+  for (int i = 0; i < kIfliColorRamStart; ++i) ASSERT_EQ(Probe(*engine).ImageBuffer()[i], 0) << i;
   for (int i = 0; i < kCellCount; ++i)
-    ASSERT_EQ(Probe(*engine).IfliImage()[ColorRamOffset(i)], 0x0F) << i;
+    ASSERT_EQ(Probe(*engine).ImageBuffer()[ColorRamOffset(i)], 0x0F) << i;
 }
 
 TEST(SplitFrames, EvenColumnsToFrameAOddToFrameB) {

@@ -24,7 +24,7 @@ struct Shown {
 // The two frames a C64 shows for the engine's image.
 Shown Show(const Engine& engine) {
   Shown shown;
-  RenderC64Frames(Probe(engine).IfliImage(), kStandardPalette, *shown.frameA, *shown.frameB);
+  RenderC64Frames(Probe(engine).ImageBuffer(), kStandardPalette, *shown.frameA, *shown.frameB);
   return shown;
 }
 
@@ -67,7 +67,7 @@ TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
        }) {
     SCOPED_TRACE(settings.flickerWeight);
     const Engine* engine = ConvertedPhoto(settings).engine.get();
-    const IfliImageBytes& image = Probe(*engine).IfliImage();
+    const IfliImageBytes& image = Probe(*engine).ImageBuffer();
     const Shown shown = Show(*engine);
     const Palette palette = kStandardPalette;
     for (int y = kQualityFirstRow; y <= kQualityLastRow; ++y) {
@@ -121,7 +121,7 @@ TEST(Interlace, SameInputGivesTheSameBytes) {
   other->fill(0x336699);
   engine->Convert(*other, settings, *preview);
   engine->Convert(Photo(), settings, *preview);
-  EXPECT_EQ(Probe(*engine).IfliImage(), Probe(*first.engine).IfliImage());
+  EXPECT_EQ(Probe(*engine).ImageBuffer(), Probe(*first.engine).ImageBuffer());
   EXPECT_EQ(*preview, *first.preview);
 }
 
@@ -136,7 +136,7 @@ TEST(Interlace, SameBytesWithOneAndTwoThreads) {
         ConvertSettings{ConversionMode::kInterlace, 0, 0, 0, 0}}) {
     one->Convert(*picture, settings, *previewOne);
     two->Convert(*picture, settings, *previewTwo);
-    EXPECT_EQ(Probe(*one).IfliImage(), Probe(*two).IfliImage());
+    EXPECT_EQ(Probe(*one).ImageBuffer(), Probe(*two).ImageBuffer());
     EXPECT_EQ(*previewOne, *previewTwo);
   }
 }

@@ -50,7 +50,7 @@ TEST_P(StandardPalette, GivesTheSameBytesAsBeforePalettesExisted) {
   settings.palette = kStandardPalette;
   settings.adjustments = {};
   engine->Convert(*source, settings, *preview);
-  std::uint64_t h = Fnv(Probe(*engine).IfliImage().data(), Probe(*engine).IfliImage().size());
+  std::uint64_t h = Fnv(Probe(*engine).ImageBuffer().data(), Probe(*engine).ImageBuffer().size());
   h = Fnv(reinterpret_cast<const std::uint8_t*>(preview->data()), sizeof(Picture), h);
   EXPECT_EQ(h, GetParam().hash);
 }
@@ -74,7 +74,7 @@ TEST_P(OtherPalette, ChangesTheColorsMatchedAndShownNotTheFilesForm) {
   settings.mode = GetParam();
   settings.palette = colodore;
   engine->Convert(*source, settings, *preview);
-  const IfliImageBytes underColodore = Probe(*engine).IfliImage();
+  const IfliImageBytes underColodore = Probe(*engine).ImageBuffer();
 
   const auto isColodore = [&](PixelWord w) {
     return std::find(colodore.begin(), colodore.end(), w) != colodore.end();
@@ -109,7 +109,7 @@ TEST_P(OtherPalette, ChangesTheColorsMatchedAndShownNotTheFilesForm) {
   // The standard palette chooses other colours for the same picture.
   settings.palette = kStandardPalette;
   engine->Convert(*source, settings, *preview);
-  EXPECT_NE(Probe(*engine).IfliImage(), underColodore);
+  EXPECT_NE(Probe(*engine).ImageBuffer(), underColodore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OtherPalette,
@@ -127,10 +127,10 @@ TEST(Adjustments, AreTheSourceAdjustedBeforeTheConversion) {
   AdjustColors(*source, settings.adjustments, *adjusted);
   ASSERT_NE(*adjusted, *source);
   engine->Convert(*source, settings, *preview);
-  const IfliImageBytes image = Probe(*engine).IfliImage();
+  const IfliImageBytes image = Probe(*engine).ImageBuffer();
   settings.adjustments = {};
   engine->Convert(*adjusted, settings, *expected);
-  EXPECT_EQ(image, Probe(*engine).IfliImage());
+  EXPECT_EQ(image, Probe(*engine).ImageBuffer());
   EXPECT_EQ(*preview, *expected);
 }
 

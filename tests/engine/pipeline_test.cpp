@@ -120,7 +120,7 @@ TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
     auto engine = std::make_unique<Engine>();
     auto preview = std::make_unique<Picture>();
     engine->Convert(*picture, settings, *preview);
-    const IfliImageBytes first = Probe(*engine).IfliImage();
+    const IfliImageBytes first = Probe(*engine).ImageBuffer();
     const Picture firstPreview = *preview;
 
     // Another conversion in between must leave no trace.
@@ -132,12 +132,12 @@ TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
                      -100, 100, 0},
                     *preview);
     engine->Convert(*picture, settings, *preview);
-    EXPECT_EQ(Probe(*engine).IfliImage(), first);
+    EXPECT_EQ(Probe(*engine).ImageBuffer(), first);
     EXPECT_EQ(*preview, firstPreview);
 
     auto fresh = std::make_unique<Engine>();
     fresh->Convert(*picture, settings, *preview);
-    EXPECT_EQ(Probe(*fresh).IfliImage(), first);
+    EXPECT_EQ(Probe(*fresh).ImageBuffer(), first);
   }
 }
 
@@ -146,7 +146,7 @@ TEST(Convert, ImageCarriesCellColorsAndPreviewComesFromQuantisedPlanes) {
   auto preview = std::make_unique<Picture>();
   engine->Convert(*PhotoLike(), {}, *preview);
   for (int i = 0; i < kCellCount; ++i) {
-    ASSERT_EQ(Probe(*engine).IfliImage()[ColorRamOffset(i)], Probe(*engine).CellColorMap()[i]);
+    ASSERT_EQ(Probe(*engine).ImageBuffer()[ColorRamOffset(i)], Probe(*engine).CellColorMap()[i]);
     ASSERT_NE(Probe(*engine).CellColorMap()[i], 0);
   }
   // Every quantised pixel holds its palette colour.

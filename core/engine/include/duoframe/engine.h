@@ -100,7 +100,7 @@ class ProgressSink {
   virtual bool StopRequested() { return false; }
 };
 
-class Engine;
+struct Engine;
 
 class Converter {
  public:
