@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "bench_pictures.h"
-#include "engine_steps.h"
+#include "engine_probe.h"
 
 namespace {
 
@@ -21,13 +21,34 @@ void BM_Convert(benchmark::State& state) {
                                            10, -5, 0, duoframe::kDefaultFlickerWeight};
   for (auto _ : state) {
     engine->Convert(*picture, settings, *preview);
-    benchmark::DoNotOptimize(engine->IfliImage.data());
+    benchmark::DoNotOptimize(engine->Image().data());
   }
 }
 BENCHMARK(BM_Convert)
     ->Arg(static_cast<int>(duoframe::ConversionMode::kNearestColor))
     ->Arg(static_cast<int>(duoframe::ConversionMode::kFloydSteinberg))
     ->Arg(static_cast<int>(duoframe::ConversionMode::kInterlace))
+    ->Unit(benchmark::kMicrosecond);
+
+// A Floyd-Steinberg-mode conversion with each dither kind (argument: the
+// kind's number), by RGB distance and, with the second argument 1, in OKLab.
+void BM_ConvertDither(benchmark::State& state) {
+  const auto picture = bench::PhotoLike();
+  auto engine = std::make_unique<duoframe::Engine>();
+  auto preview = std::make_unique<duoframe::Picture>();
+  duoframe::ConvertSettings settings{duoframe::ConversionMode::kFloydSteinberg, 10, -5, 0};
+  settings.dither.kind = static_cast<duoframe::DitherKind>(state.range(0));
+  settings.dither.colorMatch =
+      state.range(1) != 0 ? duoframe::ColorMatch::kPerceptual : duoframe::ColorMatch::kRgb;
+  for (auto _ : state) {
+    engine->ConvertImage(*picture, settings, *preview);
+    benchmark::DoNotOptimize(engine->Image().data());
+  }
+}
+BENCHMARK(BM_ConvertDither)
+    ->ArgsProduct(
+        {benchmark::CreateDenseRange(0, static_cast<int>(duoframe::DitherKind::kBurkes), 1),
+         {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // An interlace conversion planned on one and on two threads (wall-clock time).
@@ -39,7 +60,7 @@ void BM_InterlaceThreads(benchmark::State& state) {
                                            duoframe::kDefaultFlickerWeight};
   for (auto _ : state) {
     engine->Convert(*picture, settings, *preview);
-    benchmark::DoNotOptimize(engine->IfliImage.data());
+    benchmark::DoNotOptimize(engine->Image().data());
   }
 }
 BENCHMARK(BM_InterlaceThreads)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -99,7 +120,7 @@ void BM_ConvertColors(benchmark::State& state) {
   for (auto _ : state) {
     if (newPalette) settings.palette = (turn = !turn) ? colodore : pepto;
     engine->Convert(*picture, settings, *preview);
-    benchmark::DoNotOptimize(engine->IfliImage.data());
+    benchmark::DoNotOptimize(engine->Image().data());
   }
 }
 BENCHMARK(BM_ConvertColors)->Apply(ColorVariantArguments)->Unit(benchmark::kMicrosecond);
@@ -126,10 +147,10 @@ void BM_EncodePixelGroup(benchmark::State& state) {
   for (auto _ : state) {
     unsigned sum = 0;
     for (int i = 0; i < duoframe::kFramePixelCount; i += 4) {
-      const std::uint8_t* p = &engine->FrameMapA[i];
+      const std::uint8_t* p = &duoframe::Probe(*engine).FrameMapA()[i];
       sum += duoframe::EncodePixelGroup(
           std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3],
-          engine->CellColorMap[(i / 160 / 8) * 40 + (i % 160) / 4]);
+          duoframe::Probe(*engine).CellColorMap()[(i / 160 / 8) * 40 + (i % 160) / 4]);
     }
     benchmark::DoNotOptimize(sum);
   }

@@ -6,18 +6,22 @@
 // palette and is shown in it. The dark-colour hue table follows the hue of
 // dark saturated areas (dusk skies): the mean CIE LCh hue difference, after
 // the blur, where the blurred photo has chroma above 10 and L* below 40, for
-// photos where such pixels cover at least 1% of the area. Not a timing
+// photos where such pixels cover at least 1% of the area; the chroma table
+// gives the mean chroma the C64 shows there, in % of the photo's. Not a timing
 // benchmark and not run by the tests.
 //
-// usage: quality_bench [--weights W,W,...] [--photos NAME,NAME,...]
+// usage: quality_bench [--weights W,W,...] [--dithers] [--dark] [--photos NAME,NAME,...]
 //                      [--palettes NAME,NAME,...] [--save FOLDER] [PHOTO_FOLDER]
 // Photos: Aqua, Garden, GreenMeadow, RainDrops, TwoWings, Wood, YellowFlower
 // and FreshFlower (.jpg) in PHOTO_FOLDER, by default the nature photos of
 // Debian's mate-backgrounds package, or those named with --photos (a name
-// without an extension means NAME.jpg). Each is
+// without an extension means NAME.jpg, one starting with "/" is a whole path),
+// and with --dark the dark scenes after them. Each is
 // scaled to cover 320x200 with square pixels and centre-cropped, then
 // converted from that picture. --weights adds the interlace mode at other
-// flicker weights; --palettes names the built-in palettes (default: all);
+// flicker weights; --dithers adds every single-frame dither (ordered, the
+// error-diffusion kernels, serpentine, half strength, each with the perceptual
+// colour match, named "-ok"); --palettes names the built-in palettes (default: all);
 // --save writes the framed photo and what the C64 shows for
 // each mode (binary PPM) to FOLDER, for scripts/contact_sheet.py.
 
@@ -48,6 +52,21 @@ using duoframe::Picture;
 using duoframe::QualityFigures;
 
 constexpr const char* kDefaultFolder = "/usr/share/backgrounds/mate/nature";
+// Dark saturated scenes (dusk and night skies, deep water, dark gradients)
+// from Debian's plasma-workspace-wallpapers and gnome-backgrounds, for the
+// dark colours' tables: --dark adds them.
+constexpr const char* kDarkScenes[] = {
+    "/usr/share/wallpapers/DarkestHour/contents/images/1440x900.jpg",
+    "/usr/share/wallpapers/EveningGlow/contents/images/1440x900.jpg",
+    "/usr/share/wallpapers/MilkyWay/contents/images/5120x2880.png",
+    "/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg",
+    "/usr/share/wallpapers/Kite/contents/images/1440x900.jpg",
+    "/usr/share/wallpapers/summer_1am/contents/images/1440x900.jpg",
+    "/usr/share/wallpapers/ColdRipple/contents/images/1440x900.jpg",
+    "/usr/share/backgrounds/gnome/adwaita-d.webp",
+    "/usr/share/backgrounds/gnome/truchet-d.webp",
+};
+
 constexpr const char* kPhotos[] = {"Aqua",     "Garden", "GreenMeadow",  "RainDrops",
                                    "TwoWings", "Wood",   "YellowFlower", "FreshFlower"};
 
@@ -55,20 +74,37 @@ struct Mode {
   std::string name;
   ConversionMode mode;
   int flickerWeight = duoframe::kDefaultFlickerWeight;
+  duoframe::DitherSettings dither{};
+};
+
+// The single-frame dithers besides Floyd-Steinberg, by the CLI's words.
+constexpr std::pair<const char*, duoframe::DitherKind> kDithers[] = {
+    {"bayer2", duoframe::DitherKind::kBayer2},         {"bayer4", duoframe::DitherKind::kBayer4},
+    {"bayer8", duoframe::DitherKind::kBayer8},         {"atkinson", duoframe::DitherKind::kAtkinson},
+    {"sierra-lite", duoframe::DitherKind::kSierraLite}, {"jarvis", duoframe::DitherKind::kJarvis},
+    {"stucki", duoframe::DitherKind::kStucki},         {"burkes", duoframe::DitherKind::kBurkes},
 };
 
 struct Row {
   std::string palette;
   std::string photo;
   std::vector<QualityFigures> figures;
-  std::vector<double> darkHue;  // per mode; NaN where too few dark saturated pixels
+  // Per mode; NaN where too few dark saturated pixels.
+  std::vector<double> darkHue;
+  std::vector<double> darkChroma;  // the blend's mean chroma there / the photo's, in %
   double floor;
+};
+
+struct DarkColors {
+  double hue;     // mean hue difference, degrees
+  double chroma;  // the blend's mean chroma against the photo's, in %
 };
 
 // The mean hue difference (degrees, CIE LCh) between the photo and the blend
 // of the two frames, both blurred with sigma 1, where the blurred photo has
-// chroma above 10 and L* below 40; NaN where that is under 1% of the area.
-double DarkHueDifference(const Picture& source, const Picture& blend) {
+// chroma above 10 and L* below 40, and the blend's mean chroma there against
+// the photo's; NaN where that is under 1% of the area.
+DarkColors DarkColorDifference(const Picture& source, const Picture& blend) {
   constexpr duoframe::BlurWindow kArea{
       duoframe::kQualityFirstColumn, duoframe::kQualityFirstRow,
       duoframe::kQualityLastColumn - duoframe::kQualityFirstColumn + 1,
@@ -91,7 +127,7 @@ double DarkHueDifference(const Picture& source, const Picture& blend) {
                              rows, blurred[k][ch].data());
     }
   }
-  double sum = 0;
+  double sum = 0, sourceChroma = 0, blendChroma = 0;
   int count = 0;
   for (int i = 0; i < kAreaSize; ++i) {
     const duoframe::Lab s =
@@ -102,9 +138,22 @@ double DarkHueDifference(const Picture& source, const Picture& blend) {
     double d = std::fabs(std::atan2(s.b, s.a) - std::atan2(b.b, b.a)) * 180 / std::numbers::pi;
     if (d > 180) d = 360 - d;
     sum += d;
+    sourceChroma += std::hypot(s.a, s.b);
+    blendChroma += std::hypot(b.a, b.b);
     ++count;
   }
-  return count * 100 >= kAreaSize ? sum / count : std::nan("");
+  if (count * 100 < kAreaSize) return {std::nan(""), std::nan("")};
+  return {sum / count, 100 * blendChroma / sourceChroma};
+}
+
+// A photo's name in the tables: a wallpaper package's folder name
+// (NAME/contents/images/SIZE.jpg), else the file's name without its folder
+// and extension.
+std::string PhotoLabel(const std::string& photo) {
+  const auto contents = photo.find("/contents/images/");
+  const std::string path = contents == std::string::npos ? photo : photo.substr(0, contents);
+  const std::string name = path.substr(path.rfind('/') + 1);  // npos + 1 == 0
+  return contents == std::string::npos ? name.substr(0, name.find('.')) : name;
 }
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -209,8 +258,32 @@ int main(int argc, char** argv) {
     palettes.push_back({std::string(entry.name), entry.colors});
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--weights" || arg == "--photos" || arg == "--palettes" || arg == "--save") &&
-        i + 1 < argc) {
+    if (arg == "--dark") {
+      photos.insert(photos.end(), std::begin(kDarkScenes), std::end(kDarkScenes));
+    } else if (arg == "--dithers") {
+      // Every dither by RGB distance, Floyd-Steinberg serpentine and at half
+      // strength, and the perceptual match of each kind.
+      for (const auto& [name, kind] : kDithers) {
+        modes.push_back({name, ConversionMode::kFloydSteinberg, 0, {kind}});
+      }
+      modes.push_back({"fs-serp", ConversionMode::kFloydSteinberg, 0,
+                       {duoframe::DitherKind::kFloydSteinberg, 100, true}});
+      modes.push_back({"fs-50", ConversionMode::kFloydSteinberg, 0,
+                       {duoframe::DitherKind::kFloydSteinberg, 50}});
+      const auto perceptual = [](duoframe::DitherKind kind) {
+        return duoframe::DitherSettings{kind, 100, false, duoframe::ColorMatch::kPerceptual};
+      };
+      modes.push_back({"none-ok", ConversionMode::kNearestColor, 0,
+                       perceptual(duoframe::DitherKind::kFloydSteinberg)});
+      modes.push_back({"fs-ok", ConversionMode::kFloydSteinberg, 0,
+                       perceptual(duoframe::DitherKind::kFloydSteinberg)});
+      for (const auto& [name, kind] : kDithers) {
+        modes.push_back({std::string(name) + "-ok", ConversionMode::kFloydSteinberg, 0,
+                         perceptual(kind)});
+      }
+    } else if ((arg == "--weights" || arg == "--photos" || arg == "--palettes" ||
+                arg == "--save") &&
+               i + 1 < argc) {
       const std::string value = argv[++i];
       if (arg == "--weights") {
         for (const auto& w : SplitList(value)) {
@@ -235,7 +308,8 @@ int main(int argc, char** argv) {
       folder = arg;
     } else {
       std::fprintf(stderr,
-                   "usage: quality_bench [--weights W,W,...] [--photos NAME,NAME,...] "
+                   "usage: quality_bench [--weights W,W,...] [--dithers] [--dark] "
+                   "[--photos NAME,NAME,...] "
                    "[--palettes NAME,NAME,...] [--save FOLDER] [PHOTO_FOLDER]\n");
       return 2;
     }
@@ -254,25 +328,30 @@ int main(int argc, char** argv) {
   for (const auto& [paletteName, palette] : palettes) {
     for (const std::string& photo : photos) {
       const std::string path =
-          folder + "/" + photo + (photo.find('.') == std::string::npos ? ".jpg" : "");
+          (photo.front() == '/' ? "" : folder + "/") + photo +
+          (photo.find('.') == std::string::npos ? ".jpg" : "");
       if (!std::filesystem::exists(path)) {
         std::fprintf(stderr, "missing photo %s (Debian package mate-backgrounds)\n", path.c_str());
         continue;
       }
       if (!LoadPhoto(path, *source)) continue;
-      Row row{paletteName, photo, {}, {}, duoframe::GamutFloor(*source, palette)};
-      const std::string saved = saveFolder + "/" + photo + "-";
+      const std::string label = PhotoLabel(photo);
+      Row row{paletteName, label, {}, {}, {}, duoframe::GamutFloor(*source, palette)};
+      const std::string saved = saveFolder + "/" + label + "-";
       if (!saveFolder.empty()) SavePpm(saved + "source.ppm", *source);
       for (const Mode& mode : modes) {
         duoframe::ConvertSettings settings;
         settings.mode = mode.mode;
         settings.flickerWeight = mode.flickerWeight;
+        settings.dither = mode.dither;
         settings.palette = palette;
         converter.Convert(*source, settings, *result);
         duoframe::RenderC64Frames(result->image, palette, *frameA, *frameB);
         row.figures.push_back(duoframe::MeasureQuality(*source, *frameA, *frameB, *scratch));
         duoframe::BlendFrames(*frameA, *frameB, *blend);
-        row.darkHue.push_back(DarkHueDifference(*source, *blend));
+        const DarkColors dark = DarkColorDifference(*source, *blend);
+        row.darkHue.push_back(dark.hue);
+        row.darkChroma.push_back(dark.chroma);
         if (!saveFolder.empty()) {
           const std::string suffix = paletteName == "standard" ? "" : "-" + paletteName;
           SavePpm(saved + mode.name + suffix + ".ppm", *blend);
@@ -305,7 +384,9 @@ int main(int argc, char** argv) {
        [](const Row& r, std::size_t m) { return r.figures[m].flicker; }, false},
       {"Dark colours' hue (mean CIE LCh hue difference in degrees after the blur, where\n"
        "the photo has chroma > 10 and L* < 40; photos where that covers 1% or more)",
-       [](const Row& r, std::size_t m) { return r.darkHue[m]; }, false}};
+       [](const Row& r, std::size_t m) { return r.darkHue[m]; }, false},
+      {"Dark colours' chroma (the C64's mean CIE LCh chroma there, % of the photo's)",
+       [](const Row& r, std::size_t m) { return r.darkChroma[m]; }, false}};
   for (const Table& table : tables) {
     PrintTable(table.title, modes, rows, table.figure, table.withFloor);
   }

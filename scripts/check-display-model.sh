@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the display model against the cycle-exact C64 emulator: makes IFLI
 # images (random bytes, random pictures converted in every mode, and a photo
-# converted in every mode by duoframe-convert --palette), runs each as a C64
+# converted by duoframe-convert --palette in every mode and dither), runs each as a C64
 # program in x64sc through c64shot, and compares both video frames pixel by
 # pixel with the model over the whole 320x200 picture; under each built-in
 # palette (the emulator is given it as a palette file, the pictures are
@@ -53,9 +53,9 @@ run() {  # run NAME ARGS...: make the image with c64_model_check, shoot it
   C64_MODEL_PALETTE=$palette "$tool" "$@" "$work/$name"
   shoot "$name"
 }
-run_photo() {  # run_photo MODE: the photo converted by duoframe-convert, shot
-  local name=$palette-photo-$1
-  "$convert" -q --palette "$palette" -d "$1" -o "$work/$name.prg" "$photo"
+run_photo() {  # run_photo MODE [OPTION...]: the photo converted by duoframe-convert, shot
+  local name=$palette-photo-$1; shift
+  "$convert" -q --palette "$palette" -o "$work/$name.prg" "$@" "$photo"
   "$convert" -q -f raw -o "$work/$name.ifli" "$work/$name.prg"
   shoot "$name"
 }
@@ -68,7 +68,12 @@ for palette in $palettes; do
     run "interlace-$i" convert interlace "$i"
   done
   if [ -x "$convert" ] && [ -f "$photo" ]; then
-    for mode in none fs interlace; do run_photo "$mode"; done
+    for mode in none fs interlace bayer2 bayer4 bayer8 atkinson sierra-lite jarvis stucki \
+      burkes; do
+      run_photo "$mode" -d "$mode"
+    done
+    run_photo stucki-serpentine-perceptual -d stucki --serpentine --color-match perceptual
+    run_photo bayer4-half-perceptual -d bayer4 --dither-strength 50 --color-match perceptual
   fi
 done
 exit $failed

@@ -1,7 +1,7 @@
 #pragma once
 // A float's bits and back, for the colour maths' fast approximations (by
 // memcpy, which the compilers turn into a plain move, and which every
-// standard library has).
+// standard library has), and the cube root made from them.
 
 #include <cstdint>
 #include <cstring>
@@ -18,6 +18,16 @@ namespace duoframe {
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
+}
+
+// Cube root of a positive float: a first guess from the exponent bits, then
+// two Halley steps (relative error below 1e-7).
+[[gnu::always_inline]] inline float CubeRoot(float x) {
+  float y = FloatOf(BitsOf(x) / 3 + 709921077u);
+  float y3 = y * y * y;
+  y *= (y3 + 2.0f * x) / (2.0f * y3 + x);
+  y3 = y * y * y;
+  return y * (y3 + 2.0f * x) / (2.0f * y3 + x);
 }
 
 }  // namespace duoframe

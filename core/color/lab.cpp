@@ -20,16 +20,6 @@ constexpr float kWhiteX = Single(kWhiteXyz[0]);
 constexpr float kWhiteZ = Single(kWhiteXyz[2]);
 constexpr double kDelta = 6.0 / 29.0;
 
-// Cube root of a positive float: a first guess from the exponent bits, then
-// two Halley steps (relative error below 1e-7).
-[[gnu::always_inline]] inline float CubeRoot(float x) {
-  float y = FloatOf(BitsOf(x) / 3 + 709921077u);
-  float y3 = y * y * y;
-  y *= (y3 + 2.0f * x) / (2.0f * y3 + x);
-  y3 = y * y * y;
-  return y * (y3 + 2.0f * x) / (2.0f * y3 + x);
-}
-
 [[gnu::always_inline]] inline float FastLabF(float t) {
   constexpr float kEpsilon = 216.0f / 24389.0f;
   constexpr float kKappa = 24389.0f / 27.0f;

@@ -1,6 +1,8 @@
 #pragma once
-// The engine's inside: its working buffers and the steps of a conversion, for
-// the pipeline and for tests (front ends use duoframe/engine.h's Converter).
+// The engine: its working buffers and the steps of a conversion, all private
+// to the engine's own files; the conversion and the image are its public
+// face, and tests see the rest through engine_probe.h alone (front ends use
+// duoframe/engine.h's Converter).
 
 #include <array>
 #include <cstddef>
@@ -34,13 +36,24 @@ struct NearestTables;
 }
 
 struct InterlacePlanner;
+struct InterlacePlanes;
+struct Engine;
+template <typename EngineType>
+class EngineProbe;
 
 // Frees the interlace mode's working memory.
 struct PlannerDeleter {
   void operator()(InterlacePlanner* planner) const;
 };
 
+bool PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSettings& settings,
+                   Picture& preview, ProgressSink* sink);
+namespace interlace {
+void WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview, ProgressSink* sink);
+}
+
 struct Engine {
+ public:
   // `interlaceThreads` (1 or 2) threads plan an interlace conversion; the
   // second one starts here.
   explicit Engine(int interlaceThreads = kDefaultInterlaceThreads);
@@ -55,31 +68,6 @@ struct Engine {
   static void* operator new(std::size_t size);
   static void operator delete(void* memory, std::size_t size);
 
-  // Working buffers; zero at start, kept until the next conversion.
-  std::array<std::array<std::uint8_t, kPixelCount>, 3> SourcePlanes;  // red, green, blue
-  std::array<std::uint8_t, kPixelCount> IndexMap;
-  std::array<std::uint8_t, kFramePixelCount> FrameMapA;
-  std::array<std::uint8_t, kFramePixelCount> FrameMapB;
-  std::array<std::uint8_t, kCellCount> CellColorMap;
-  IfliImageBytes IfliImage;
-  Picture PreviewFrameA;
-  Picture PreviewFrameB;
-
-  // Rows being dithered, red, green and blue as 16-bit lanes of eight bytes
-  // a pixel: the rows in flight and the one below them.
-  static constexpr int kMaxRowsInFlight = 8;
-  std::array<std::uint64_t, (kMaxRowsInFlight + 1) * kPictureWidth> DiffusionRows;
-
-  // The nearest-colour tables of the palette last used (made with the
-  // engine for the standard palette, remade when another palette comes).
-  std::unique_ptr<detail::NearestTables> Nearest;
-  const detail::NearestTables& NearestTablesFor(const Palette& palette);
-
-  // Working memory of the interlace mode (about 6 MB), allocated with the
-  // engine as zero pages, which only an interlace conversion touches, and
-  // its threads.
-  std::unique_ptr<InterlacePlanner, PlannerDeleter> Planner;
-
   // Converts `source`: adjusts it as the settings say, copies it into the
   // planes, blanks the border, quantises, chooses the cell colours, splits
   // the frames, builds the IFLI image and renders the blended preview into
@@ -93,6 +81,44 @@ struct Engine {
   bool ConvertImage(const Picture& source, const ConvertSettings& settings, Picture& preview,
                     ProgressSink* sink = nullptr);
 
+  // The image of the last conversion.
+  const IfliImageBytes& Image() const;
+
+  // Rows dithered at a time (QuantizeRows).
+  static constexpr int kMaxRowsInFlight = 8;
+
+ private:
+  template <typename EngineType>
+  friend class EngineProbe;
+  friend bool PlanInterlace(Engine& engine, InterlacePlanner& planner,
+                            const ConvertSettings& settings, Picture& preview, ProgressSink* sink);
+  friend void interlace::WriteResult(Engine& engine, const InterlacePlanes& p, Picture& preview,
+                                     ProgressSink* sink);
+
+  // Working buffers; zero at start, kept until the next conversion.
+  std::array<std::array<std::uint8_t, kPixelCount>, 3> SourcePlanes;  // red, green, blue
+  std::array<std::uint8_t, kPixelCount> IndexMap;
+  std::array<std::uint8_t, kFramePixelCount> FrameMapA;
+  std::array<std::uint8_t, kFramePixelCount> FrameMapB;
+  std::array<std::uint8_t, kCellCount> CellColorMap;
+  IfliImageBytes IfliImage;
+  Picture PreviewFrameA;
+  Picture PreviewFrameB;
+
+  // Rows being dithered, red, green and blue as 16-bit lanes of eight bytes
+  // a pixel: the rows in flight and the one below them.
+  std::array<std::uint64_t, (kMaxRowsInFlight + 1) * kPictureWidth> DiffusionRows;
+
+  // The nearest-colour tables of the palette last used (made with the
+  // engine for the standard palette, remade when another palette comes).
+  std::unique_ptr<detail::NearestTables> Nearest;
+  const detail::NearestTables& NearestTablesFor(const Palette& palette);
+
+  // Working memory of the interlace mode (about 6 MB), allocated with the
+  // engine as zero pages, which only an interlace conversion touches, and
+  // its threads.
+  std::unique_ptr<InterlacePlanner, PlannerDeleter> Planner;
+
   // Single steps, for the pipeline and for tests.
   void CopySource(const Picture& source);
   void ClearWorkBuffers();
@@ -104,13 +130,20 @@ struct Engine {
   // as quantising them one after the other, faster (dithered rows go through
   // kMaxRowsInFlight at a time).
   void QuantizeRows(const ConvertSettings& settings, int firstRow, int count);
+  // One row of the dithers beside the fast Floyd-Steinberg rows (dither.h):
+  // matched by the settings' colour distance, dithered by their kind,
+  // strength and row direction.
+  void DitherRow(const ConvertSettings& settings, int row);
+  // Rows firstRow .. firstRow + count - 1 (count 1..kMaxRowsInFlight) of
+  // plain Floyd-Steinberg, a few side by side (quantize.cpp).
+  void DiffuseRows(const detail::NearestTables& nearest, int firstRow, int count, int offsetRed,
+                   int offsetGreen, int offsetBlue);
   std::uint8_t ChooseCellColor(int cellColumn, int cellRow) const;
   void SplitFrames();
   void BuildIfliImage();
   // Fills the two frame images and blends them into `preview`.
   void RenderPreview(Picture& preview);
 
- private:
   bool Run(const Picture& source, const ConvertSettings& settings, Picture& preview,
            bool renderPreview, ProgressSink* sink);
 };

@@ -2,6 +2,7 @@
 // the perceptual weight of a colour error at each pixel (the colour maths
 // itself: duoframe/color.h).
 
+#include <algorithm>
 #include <cmath>
 
 #include "duoframe/color.h"
@@ -18,6 +19,35 @@ namespace {
 // blur.
 constexpr double kSigma[kBlurCount] = {0.74, 0.8, 1.0};
 constexpr double kChromaWeight = 0.6;
+
+// Dark saturated colours (a dusk sky, deep water) weigh more, lightness,
+// colour differences and chroma alike: there the eye sees a lost hue at once,
+// while CIEDE2000's lightness scale and the colour differences' low weight
+// would let the blend turn grey. The weight rises from L* 45 to 38 and from
+// chroma 10 to 14 (CIELAB), to these factors at full strength.
+constexpr double kDarkLightnessBoost = 3;  // the lightness row
+constexpr double kDarkChromaRowBoost = 1;  // the chroma row
+constexpr double kDarkChannelBoost = 3;    // the colour differences' weight
+// Their flicker weighs more as well, so that the hue is not bought with
+// flicker (at 8 the photos flicker about as much as without the boosts).
+constexpr double kDarkFlickerBoost = 8;
+constexpr double kDarkLightnessFrom = 45, kDarkLightnessTo = 38;
+constexpr double kDarkChromaFrom = 10, kDarkChromaTo = 14;
+
+// How far a colour lies inside the dark saturated range, 0..1.
+double DarkSaturation(double red, double green, double blue) {
+  // Lighter than L* 45 (a little above its luminance), without the cube roots.
+  constexpr double kLightest = 0.1455;  // ((45 + 16) / 116)^3 = 0.14542
+  double y = 0;
+  for (int k = 0; k < 3; ++k) y += kLinearToXyz[1][k] * (k == 0 ? red : k == 1 ? green : blue);
+  if (y > kLightest) return 0;
+  const auto lab = LinearToLabPrecise(red, green, blue);
+  const auto ramp = [](double v, double from, double to) {
+    return std::clamp((v - from) / (to - from), 0.0, 1.0);
+  };
+  return ramp(lab[0], kDarkLightnessFrom, kDarkLightnessTo) *
+         ramp(std::hypot(lab[1], lab[2]), kDarkChromaFrom, kDarkChromaTo);
+}
 
 Kernel MakeKernel(Blur blur) {
   Kernel k{};
@@ -85,6 +115,7 @@ void SetPalette(Tables& t, const Palette& palette) {
       double v = 0;
       for (int k = 0; k < 3; ++k) v += toChannels[ch][k] * t.palette[c][k];
       t.channels[c][ch] = static_cast<float>(v);
+      t.channelPlanes[ch][c] = t.channels[c][ch];
     }
   }
   std::array<double, 3> lab[16];
@@ -138,11 +169,17 @@ void BlurPlane(const InterlacePlanes::Plane& source, Blur blur, InterlacePlanes:
 // The matrix W of the planner's cost at the colour (r, g, b): CIEDE2000
 // linearised there, taken into the error channels.
 std::array<float, 6> PerceptualWeight(float red, float green, float blue) {
-  const auto rows = Ciede2000Gradient(red, green, blue);
+  auto rows = Ciede2000Gradient(red, green, blue);
+  const double dark = DarkSaturation(red, green, blue);
+  for (int k = 0; k < 3; ++k) {
+    rows[0][k] *= std::sqrt(1 + kDarkLightnessBoost * dark);
+    rows[1][k] *= std::sqrt(1 + kDarkChromaRowBoost * dark);
+  }
   // In the error channels: rows times the inverse channel transform, the
   // colour differences scaled by the square root of their weight.
   const Tables& t = GetTables();
-  const double scale[3] = {1, std::sqrt(kChromaWeight), std::sqrt(kChromaWeight)};
+  const double chroma = kChromaWeight * (1 + kDarkChannelBoost * dark);
+  const double scale[3] = {1, std::sqrt(chroma), std::sqrt(chroma)};
   double channelRows[3][3];
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
@@ -161,6 +198,10 @@ std::array<float, 6> PerceptualWeight(float red, float green, float blue) {
     }
   }
   return m;
+}
+
+float DarkFlickerScale(float red, float green, float blue) {
+  return static_cast<float>(1 + kDarkFlickerBoost * DarkSaturation(red, green, blue));
 }
 
 }  // namespace duoframe::interlace

@@ -42,8 +42,8 @@ namespace {
 
 // Sets up the target in linear light and in the error channels, and the
 // measured area.
-void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettings& settings,
-                   WorkerTeam& team) {
+void PrepareTarget(const std::array<std::array<std::uint8_t, kPixelCount>, 3>& sourcePlanes,
+                   InterlacePlanes& p, const ConvertSettings& settings, WorkerTeam& team) {
   const Tables& t = GetTables();
   const int offsets[3] = {settings.offsetRed, settings.offsetGreen, settings.offsetBlue};
   for (int y = 0; y < kPictureHeight; ++y) {
@@ -51,11 +51,10 @@ void PrepareTarget(const Engine& engine, InterlacePlanes& p, const ConvertSettin
       const int i = PlaneIndex(x, y);
       const bool border = x < kBlankColumns || y < kTop || y >= kBottom;
       for (int ch = 0; ch < 3; ++ch) {
-        const int v =
-            std::clamp(engine.SourcePlanes[ch][y * kPictureWidth + x] + offsets[ch], 0, 255);
+        const int v = std::clamp(sourcePlanes[ch][y * kPictureWidth + x] + offsets[ch], 0, 255);
         p.target[ch][i] = border ? 0.0f : t.linear[v];
       }
-      p.inside[i] = border ? 0.0f : 1.0f;
+      p.flickerScale[i] = border ? 0.0f : 1.0f;
     }
   }
   for (int i = 0; i < InterlacePlanes::kPlaneSize; ++i) {
@@ -89,6 +88,8 @@ void SetWeights(InterlacePlanes& p, const RegionMarks& marks, int rowBegin, int 
         for (float& w : m) w *= marks.detail[static_cast<std::size_t>(y * kPictureWidth + x)];
       }
       for (int k = 0; k < 6; ++k) p.weight[k][i] = m[k];
+      p.flickerScale[i] =
+          DarkFlickerScale(p.weightPoint[0][i], p.weightPoint[1][i], p.weightPoint[2][i]);
     }
   }
 }
@@ -253,7 +254,7 @@ bool PlanInterlace(Engine& engine, InterlacePlanner& planner, const ConvertSetti
   WorkerTeam& team = planner.team;
   planes.tables = GetTables();
   SetPalette(planes.tables, settings.palette);
-  PrepareTarget(engine, planes, settings, team);
+  PrepareTarget(engine.SourcePlanes, planes, settings, team);
   constexpr int kHalf = (kTop + kBottom) / 2;
   auto weigh = [&planes, &settings](int part) {
     SetWeights(planes, settings.marks, part == 0 ? kTop : kHalf, part == 0 ? kHalf : kBottom);

@@ -71,6 +71,7 @@ struct Tables {
   std::array<float, 256> linear;                   // sRGB byte -> linear light
   std::array<std::array<float, 3>, 16> palette;    // palette in linear light
   std::array<std::array<float, 3>, 16> channels;   // palette in the error channels
+  std::array<std::array<float, 16>, 3> channelPlanes;  // the same, channel by channel
   std::array<float, 16> luminance;                 // palette luminance, 0..100
   std::array<std::array<float, 16>, 16> distance;  // CIELAB distance between palette colours
   std::array<Kernel, kBlurCount> kernels;
@@ -118,8 +119,9 @@ struct InterlacePlanes {
   // Blurred luminance difference frame A - frame B (0..100 scale), zero
   // outside the measured area.
   Plane flickerError{};
-  // 1 inside the measured area, 0 elsewhere.
-  Plane inside{};
+  // The weight of flicker per hires pixel: 0 outside the measured area,
+  // inside 1, more in dark saturated colours (DarkFlickerScale).
+  Plane flickerScale{};
   // The blend of the two frames in the error channels, their luminance
   // difference frame A - frame B, and the horizontal pass of a blur on each
   // thread.
@@ -166,6 +168,11 @@ void BlurPlane(const InterlacePlanes::Plane& source, Blur blur, InterlacePlanes:
 // the colour differences' extra weight: (00, 01, 02, 11, 12, 22) of the
 // matrix W with dE^2 ~ e^T W e for a small difference e in the channels.
 std::array<float, 6> PerceptualWeight(float red, float green, float blue);
+
+// The flicker weight at a linear-light colour, 1 or more: dark saturated
+// colours, whose colour error weighs more, weigh their flicker more too, so
+// that they do not buy hue with flicker.
+float DarkFlickerScale(float red, float green, float blue);
 
 // Rows shown in colour: kTop..kBottom-1.
 inline constexpr int kTop = kBlankRows, kBottom = kPictureHeight - kBlankRows;

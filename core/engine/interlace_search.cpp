@@ -2,15 +2,16 @@
 //
 // The cost is the sum, over the measured area, of E^T W E (E the error of the
 // blend in the error channels, each channel blurred with its own blur, W the
-// perceptual weight) plus lambda times the sum of D^2 (D the blurred
-// luminance difference between the frames). A change of one frame pixel by
-// the channel difference d moves channel c of E by d_c times a fixed kernel
-// k_c around it, so the change of the cost follows from sums over those
-// kernels, kept up to date as changes are made:
+// perceptual weight) plus lambda times the sum of f D^2 (D the blurred
+// luminance difference between the frames, f the flicker scale). A change of
+// one frame pixel by the channel difference d moves channel c of E by d_c
+// times a fixed kernel k_c around it, so the change of the cost follows from
+// sums over those kernels, kept up to date as changes are made:
 //   dCost = 2 sum_c d_c sum(k_c (W E)_c) + sum_cc' d_c W_cc' d_c' sum(k_c k_c')
-//         + lambda (4 s Y(d) sum(k_f D) + 4 Y(d)^2 sum(k_f^2)),  s = +1 (A), -1 (B).
-// Changing several pixels by the same d adds the kernels' overlaps to the
-// quadratic terms.
+//         + lambda (4 s Y(d) sum(k_f f D) + 4 f Y(d)^2 sum(k_f^2)),  s = +1 (A), -1 (B),
+// with the flicker scale of the changed pixel in the quadratic term (it
+// changes slowly). Changing several pixels by the same d adds the kernels'
+// overlaps to the quadratic terms.
 
 #include <algorithm>
 #include <cmath>
@@ -85,9 +86,13 @@ struct LocalSearch {
     return {{total(luma), total(chroma1), total(chroma2)}, total(flicker)};
   }
 
+  // The weight matrix of a frame pixel (00, 01, 02, 11, 12, 22) and its
+  // flicker scale.
+  static constexpr int kWeights = 7;
   void Weight(int frame, int x, int y, float* m) const {
     const int i = PlaneIndex(2 * x + frame, y);
     for (int k = 0; k < 6; ++k) m[k] = p.weight[k][i];
+    m[6] = p.flickerScale[i];
   }
 
   // The quadratic part of a change's cost for pixels with the weight matrix
@@ -102,7 +107,7 @@ struct LocalSearch {
     return {{overlap[kLumaLuma] * m[0], overlap[kChromaChroma] * m[3],
              overlap[kChromaChroma] * m[5], 2 * overlap[kLumaChroma] * m[1],
              2 * overlap[kLumaChroma] * m[2], 2 * overlap[kChromaChroma] * m[4]},
-            4 * lambda * overlap[kFlickerFlicker]};
+            4 * lambda * overlap[kFlickerFlicker] * m[6]};
   }
 
   // Cost change when pixels whose gradients sum to `g` (flicker gradients
@@ -113,7 +118,25 @@ struct LocalSearch {
     const float d[3] = {t.channels[to][0] - t.channels[from][0],
                         t.channels[to][1] - t.channels[from][1],
                         t.channels[to][2] - t.channels[from][2]};
-    const float dy = t.luminance[to] - t.luminance[from];
+    return ChangeFor(g, c, d, t.luminance[to] - t.luminance[from]);
+  }
+
+  // The same for every colour as `from` changes to it, four colours at a time.
+  void AllCostChanges(const Gradient& g, const Curvature& c, std::uint8_t from,
+                      float* changes) const {
+    for (int first = 0; first < 16; first += 4) {
+      Float4 d[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        d[ch] = Load4(&t.channelPlanes[ch][first]) - t.channels[from][ch];
+      }
+      Store4(changes + first, ChangeFor(g, c, d, Load4(&t.luminance[first]) - t.luminance[from]));
+    }
+  }
+
+  // The cost change for the change `d` in the error channels and `dy` in
+  // luminance (floats, or four of them side by side).
+  template <typename Value>
+  Value ChangeFor(const Gradient& g, const Curvature& c, const Value* d, Value dy) const {
     const float* q = c.channel;
     return d[0] * (2 * g.channel[0] + q[0] * d[0] + q[3] * d[1] + q[4] * d[2]) +
            d[1] * (2 * g.channel[1] + q[1] * d[1] + q[5] * d[2]) +
@@ -145,7 +168,7 @@ struct LocalSearch {
         Store4(&p.weightedError[2][i],
                Load4(&p.weightedError[2][i]) + (w2 * e0 + w4 * e1 + w5 * e2));
         const Float4 f = Load4(t.kernels[kFlickerBlur].taps[r].data() + h) * flicker;
-        Store4(&p.flickerError[i], Load4(&p.flickerError[i]) + f * Load4(&p.inside[i]));
+        Store4(&p.flickerError[i], Load4(&p.flickerError[i]) + f * Load4(&p.flickerScale[i]));
       }
     }
   }
@@ -200,7 +223,7 @@ struct LocalSearch {
         p.weightedError[0][i] = *w[0] * e[0] + *w[1] * e[1] + *w[2] * e[2];
         p.weightedError[1][i] = *w[1] * e[0] + *w[3] * e[1] + *w[4] * e[2];
         p.weightedError[2][i] = *w[2] * e[0] + *w[4] * e[1] + *w[5] * e[2];
-        p.flickerError[i] *= p.inside[i];
+        p.flickerError[i] *= p.flickerScale[i];
       }
     };
     team.Run(weigh);
@@ -224,7 +247,8 @@ struct LocalSearch {
     OverlapWeighted(m, o, dP, wdP);
     float cross = 0;
     for (int ch = 0; ch < 3; ++ch) cross += wdP[ch] * (t.channels[toQ][ch] - t.channels[fromQ][ch]);
-    return 2 * cross + 8 * lambda * o[kFlickerFlicker] * (t.luminance[toP] - t.luminance[fromP]) *
+    return 2 * cross + 8 * lambda * o[kFlickerFlicker] * m[6] *
+                           (t.luminance[toP] - t.luminance[fromP]) *
                            (t.luminance[toQ] - t.luminance[fromQ]);
   }
 
@@ -244,18 +268,20 @@ struct LocalSearch {
     gradientQ = gQ;
     if (frameP == 1) gP.flicker = -gP.flicker;
     if (frameQ == 1) gQ.flicker = -gQ.flicker;
-    float m[6], mQ[6];
+    float m[kWeights], mQ[kWeights];
     Weight(frameP, xP, yP, m);
     Weight(frameQ, xQ, yQ, mQ);
     const Curvature singleP = CurvatureOf(m, t.energy.data());
     const Curvature singleQ = CurvatureOf(mQ, t.energy.data());
-    float changeP[4], changeQ[4], dQ[4][3], yQv[4];
+    // Q's four options side by side, one lane each.
+    float changeP[4];
+    Float4 changeQ, dQ[3], yQ4;
     for (int a = 0; a < 4; ++a) {
       changeP[a] = CostChange(gP, singleP, currentP, optionsP[a]);
       changeQ[a] = CostChange(gQ, singleQ, currentQ, optionsQ[a]);
       for (int ch = 0; ch < 3; ++ch)
-        dQ[a][ch] = t.channels[optionsQ[a]][ch] - t.channels[currentQ][ch];
-      yQv[a] = t.luminance[optionsQ[a]] - t.luminance[currentQ];
+        dQ[ch][a] = t.channels[optionsQ[a]][ch] - t.channels[currentQ][ch];
+      yQ4[a] = t.luminance[optionsQ[a]] - t.luminance[currentQ];
     }
     // The cross terms: 2 dP^T W dQ over the overlaps and the flicker
     // product, with W dP (over the overlaps) taken once per colour of P.
@@ -268,11 +294,11 @@ struct LocalSearch {
       const float yP = t.luminance[optionsP[a]] - t.luminance[currentP];
       float wdP[3];
       OverlapWeighted(m, o, dP, wdP);
+      const Float4 cross = wdP[0] * dQ[0] + wdP[1] * dQ[1] + wdP[2] * dQ[2];
+      const Float4 change =
+          changeP[a] + changeQ + 2 * cross + 8 * lambda * o[kFlickerFlicker] * m[6] * yP * yQ4;
       for (int b = 0; b < 4; ++b) {
-        const float change = changeP[a] + changeQ[b] +
-                             2 * (wdP[0] * dQ[b][0] + wdP[1] * dQ[b][1] + wdP[2] * dQ[b][2]) +
-                             8 * lambda * o[kFlickerFlicker] * yP * yQv[b];
-        if (change < best) best = change, bestA = a, bestB = b;
+        if (change[b] < best) best = change[b], bestA = a, bestB = b;
       }
     }
     if (bestA < 0) return false;
@@ -344,7 +370,7 @@ struct LocalSearch {
           const std::uint8_t cell = p.cellColor[CellIndex(x0, y)];
           // The pixels' gradients and weights, taken again only after a change.
           Gradient gradients[4];
-          float weights[4][6];
+          float weights[4][kWeights];
           bool known = false;
           for (int slot = 0; slot < 2; ++slot) {
             std::uint8_t& color = slot == 0 ? p.upper[g] : p.lower[g];
@@ -373,7 +399,7 @@ struct LocalSearch {
   // Arguments as for TryGroupColor; returns whether the slot changed.
   bool TryNeighbourColor(int frame, int x0, int y, std::uint8_t& slotColor, std::uint8_t cell,
                          std::uint8_t other, const Gradient* gradients,
-                         const float (*weights)[6]) {
+                         const float (*weights)[kWeights]) {
     const std::uint8_t old = slotColor;
     if (y == kTop) return false;
     const int above = GroupIndex(frame, x0, y - 1);
@@ -438,7 +464,7 @@ struct LocalSearch {
   // and `weights` are those of the group's four pixels.
   bool TryGroupColor(int frame, int x0, int y, std::uint8_t& slotColor, bool shown,
                      std::uint8_t cell, std::uint8_t other, const Gradient* gradients,
-                     const float (*weights)[6]) {
+                     const float (*weights)[kWeights]) {
     float best = -kMinimumGain;
     int bestColor = -1, bestPixel = -1;
     Gradient sum{{0, 0, 0}, 0};
@@ -457,10 +483,11 @@ struct LocalSearch {
         }
       }
       const Curvature curvature = CurvatureOf(weights[members[0]], overlap);
+      float changes[16];
+      AllCostChanges(sum, curvature, slotColor, changes);
       for (int c = 0; c < 16; ++c) {
         if (c == slotColor) continue;
-        const float change = CostChange(sum, curvature, slotColor, static_cast<std::uint8_t>(c));
-        if (change < best) best = change, bestColor = c;
+        if (changes[c] < best) best = changes[c], bestColor = c;
       }
       if (bestColor < 0) return false;
       for (int a = 0; a < count; ++a) {
@@ -472,11 +499,11 @@ struct LocalSearch {
     for (int i = 0; i < 4; ++i) {
       const std::uint8_t current = p.color[PixelIndex(frame, x0 + i, y)];
       const Curvature curvature = CurvatureOf(weights[i], t.energy.data());
+      float changes[16];
+      AllCostChanges(gradients[i], curvature, current, changes);
       for (int c = 1; c < 16; ++c) {
         if (c == current || c == cell || c == other) continue;
-        const float change =
-            CostChange(gradients[i], curvature, current, static_cast<std::uint8_t>(c));
-        if (change < best) best = change, bestColor = c, bestPixel = i;
+        if (changes[c] < best) best = changes[c], bestColor = c, bestPixel = i;
       }
     }
     if (bestColor < 0) return false;
@@ -498,7 +525,7 @@ struct LocalSearch {
         std::uint8_t& cell = p.cellColor[cy * kCellColumns + cx];
         int count = 0;
         Gradient sum{{0, 0, 0}, 0};
-        float m[6] = {0, 0, 0, 0, 0, 0};
+        float m[kWeights] = {};
         for (int frame = 0; frame < 2; ++frame) {
           for (int y = 8 * cy; y < 8 * cy + 8; ++y) {
             for (int x = 4 * cx; x < 4 * cx + 4; ++x) {
@@ -507,9 +534,9 @@ struct LocalSearch {
               Gradient g = GradientAt(frame, x, y);
               for (int ch = 0; ch < 3; ++ch) sum.channel[ch] += g.channel[ch];
               sum.flicker += frame == 0 ? g.flicker : -g.flicker;
-              float w[6];
+              float w[kWeights];
               Weight(frame, x, y, w);
-              for (int k = 0; k < 6; ++k) m[k] += w[k];
+              for (int k = 0; k < kWeights; ++k) m[k] += w[k];
             }
           }
         }

@@ -99,6 +99,10 @@ bool Engine::Run(const Picture& source, const ConvertSettings& settings, Picture
   return true;
 }
 
+const IfliImageBytes& Engine::Image() const {
+  return IfliImage;
+}
+
 Converter::Converter(int interlaceThreads)
     : engine_(std::make_unique<Engine>(interlaceThreads)) {}
 Converter::~Converter() = default;
@@ -106,14 +110,14 @@ Converter::~Converter() = default;
 bool Converter::Convert(const Picture& source, const ConvertSettings& settings,
                         ConversionResult& result, ProgressSink* sink) {
   if (!engine_->Convert(source, settings, result.preview, sink)) return false;
-  result.image = engine_->IfliImage;
+  result.image = engine_->Image();
   return true;
 }
 
 bool Converter::ConvertImage(const Picture& source, const ConvertSettings& settings,
                              ConversionResult& result, ProgressSink* sink) {
   if (!engine_->ConvertImage(source, settings, result.preview, sink)) return false;
-  result.image = engine_->IfliImage;
+  result.image = engine_->Image();
   return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "dither.h"
 #include "engine_steps.h"
 #include "nearest_color.h"
 
@@ -175,10 +176,12 @@ void StepInside(RowDiffusion* rows, int fromT, int toT, const PaletteVectors& pa
 // two pixels behind the one above it. The rows' chains of dependent steps are
 // independent of each other and overlap in the processor; every pixel still
 // receives its terms in the same order as row after row.
-void DiffuseRows(Engine& engine, const detail::NearestTables& nearest, int firstRow, int count,
-                 int offsetRed, int offsetGreen, int offsetBlue) {
-  auto& planes = engine.SourcePlanes;
-  auto& wide = engine.DiffusionRows;
+}  // namespace
+
+void Engine::DiffuseRows(const detail::NearestTables& nearest, int firstRow, int count,
+                         int offsetRed, int offsetGreen, int offsetBlue) {
+  auto& planes = SourcePlanes;
+  auto& wide = DiffusionRows;
   // The rows themselves and the one below them, where it exists.
   const int held = std::min(count + 1, kPictureHeight - firstRow);
   for (int k = 0; k < held; ++k) {
@@ -196,7 +199,7 @@ void DiffuseRows(Engine& engine, const detail::NearestTables& nearest, int first
   for (int k = 0; k < count; ++k) {
     rows[k].row = &wide[k * kPictureWidth];
     rows[k].below = k + 1 < held ? &wide[(k + 1) * kPictureWidth] : scratch;
-    rows[k].indices = &engine.IndexMap[(firstRow + k) * kPictureWidth];
+    rows[k].indices = &IndexMap[(firstRow + k) * kPictureWidth];
     rows[k].offsets = offsets;
   }
   const PaletteVectors palette(nearest);
@@ -217,6 +220,8 @@ void DiffuseRows(Engine& engine, const detail::NearestTables& nearest, int first
   }
 }
 
+namespace {
+
 #else
 
 void AddClamped(std::uint8_t& target, int delta) {
@@ -229,10 +234,14 @@ void AddClamped(std::uint8_t& target, int delta) {
 
 void Engine::QuantizeRows(const ConvertSettings& settings, int firstRow, int count) {
   const int end = std::min(firstRow + count, kPictureHeight);
+  if (UsesGeneralDither(settings)) {
+    for (int y = firstRow; y < end; ++y) DitherRow(settings, y);
+    return;
+  }
 #if defined(__SSE2__)
   if (settings.mode == ConversionMode::kFloydSteinberg) {
     for (int y = firstRow; y < end; y += kMaxRowsInFlight) {
-      DiffuseRows(*this, NearestTablesFor(settings.palette), y, std::min(kMaxRowsInFlight, end - y),
+      DiffuseRows(NearestTablesFor(settings.palette), y, std::min(kMaxRowsInFlight, end - y),
                   settings.offsetRed, settings.offsetGreen, settings.offsetBlue);
     }
     return;
@@ -242,6 +251,10 @@ void Engine::QuantizeRows(const ConvertSettings& settings, int firstRow, int cou
 }
 
 void Engine::QuantizeRow(const ConvertSettings& settings, int row) {
+  if (UsesGeneralDither(settings)) {
+    DitherRow(settings, row);
+    return;
+  }
   const int offsetRed = settings.offsetRed;
   const int offsetGreen = settings.offsetGreen;
   const int offsetBlue = settings.offsetBlue;
@@ -250,7 +263,7 @@ void Engine::QuantizeRow(const ConvertSettings& settings, int row) {
 
   if (settings.mode == ConversionMode::kFloydSteinberg) {
 #if defined(__SSE2__)
-    DiffuseRows(*this, nearest, row, 1, offsetRed, offsetGreen, offsetBlue);
+    DiffuseRows(nearest, row, 1, offsetRed, offsetGreen, offsetBlue);
 #else
     const int offsets[3] = {offsetRed, offsetGreen, offsetBlue};
     const bool hasBelow = row + 1 < kPictureHeight;

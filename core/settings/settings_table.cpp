@@ -30,6 +30,13 @@ constexpr double kMaxOffset = 100;
 // memory. Workers are never more than inputs.
 constexpr double kMaxJobs = 256;
 
+// A dither word's number: the conversion mode's for fs, none and interlace;
+// kDitherKindCodes plus the kind's for the other dithers.
+constexpr int kDitherKindCodes = 100;
+constexpr double DitherCode(DitherKind kind) {
+  return kDitherKindCodes + Code(kind);
+}
+
 constexpr SettingChoice kDithers[] = {
     {"fs", "Floyd Steinberg", "Floyd-Steinberg error diffusion",
      Code(ConversionMode::kFloydSteinberg)},
@@ -37,6 +44,28 @@ constexpr SettingChoice kDithers[] = {
     {"interlace", "Interlace",
      "both frames planned together for the picture the eye sees, with little flicker",
      Code(ConversionMode::kInterlace)},
+    // The further single-frame dithers (Floyd-Steinberg's mode with another
+    // DitherKind), numbered after the modes by DitherCode.
+    {"bayer2", "Bayer 2x2", "ordered dithering, a 2x2 threshold pattern",
+     DitherCode(DitherKind::kBayer2)},
+    {"bayer4", "Bayer 4x4", "ordered dithering, a 4x4 threshold pattern",
+     DitherCode(DitherKind::kBayer4)},
+    {"bayer8", "Bayer 8x8", "ordered dithering, an 8x8 threshold pattern",
+     DitherCode(DitherKind::kBayer8)},
+    {"atkinson", "Atkinson", "Atkinson error diffusion (three quarters of the error)",
+     DitherCode(DitherKind::kAtkinson)},
+    {"sierra-lite", "Sierra Lite", "Sierra Lite error diffusion",
+     DitherCode(DitherKind::kSierraLite)},
+    {"jarvis", "Jarvis-Judice-Ninke", "Jarvis-Judice-Ninke error diffusion",
+     DitherCode(DitherKind::kJarvis)},
+    {"stucki", "Stucki", "Stucki error diffusion", DitherCode(DitherKind::kStucki)},
+    {"burkes", "Burkes", "Burkes error diffusion", DitherCode(DitherKind::kBurkes)},
+};
+
+constexpr SettingChoice kColorMatches[] = {
+    {"rgb", "RGB Distance", "the sum of the channel differences", Code(ColorMatch::kRgb)},
+    {"perceptual", "Perceptual (OKLab)", "the distance in OKLab, nearer to what the eye sees",
+     Code(ColorMatch::kPerceptual)},
 };
 
 constexpr SettingChoice kFormats[] = {
@@ -133,8 +162,46 @@ constexpr Setting kSettings[] = {
      .choices = kDithers,
      .defaultNumber = Code(kConvertDefaults.mode),
      .help = "how the picture is reduced to the C64's colours",
+     .apply =
+         [](const SettingValue& v, EngineSettings& e) {
+           const int code = Whole(v);
+           e.convert.mode = code >= kDitherKindCodes ? ConversionMode::kFloydSteinberg
+                                                     : static_cast<ConversionMode>(code);
+           e.convert.dither.kind = code >= kDitherKindCodes
+                                       ? static_cast<DitherKind>(code - kDitherKindCodes)
+                                       : DitherKind::kFloydSteinberg;
+         }},
+    {.key = "dither-strength",
+     .kind = SettingKind::kInteger,
+     .caption = "Dither Strength",
+     .group = "Dithering",
+     .minimum = 0,
+     .maximum = kMaxDitherStrength,
+     .defaultNumber = kConvertDefaults.dither.strength,
+     .unit = "%",
+     .valueName = "N",
+     .help = "single-frame dithers: the share of each pixel's error passed on, or the ordered "
+             "pattern's depth (0 matches every pixel alone)",
      .apply = [](const SettingValue& v,
-                 EngineSettings& e) { e.convert.mode = static_cast<ConversionMode>(Whole(v)); }},
+                 EngineSettings& e) { e.convert.dither.strength = Whole(v); }},
+    {.key = "serpentine",
+     .kind = SettingKind::kFlag,
+     .caption = "Serpentine Rows",
+     .group = "Dithering",
+     .help = "error diffusion: every other row runs right to left, its kernel mirrored",
+     .apply = [](const SettingValue& v,
+                 EngineSettings& e) { e.convert.dither.serpentine = v.number != 0; }},
+    {.key = "color-match",
+     .kind = SettingKind::kChoice,
+     .caption = "Color Matching",
+     .group = "Dithering",
+     .choices = kColorMatches,
+     .defaultNumber = Code(kConvertDefaults.dither.colorMatch),
+     .help = "the distance nearest colour and the single-frame dithers match colours by",
+     .apply =
+         [](const SettingValue& v, EngineSettings& e) {
+           e.convert.dither.colorMatch = static_cast<ColorMatch>(Whole(v));
+         }},
     {.key = "red",
      .kind = SettingKind::kInteger,
      .caption = "R",

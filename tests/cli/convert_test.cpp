@@ -178,6 +178,19 @@ INSTANTIATE_TEST_SUITE_P(
                    200,
                    "preview.png",
                    "picture.png"},
+        OutputCase{"OtherDitherWithStrengthSerpentineAndPerceptualMatch",
+                   {"-d", "jarvis", "--dither-strength", "60", "--serpentine", "--color-match",
+                    "perceptual", "--red", "10"},
+                   [] {
+                     ConvertSettings s = Settings(ConversionMode::kFloydSteinberg, 10, 0, 0);
+                     s.dither = {DitherKind::kJarvis, 60, true, ColorMatch::kPerceptual};
+                     return s;
+                   }(),
+                   false,
+                   320,
+                   200,
+                   "preview.png",
+                   "picture.png"},
         OutputCase{"RawInterlaceWithFlickerWeight",
                    {"-f", "raw", "-d", "interlace", "--flicker", "60", "--green", "20"},
                    Settings(ConversionMode::kInterlace, 0, 20, 0, 60),

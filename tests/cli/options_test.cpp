@@ -157,7 +157,12 @@ TEST(ParseOptions, UsageErrors) {
       {{"-f", "png", "a.bmp"}, "option --format: 'png' is not one of prg, raw, gun, fp2, pp, d64"},
       {{"--disk-name", "", "a.bmp"}, "option --disk-name: empty name"},
       {{"--pack", "-f", "raw", "a.bmp"}, "option --pack: only with -f prg or -f d64"},
-      {{"-d", "FS", "a.bmp"}, "option --dither: 'FS' is not one of fs, none, interlace"},
+      {{"-d", "FS", "a.bmp"},
+       "option --dither: 'FS' is not one of fs, none, interlace, bayer2, bayer4, bayer8, "
+       "atkinson, sierra-lite, jarvis, stucki, burkes"},
+      {{"--dither-strength", "101", "a.bmp"}, "option --dither-strength: 101 is out of range 0..100"},
+      {{"--color-match", "lab", "a.bmp"},
+       "option --color-match: 'lab' is not one of rgb, perceptual"},
       {{"--flicker", "101", "a.bmp"}, "option --flicker: 101 is out of range 0..100"},
       {{"--flicker", "-1", "a.bmp"}, "option --flicker: -1 is out of range 0..100"},
       {{"--frame", "crop", "a.bmp"},

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine_steps.h"
+#include "engine_probe.h"
 
 namespace duoframe {
 namespace {
@@ -21,16 +21,16 @@ class ChooseCellColorTest : public testing::TestWithParam<CellCase> {};
 TEST_P(ChooseCellColorTest, MostFrequentNonBlackHigherNumberOnTies) {
   const CellCase& c = GetParam();
   auto engine = std::make_unique<Engine>();
-  engine->IndexMap.fill(7);  // neighbouring cells must not count
+  Probe(*engine).IndexMap().fill(7);  // neighbouring cells must not count
   std::vector<int> pixels;
   for (auto [color, count] : c.runs) pixels.insert(pixels.end(), count, color);
   ASSERT_EQ(pixels.size(), 64u);
   const int cx = 13, cy = 21;
   for (int k = 0; k < 64; ++k) {
-    engine->IndexMap[(8 * cy + k / 8) * 320 + 8 * cx + k % 8] =
+    Probe(*engine).IndexMap()[(8 * cy + k / 8) * 320 + 8 * cx + k % 8] =
         static_cast<std::uint8_t>(pixels[k]);
   }
-  EXPECT_EQ(engine->ChooseCellColor(cx, cy), c.expected) << c.name;
+  EXPECT_EQ(Probe(*engine).ChooseCellColor(cx, cy), c.expected) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,12 +48,12 @@ TEST(ChooseCellColor, CountsBothFramesColumns) {
   auto engine = std::make_unique<Engine>();
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) {
-      engine->IndexMap[r * 320 + c] = c % 2 == 0 ? 0 : 7;
-      engine->IndexMap[r * 320 + 8 + c] = c % 2 == 0 ? 5 : 2;
+      Probe(*engine).IndexMap()[r * 320 + c] = c % 2 == 0 ? 0 : 7;
+      Probe(*engine).IndexMap()[r * 320 + 8 + c] = c % 2 == 0 ? 5 : 2;
     }
   }
-  EXPECT_EQ(engine->ChooseCellColor(0, 0), 7);
-  EXPECT_EQ(engine->ChooseCellColor(1, 0), 5);
+  EXPECT_EQ(Probe(*engine).ChooseCellColor(0, 0), 7);
+  EXPECT_EQ(Probe(*engine).ChooseCellColor(1, 0), 5);
 }
 
 }  // namespace

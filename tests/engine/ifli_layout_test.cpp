@@ -3,7 +3,7 @@
 #include <memory>
 #include <set>
 
-#include "engine_steps.h"
+#include "engine_probe.h"
 
 namespace duoframe {
 namespace {
@@ -12,23 +12,24 @@ namespace {
 // backgrounds.
 std::set<int> WrittenOffsets(Engine& engine) {
   std::set<int> written;
-  engine.IfliImage.fill(0xAA);
-  engine.BuildIfliImage();
-  const IfliImageBytes first = engine.IfliImage;
-  engine.IfliImage.fill(0x55);
-  engine.BuildIfliImage();
+  Probe(engine).ImageBuffer().fill(0xAA);
+  Probe(engine).BuildIfliImage();
+  const IfliImageBytes first = Probe(engine).ImageBuffer();
+  Probe(engine).ImageBuffer().fill(0x55);
+  Probe(engine).BuildIfliImage();
   for (int i = 0; i < static_cast<int>(kIfliImageSize); ++i) {
-    if (engine.IfliImage[i] == first[i]) written.insert(i);
+    if (Probe(engine).ImageBuffer()[i] == first[i]) written.insert(i);
   }
   return written;
 }
 
 TEST(BuildIfliImage, WritesExactlyTheListedBytes) {
   auto engine = std::make_unique<Engine>();
-  for (int i = 0; i < kPixelCount; ++i) engine->IndexMap[i] = static_cast<std::uint8_t>(i * 7 % 16);
+  for (int i = 0; i < kPixelCount; ++i)
+    Probe(*engine).IndexMap()[i] = static_cast<std::uint8_t>(i * 7 % 16);
   for (int i = 0; i < kCellCount; ++i)
-    engine->CellColorMap[i] = static_cast<std::uint8_t>(1 + i % 15);
-  engine->SplitFrames();
+    Probe(*engine).CellColorMap()[i] = static_cast<std::uint8_t>(1 + i % 15);
+  Probe(*engine).SplitFrames();
   const std::set<int> written = WrittenOffsets(*engine);
   int unwritten = 0;
   for (int i = 0; i < static_cast<int>(kIfliImageSize); ++i) {
@@ -51,14 +52,14 @@ class PixelPlacement : public testing::TestWithParam<PixelCase> {};
 TEST_P(PixelPlacement, LandsInItsCellLineAndGroup) {
   const PixelCase c = GetParam();
   auto engine = std::make_unique<Engine>();
-  engine->IndexMap[c.y * 320 + c.x] = 2;
-  engine->CellColorMap.fill(15);
-  engine->SplitFrames();
-  engine->BuildIfliImage();
-  EXPECT_EQ(engine->IfliImage[c.bitmapOffset], 1 << c.shift);
-  EXPECT_EQ(engine->IfliImage[c.screenOffset], 0x20);
+  Probe(*engine).IndexMap()[c.y * 320 + c.x] = 2;
+  Probe(*engine).CellColorMap().fill(15);
+  Probe(*engine).SplitFrames();
+  Probe(*engine).BuildIfliImage();
+  EXPECT_EQ(Probe(*engine).ImageBuffer()[c.bitmapOffset], 1 << c.shift);
+  EXPECT_EQ(Probe(*engine).ImageBuffer()[c.screenOffset], 0x20);
   int nonZero = 0;
-  for (int i = 0; i < kIfliColorRamStart; ++i) nonZero += engine->IfliImage[i] != 0;
+  for (int i = 0; i < kIfliColorRamStart; ++i) nonZero += Probe(*engine).ImageBuffer()[i] != 0;
   EXPECT_EQ(nonZero, 2);
 }
 
@@ -72,23 +73,27 @@ TEST(BuildIfliImage, BlackPictureGivesEmptyFramesAndLightGreyCells) {
   auto engine = std::make_unique<Engine>();
   for (int cy = 0; cy < kCellRows; ++cy) {
     for (int cx = 0; cx < kCellColumns; ++cx) {
-      engine->CellColorMap[cy * 40 + cx] = engine->ChooseCellColor(cx, cy);
+      Probe(*engine).CellColorMap()[cy * 40 + cx] = Probe(*engine).ChooseCellColor(cx, cy);
     }
   }
-  engine->SplitFrames();
-  engine->BuildIfliImage();
-  for (int i = 0; i < kIfliColorRamStart; ++i) ASSERT_EQ(engine->IfliImage[i], 0) << i;
-  for (int i = 0; i < kCellCount; ++i) ASSERT_EQ(engine->IfliImage[ColorRamOffset(i)], 0x0F) << i;
+  Probe(*engine).SplitFrames();
+  Probe(*engine).BuildIfliImage();
+  for (int i = 0; i < kIfliColorRamStart; ++i) ASSERT_EQ(Probe(*engine).ImageBuffer()[i], 0) << i;
+  for (int i = 0; i < kCellCount; ++i)
+    ASSERT_EQ(Probe(*engine).ImageBuffer()[ColorRamOffset(i)], 0x0F) << i;
 }
 
 TEST(SplitFrames, EvenColumnsToFrameAOddToFrameB) {
   auto engine = std::make_unique<Engine>();
-  for (int i = 0; i < kPixelCount; ++i) engine->IndexMap[i] = static_cast<std::uint8_t>(i % 13);
-  engine->SplitFrames();
+  for (int i = 0; i < kPixelCount; ++i)
+    Probe(*engine).IndexMap()[i] = static_cast<std::uint8_t>(i % 13);
+  Probe(*engine).SplitFrames();
   for (int y : {0, 77, 199}) {
     for (int x : {0, 1, 80, 159}) {
-      EXPECT_EQ(engine->FrameMapA[y * 160 + x], engine->IndexMap[y * 320 + 2 * x]);
-      EXPECT_EQ(engine->FrameMapB[y * 160 + x], engine->IndexMap[y * 320 + 2 * x + 1]);
+      EXPECT_EQ(Probe(*engine).FrameMapA()[y * 160 + x],
+                Probe(*engine).IndexMap()[y * 320 + 2 * x]);
+      EXPECT_EQ(Probe(*engine).FrameMapB()[y * 160 + x],
+                Probe(*engine).IndexMap()[y * 320 + 2 * x + 1]);
     }
   }
 }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <memory>
 #include <tuple>
 
+#include "duoframe/color.h"
 #include "duoframe/display.h"
 #include "duoframe/measures.h"
-#include "engine_steps.h"
+#include "engine_probe.h"
 #include "photo_like.h"
 
 namespace duoframe {
@@ -20,7 +24,7 @@ struct Shown {
 // The two frames a C64 shows for the engine's image.
 Shown Show(const Engine& engine) {
   Shown shown;
-  RenderC64Frames(engine.IfliImage, kStandardPalette, *shown.frameA, *shown.frameB);
+  RenderC64Frames(Probe(engine).ImageBuffer(), kStandardPalette, *shown.frameA, *shown.frameB);
   return shown;
 }
 
@@ -63,37 +67,40 @@ TEST(Interlace, ImageShowsThePlannedFramesForEverySetting) {
        }) {
     SCOPED_TRACE(settings.flickerWeight);
     const Engine* engine = ConvertedPhoto(settings).engine.get();
-    const IfliImageBytes& image = engine->IfliImage;
+    const IfliImageBytes& image = Probe(*engine).ImageBuffer();
     const Shown shown = Show(*engine);
     const Palette palette = kStandardPalette;
     for (int y = kQualityFirstRow; y <= kQualityLastRow; ++y) {
       for (int c = kQualityFirstColumn; c <= kQualityLastColumn; ++c) {
-        ASSERT_EQ((*shown.frameA)[y * 320 + c], palette[engine->FrameMapA[y * 160 + c / 2]])
+        ASSERT_EQ((*shown.frameA)[y * 320 + c],
+                  palette[Probe(*engine).FrameMapA()[y * 160 + c / 2]])
             << c << "," << y;
-        ASSERT_EQ((*shown.frameB)[y * 320 + c], palette[engine->FrameMapB[y * 160 + (c - 1) / 2]])
+        ASSERT_EQ((*shown.frameB)[y * 320 + c],
+                  palette[Probe(*engine).FrameMapB()[y * 160 + (c - 1) / 2]])
             << c << "," << y;
       }
     }
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 160; ++x) {
         const int k = y * 160 + x;
-        ASSERT_EQ(engine->IndexMap[y * 320 + 2 * x], engine->FrameMapA[k]);
-        ASSERT_EQ(engine->IndexMap[y * 320 + 2 * x + 1], engine->FrameMapB[k]);
+        ASSERT_EQ(Probe(*engine).IndexMap()[y * 320 + 2 * x], Probe(*engine).FrameMapA()[k]);
+        ASSERT_EQ(Probe(*engine).IndexMap()[y * 320 + 2 * x + 1], Probe(*engine).FrameMapB()[k]);
         if (2 * x < kBlankColumns || y < kBlankRows || y >= kPictureHeight - kBlankRows) {
-          ASSERT_EQ(engine->FrameMapA[k], 0) << x << "," << y;
-          ASSERT_EQ(engine->FrameMapB[k], 0) << x << "," << y;
+          ASSERT_EQ(Probe(*engine).FrameMapA()[k], 0) << x << "," << y;
+          ASSERT_EQ(Probe(*engine).FrameMapB()[k], 0) << x << "," << y;
         }
       }
     }
     for (int i = 0; i < kCellCount; ++i) {
-      ASSERT_EQ(image[ColorRamOffset(i)], engine->CellColorMap[i]);
-      ASSERT_LT(engine->CellColorMap[i], 16);
+      ASSERT_EQ(image[ColorRamOffset(i)], Probe(*engine).CellColorMap()[i]);
+      ASSERT_LT(Probe(*engine).CellColorMap()[i], 16);
     }
     // The preview frames show the planned colours: frame A the even
     // columns, frame B the odd ones.
     for (int i = 0; i < kPixelCount; ++i) {
-      const Picture& shown = i % 2 == 0 ? engine->PreviewFrameA : engine->PreviewFrameB;
-      ASSERT_EQ(shown[i], kStandardPalette[engine->IndexMap[i]]) << i;
+      const Picture& shown =
+          i % 2 == 0 ? Probe(*engine).PreviewFrameA() : Probe(*engine).PreviewFrameB();
+      ASSERT_EQ(shown[i], kStandardPalette[Probe(*engine).IndexMap()[i]]) << i;
     }
     for (int offset = 0; offset < static_cast<int>(kIfliImageSize); ++offset) {
       if (!!IsIfliPadding(offset)) {
@@ -114,7 +121,7 @@ TEST(Interlace, SameInputGivesTheSameBytes) {
   other->fill(0x336699);
   engine->Convert(*other, settings, *preview);
   engine->Convert(Photo(), settings, *preview);
-  EXPECT_EQ(engine->IfliImage, first.engine->IfliImage);
+  EXPECT_EQ(Probe(*engine).ImageBuffer(), Probe(*first.engine).ImageBuffer());
   EXPECT_EQ(*preview, *first.preview);
 }
 
@@ -129,7 +136,7 @@ TEST(Interlace, SameBytesWithOneAndTwoThreads) {
         ConvertSettings{ConversionMode::kInterlace, 0, 0, 0, 0}}) {
     one->Convert(*picture, settings, *previewOne);
     two->Convert(*picture, settings, *previewTwo);
-    EXPECT_EQ(one->IfliImage, two->IfliImage);
+    EXPECT_EQ(Probe(*one).ImageBuffer(), Probe(*two).ImageBuffer());
     EXPECT_EQ(*previewOne, *previewTwo);
   }
 }
@@ -145,8 +152,8 @@ TEST(Interlace, PaletteColorPictureIsShownExactly) {
   // for in the first few pixels.
   for (int y = 12; y < 188; ++y) {
     for (int x = 16; x < 160; ++x) {
-      ASSERT_EQ(engine->FrameMapA[y * 160 + x], 3) << x << "," << y;
-      ASSERT_EQ(engine->FrameMapB[y * 160 + x], 3) << x << "," << y;
+      ASSERT_EQ(Probe(*engine).FrameMapA()[y * 160 + x], 3) << x << "," << y;
+      ASSERT_EQ(Probe(*engine).FrameMapB()[y * 160 + x], 3) << x << "," << y;
     }
   }
 }
@@ -188,6 +195,46 @@ TEST(Interlace, OffsetsShiftTheSourceBeforePlanning) {
   };
   EXPECT_NEAR(meanRedMinusBlue(0), 0, 12);
   EXPECT_GT(meanRedMinusBlue(80), 40);
+}
+
+// Dark saturated areas (a dusk sky, deep water, a night street) keep their
+// hue and most of their chroma in the blend the eye sees (deep teal used to
+// turn grey).
+TEST(Interlace, DarkSaturatedColorsKeepHueAndChroma) {
+  auto picture = std::make_unique<Picture>();
+  auto engine = std::make_unique<Engine>();
+  auto preview = std::make_unique<Picture>();
+  auto blend = std::make_unique<Picture>();
+  const auto& decode = SrgbDecodeTable();
+  // Chroma and hue angle (CIE LCh) of a linear-light colour.
+  const auto chromaHue = [](double r, double g, double b) {
+    const Lab lab =
+        LinearToLab(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+    return std::array<double, 2>{std::hypot(lab.a, lab.b), std::atan2(lab.b, lab.a)};
+  };
+  for (const PixelWord color : {MakePixel(45, 65, 100), MakePixel(30, 30, 80),
+                                MakePixel(10, 60, 70), MakePixel(75, 25, 55)}) {
+    picture->fill(color);
+    engine->Convert(*picture, {ConversionMode::kInterlace}, *preview);
+    const Shown shown = Show(*engine);
+    BlendFrames(*shown.frameA, *shown.frameB, *blend);
+    double sum[3] = {0, 0, 0};
+    int count = 0;
+    for (int y = 8; y < 192; ++y) {
+      for (int x = 24; x < 320; ++x) {
+        const PixelWord p = (*blend)[y * 320 + x];
+        sum[0] += decode[RedOf(p)], sum[1] += decode[GreenOf(p)], sum[2] += decode[BlueOf(p)];
+        ++count;
+      }
+    }
+    const auto source =
+        chromaHue(decode[RedOf(color)], decode[GreenOf(color)], decode[BlueOf(color)]);
+    const auto seen = chromaHue(sum[0] / count, sum[1] / count, sum[2] / count);
+    double hue = std::fabs(source[1] - seen[1]) * 180 / std::numbers::pi;
+    if (hue > 180) hue = 360 - hue;
+    EXPECT_LT(hue, 20) << std::hex << color;
+    EXPECT_GT(seen[0], 0.45 * source[0]) << std::hex << color;
+  }
 }
 
 }  // namespace

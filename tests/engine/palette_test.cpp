@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine_steps.h"
+#include "engine_probe.h"
 
 namespace duoframe {
 namespace {
@@ -51,17 +51,17 @@ TEST(NearestColor, AgreesWithPlainMinimumSearch) {
 
 TEST(NearestColor, RecordsIndexAndReturnsPaletteWord) {
   auto engine = std::make_unique<Engine>();
-  const PixelWord m = engine->NearestPaletteColor(MakePixel(0, 90, 130), 5, 3 * 320);
+  const PixelWord m = Probe(*engine).NearestPaletteColor(MakePixel(0, 90, 130), 5, 3 * 320);
   EXPECT_EQ(m, StandardColor(C64Color::kBlue));
-  EXPECT_EQ(engine->IndexMap[3 * 320 + 5], 6);
+  EXPECT_EQ(Probe(*engine).IndexMap()[3 * 320 + 5], 6);
 }
 
 TEST(SourcePixel, PacksThePlanes) {
   auto engine = std::make_unique<Engine>();
-  engine->SourcePlanes[0][320 + 7] = 0x12;
-  engine->SourcePlanes[1][320 + 7] = 0x34;
-  engine->SourcePlanes[2][320 + 7] = 0x56;
-  EXPECT_EQ(engine->ReadSourcePixel(7, 320), 0x00123456u);
+  Probe(*engine).SourcePlanes()[0][320 + 7] = 0x12;
+  Probe(*engine).SourcePlanes()[1][320 + 7] = 0x34;
+  Probe(*engine).SourcePlanes()[2][320 + 7] = 0x56;
+  EXPECT_EQ(Probe(*engine).ReadSourcePixel(7, 320), 0x00123456u);
 }
 
 }  // namespace

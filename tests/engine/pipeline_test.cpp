@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine_steps.h"
+#include "engine_probe.h"
 #include "photo_like.h"
 
 namespace duoframe {
@@ -97,7 +97,7 @@ TEST(Convert, WhitePictureKeepsTheBlankedBorderBlack) {
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
         const bool border = x < kBlankColumns || y < kBlankRows || y >= kPictureHeight - kBlankRows;
-        ASSERT_EQ(engine->IndexMap[y * 320 + x], border ? 0 : 1) << x << "," << y;
+        ASSERT_EQ(Probe(*engine).IndexMap()[y * 320 + x], border ? 0 : 1) << x << "," << y;
       }
     }
   }
@@ -108,9 +108,9 @@ TEST(Convert, NearestModeOffsetsColorTheBorder) {
   auto black = std::make_unique<Picture>();
   auto preview = std::make_unique<Picture>();
   engine->Convert(*black, {ConversionMode::kNearestColor, 100, 100, 100}, *preview);
-  EXPECT_EQ(engine->IndexMap[0], 11);
+  EXPECT_EQ(Probe(*engine).IndexMap()[0], 11);
   engine->Convert(*black, {ConversionMode::kNearestColor, 100, 0, 0}, *preview);
-  EXPECT_EQ(engine->IndexMap[0], 9);
+  EXPECT_EQ(Probe(*engine).IndexMap()[0], 9);
 }
 
 TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
@@ -120,7 +120,7 @@ TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
     auto engine = std::make_unique<Engine>();
     auto preview = std::make_unique<Picture>();
     engine->Convert(*picture, settings, *preview);
-    const IfliImageBytes first = engine->IfliImage;
+    const IfliImageBytes first = Probe(*engine).ImageBuffer();
     const Picture firstPreview = *preview;
 
     // Another conversion in between must leave no trace.
@@ -132,12 +132,12 @@ TEST(Convert, SameInputGivesIdenticalBytesAndStartsAfresh) {
                      -100, 100, 0},
                     *preview);
     engine->Convert(*picture, settings, *preview);
-    EXPECT_EQ(engine->IfliImage, first);
+    EXPECT_EQ(Probe(*engine).ImageBuffer(), first);
     EXPECT_EQ(*preview, firstPreview);
 
     auto fresh = std::make_unique<Engine>();
     fresh->Convert(*picture, settings, *preview);
-    EXPECT_EQ(fresh->IfliImage, first);
+    EXPECT_EQ(Probe(*fresh).ImageBuffer(), first);
   }
 }
 
@@ -146,15 +146,15 @@ TEST(Convert, ImageCarriesCellColorsAndPreviewComesFromQuantisedPlanes) {
   auto preview = std::make_unique<Picture>();
   engine->Convert(*PhotoLike(), {}, *preview);
   for (int i = 0; i < kCellCount; ++i) {
-    ASSERT_EQ(engine->IfliImage[ColorRamOffset(i)], engine->CellColorMap[i]);
-    ASSERT_NE(engine->CellColorMap[i], 0);
+    ASSERT_EQ(Probe(*engine).ImageBuffer()[ColorRamOffset(i)], Probe(*engine).CellColorMap()[i]);
+    ASSERT_NE(Probe(*engine).CellColorMap()[i], 0);
   }
   // Every quantised pixel holds its palette colour.
   for (int i = 0; i < kPixelCount; ++i) {
-    ASSERT_EQ(engine->ReadSourcePixel(i, 0), kStandardPalette[engine->IndexMap[i]]);
+    ASSERT_EQ(Probe(*engine).ReadSourcePixel(i, 0), kStandardPalette[Probe(*engine).IndexMap()[i]]);
   }
-  const PixelWord a = engine->ReadSourcePixel(100, 320 * 50);
-  const PixelWord b = engine->ReadSourcePixel(99, 320 * 50);
+  const PixelWord a = Probe(*engine).ReadSourcePixel(100, 320 * 50);
+  const PixelWord b = Probe(*engine).ReadSourcePixel(99, 320 * 50);
   EXPECT_EQ((*preview)[50 * 320 + 100],
             MakePixel((RedOf(a) + RedOf(b)) / 2, (GreenOf(a) + GreenOf(b)) / 2,
                       (BlueOf(a) + BlueOf(b)) / 2));

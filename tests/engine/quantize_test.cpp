@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "engine_steps.h"
+#include "engine_probe.h"
 
 namespace duoframe {
 namespace {
@@ -25,19 +25,20 @@ class QuantizeRowTest : public testing::Test {
   std::unique_ptr<Engine> engine = std::make_unique<Engine>();
 
   void Fill(Rgb c) {
-    engine->SourcePlanes[0].fill(static_cast<std::uint8_t>(c.r));
-    engine->SourcePlanes[1].fill(static_cast<std::uint8_t>(c.g));
-    engine->SourcePlanes[2].fill(static_cast<std::uint8_t>(c.b));
+    Probe(*engine).SourcePlanes()[0].fill(static_cast<std::uint8_t>(c.r));
+    Probe(*engine).SourcePlanes()[1].fill(static_cast<std::uint8_t>(c.g));
+    Probe(*engine).SourcePlanes()[2].fill(static_cast<std::uint8_t>(c.b));
   }
   void Set(int x, int y, Rgb c) {
     const int i = y * 320 + x;
-    engine->SourcePlanes[0][i] = static_cast<std::uint8_t>(c.r);
-    engine->SourcePlanes[1][i] = static_cast<std::uint8_t>(c.g);
-    engine->SourcePlanes[2][i] = static_cast<std::uint8_t>(c.b);
+    Probe(*engine).SourcePlanes()[0][i] = static_cast<std::uint8_t>(c.r);
+    Probe(*engine).SourcePlanes()[1][i] = static_cast<std::uint8_t>(c.g);
+    Probe(*engine).SourcePlanes()[2][i] = static_cast<std::uint8_t>(c.b);
   }
   Rgb At(int x, int y) const {
     const int i = y * 320 + x;
-    return {engine->SourcePlanes[0][i], engine->SourcePlanes[1][i], engine->SourcePlanes[2][i]};
+    return {Probe(*engine).SourcePlanes()[0][i], Probe(*engine).SourcePlanes()[1][i],
+            Probe(*engine).SourcePlanes()[2][i]};
   }
 };
 
@@ -45,20 +46,20 @@ TEST_F(QuantizeRowTest, NearestModeAppliesClampedOffsetsBeforeMatching) {
   Fill({0, 0, 0});
   Set(0, 0, {200, 0, 0});
   Set(1, 0, {156, 0, 0});
-  engine->QuantizeRow({ConversionMode::kNearestColor, 100, 0, 0}, 0);
+  Probe(*engine).QuantizeRow({ConversionMode::kNearestColor, 100, 0, 0}, 0);
   // Both reds clamp to 255 (a wrapped 300 or 256 would match black): (255, 0, 0)
   // is nearest to brown.
-  EXPECT_EQ(engine->IndexMap[0], 9);
-  EXPECT_EQ(engine->IndexMap[1], 9);
-  EXPECT_EQ(engine->IndexMap[2], 9);  // black with red +100: brown
+  EXPECT_EQ(Probe(*engine).IndexMap()[0], 9);
+  EXPECT_EQ(Probe(*engine).IndexMap()[1], 9);
+  EXPECT_EQ(Probe(*engine).IndexMap()[2], 9);  // black with red +100: brown
   const PixelWord brown = StandardColor(C64Color::kBrown);
   EXPECT_EQ(At(2, 0), (Rgb{RedOf(brown), GreenOf(brown), BlueOf(brown)}));
 
-  engine->QuantizeRow({ConversionMode::kNearestColor, 100, 100, 100}, 1);
-  EXPECT_EQ(engine->IndexMap[320], 11);  // black +100 everywhere: dark grey
+  Probe(*engine).QuantizeRow({ConversionMode::kNearestColor, 100, 100, 100}, 1);
+  EXPECT_EQ(Probe(*engine).IndexMap()[320], 11);  // black +100 everywhere: dark grey
   Set(0, 2, {50, 0, 0});
-  engine->QuantizeRow({ConversionMode::kNearestColor, -100, 0, 0}, 2);
-  EXPECT_EQ(engine->IndexMap[640], 0);
+  Probe(*engine).QuantizeRow({ConversionMode::kNearestColor, -100, 0, 0}, 2);
+  EXPECT_EQ(Probe(*engine).IndexMap()[640], 0);
   EXPECT_EQ(At(0, 3), (Rgb{0, 0, 0}));  // nothing below the row is touched
 }
 
@@ -76,8 +77,8 @@ TEST_P(LastColumnDiffusion, DividesFirstThenWeights) {
   const EdgeCase c = GetParam();
   Fill({128, 128, 128});
   Set(319, 5, c.pixel);
-  engine->QuantizeRow({ConversionMode::kFloydSteinberg, 0, 0, 0}, 5);
-  EXPECT_EQ(engine->IndexMap[5 * 320 + 319], c.matched);
+  Probe(*engine).QuantizeRow({ConversionMode::kFloydSteinberg, 0, 0, 0}, 5);
+  EXPECT_EQ(Probe(*engine).IndexMap()[5 * 320 + 319], c.matched);
   EXPECT_EQ(At(318, 6), c.lowerLeft);
   EXPECT_EQ(At(319, 6), c.lower);
   EXPECT_EQ(At(0, 6), (Rgb{128, 128, 128}));    // nothing wraps to the next row's start
@@ -96,24 +97,24 @@ TEST_F(QuantizeRowTest, NeighbourSumsAreClamped) {
   Fill({250, 250, 250});      // nearest white: error -5, passes nothing on
   Set(319, 0, {40, 40, 40});  // black, q = 2: +6 and +10 below
   Set(319, 2, {60, 3, 60});
-  engine->QuantizeRow({ConversionMode::kFloydSteinberg, 0, 0, 0}, 0);
+  Probe(*engine).QuantizeRow({ConversionMode::kFloydSteinberg, 0, 0, 0}, 0);
   EXPECT_EQ(At(318, 1), (Rgb{255, 255, 255}));
   EXPECT_EQ(At(319, 1), (Rgb{255, 255, 255}));
 
   Fill({3, 3, 3});            // black, passes nothing
   Set(319, 0, {60, 60, 60});  // dark grey, q = -1: -3 and -5 below
-  engine->QuantizeRow({ConversionMode::kFloydSteinberg, 0, 0, 0}, 0);
+  Probe(*engine).QuantizeRow({ConversionMode::kFloydSteinberg, 0, 0, 0}, 0);
   EXPECT_EQ(At(318, 1), (Rgb{0, 0, 0}));
   EXPECT_EQ(At(319, 1), (Rgb{0, 0, 0}));
 }
 
 TEST_F(QuantizeRowTest, OffsetsActOnlyThroughTheErrorInFloydSteinbergMode) {
   Fill({0, 0, 0});
-  engine->QuantizeRow({ConversionMode::kFloydSteinberg, 100, 0, 0}, 0);
+  Probe(*engine).QuantizeRow({ConversionMode::kFloydSteinberg, 100, 0, 0}, 0);
   // (0, 0) matches black unadjusted; its red error 100 gives q = 6: +30 below.
   // (1, 0) then holds red 42, matches black too, error 142, q = 8: +24 lower-left.
-  EXPECT_EQ(engine->IndexMap[0], 0);
-  EXPECT_EQ(engine->IndexMap[1], 0);
+  EXPECT_EQ(Probe(*engine).IndexMap()[0], 0);
+  EXPECT_EQ(Probe(*engine).IndexMap()[1], 0);
   EXPECT_EQ(At(0, 1), (Rgb{54, 0, 0}));
   EXPECT_EQ(At(0, 0), (Rgb{0, 0, 0}));
 }
@@ -191,24 +192,25 @@ TEST(QuantizeWholePicture, MatchesTheLiteralTwoPassRule) {
           const int v =
               std::clamp((i % 320) * (c + 1) / 3 + (i / 320) / 2 + byte(random) / 8, 0, 255);
           ref.planes[c][i] = v;
-          single->SourcePlanes[c][i] = static_cast<std::uint8_t>(v);
+          Probe(*single).SourcePlanes()[c][i] = static_cast<std::uint8_t>(v);
         }
       }
-      grouped->SourcePlanes = single->SourcePlanes;
+      Probe(*grouped).SourcePlanes() = Probe(*single).SourcePlanes();
       const int offsets[3] = {offset(random), offset(random), trial == 0 ? 0 : offset(random)};
       for (int y = 0; y < 200; ++y) {
         ref.Row(mode, offsets, y);
-        single->QuantizeRow({mode, offsets[0], offsets[1], offsets[2]}, y);
+        Probe(*single).QuantizeRow({mode, offsets[0], offsets[1], offsets[2]}, y);
       }
       const int counts[] = {1, 8, 11, 3};
       for (int y = 0, k = 0; y < 200; y += counts[k % 4], ++k) {
-        grouped->QuantizeRows({mode, offsets[0], offsets[1], offsets[2]}, y, counts[k % 4]);
+        Probe(*grouped).QuantizeRows({mode, offsets[0], offsets[1], offsets[2]}, y, counts[k % 4]);
       }
       for (const Engine* engine : {single.get(), grouped.get()}) {
         for (int i = 0; i < kPixelCount; ++i) {
-          ASSERT_EQ(engine->IndexMap[i], ref.index[i])
+          ASSERT_EQ(Probe(*engine).IndexMap()[i], ref.index[i])
               << "mode " << static_cast<int>(mode) << " pixel " << i;
-          for (int c = 0; c < 3; ++c) ASSERT_EQ(engine->SourcePlanes[c][i], ref.planes[c][i]);
+          for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(Probe(*engine).SourcePlanes()[c][i], ref.planes[c][i]);
         }
       }
     }
@@ -220,16 +222,16 @@ TEST(QuantizeWholePicture, ExactPaletteColorsAndNearBlackPassNothingOn) {
     auto engine = std::make_unique<Engine>();
     for (int i = 0; i < kPixelCount; ++i) {
       const PixelWord e = kStandardPalette[(i / 7) % 16];
-      engine->SourcePlanes[0][i] = RedOf(e);
-      engine->SourcePlanes[1][i] = GreenOf(e);
-      engine->SourcePlanes[2][i] = BlueOf(e);
+      Probe(*engine).SourcePlanes()[0][i] = RedOf(e);
+      Probe(*engine).SourcePlanes()[1][i] = GreenOf(e);
+      Probe(*engine).SourcePlanes()[2][i] = BlueOf(e);
     }
-    for (int y = 0; y < 200; ++y) engine->QuantizeRow({mode, 0, 0, 0}, y);
-    for (int i = 0; i < kPixelCount; ++i) ASSERT_EQ(engine->IndexMap[i], (i / 7) % 16);
+    for (int y = 0; y < 200; ++y) Probe(*engine).QuantizeRow({mode, 0, 0, 0}, y);
+    for (int i = 0; i < kPixelCount; ++i) ASSERT_EQ(Probe(*engine).IndexMap()[i], (i / 7) % 16);
 
-    for (auto& plane : engine->SourcePlanes) plane.fill(8);
-    for (int y = 0; y < 200; ++y) engine->QuantizeRow({mode, 0, 0, 0}, y);
-    for (int i = 0; i < kPixelCount; ++i) ASSERT_EQ(engine->IndexMap[i], 0);
+    for (auto& plane : Probe(*engine).SourcePlanes()) plane.fill(8);
+    for (int y = 0; y < 200; ++y) Probe(*engine).QuantizeRow({mode, 0, 0, 0}, y);
+    for (int i = 0; i < kPixelCount; ++i) ASSERT_EQ(Probe(*engine).IndexMap()[i], 0);
   }
 }
 

@@ -47,7 +47,10 @@ TEST(SettingsValue, ParsesOneNumberSyntaxAndNamesRangeErrors) {
       {"crop-at", "50%", "crop-at: '50%' is not X%,Y% with X and Y in 0..100", false},
       {"crop-at", "101%,0%", "crop-at: '101%,0%' is not X%,Y% with X and Y in 0..100", false},
       {"dither", "interlace", "interlace"},
-      {"dither", "FS", "dither: 'FS' is not one of fs, none, interlace", false},
+      {"dither", "FS",
+       "dither: 'FS' is not one of fs, none, interlace, bayer2, bayer4, bayer8, atkinson, "
+       "sierra-lite, jarvis, stucki, burkes",
+       false},
       {"format", "png", "format: 'png' is not one of prg, raw, gun, fp2, pp, d64", false},
       {"palette", "my pal.vpl", "my pal.vpl"},
       {"palette", "", "palette: empty name", false},

@@ -63,6 +63,10 @@ Lab LinearToLab(float red, float green, float blue);
 void LinearToLabPlanes(const float* red, const float* green, const float* blue, float* l, float* a,
                        float* b, int count);
 
+// OKLab of a linear-light sRGB colour: L 0..1, a and b within about +-0.4;
+// distances in it follow seen differences closely and cost little.
+std::array<float, 3> LinearToOklab(float red, float green, float blue);
+
 // The CIEDE2000 colour difference (kL = kC = kH = 1); the trigonometry is
 // polynomial, within 1e-5 of the exact formula.
 float Ciede2000(const Lab& x, const Lab& y);

@@ -42,6 +42,40 @@ inline constexpr int kMaxFlickerWeight = 100;
 // Threads of an interlace conversion: the same bytes with any number.
 inline constexpr int kDefaultInterlaceThreads = 2;
 
+// How the single-frame modes pass on each pixel's error (kFloydSteinberg's
+// dither; the kind only matters in that mode). The error-diffusion kernels
+// spread it to neighbours below and ahead; the ordered (Bayer) kinds add a
+// fixed threshold pattern before matching and pass nothing on.
+enum class DitherKind {
+  kFloydSteinberg,
+  kBayer2,
+  kBayer4,
+  kBayer8,
+  kAtkinson,
+  kSierraLite,
+  kJarvis,
+  kStucki,
+  kBurkes,
+};
+
+// The distance the single-frame modes match colours by: kRgb the sum of
+// absolute channel differences; kPerceptual the distance in OKLab.
+enum class ColorMatch { kRgb, kPerceptual };
+
+inline constexpr int kMaxDitherStrength = 100;
+
+// The default gives the bytes Floyd-Steinberg always gave.
+struct DitherSettings {
+  DitherKind kind = DitherKind::kFloydSteinberg;
+  // 0..100 %: the share of each error passed on (error diffusion) or the
+  // threshold pattern's depth (ordered); 0 matches each pixel alone.
+  int strength = kMaxDitherStrength;
+  // Error diffusion only: every other row runs right to left, its kernel
+  // mirrored.
+  bool serpentine = false;
+  ColorMatch colorMatch = ColorMatch::kRgb;  // also for kNearestColor
+};
+
 struct ConvertSettings {
   ConversionMode mode = ConversionMode::kFloydSteinberg;
   int offsetRed = 0, offsetGreen = 0, offsetBlue = 0;  // -100..100
@@ -50,6 +84,7 @@ struct ConvertSettings {
   // The colours the C64 is taken to show (the image holds colour numbers).
   Palette palette = kStandardPalette;
   ColorAdjustments adjustments{};  // applied before the channel offsets
+  DitherSettings dither{};         // the single-frame modes only
 };
 
 struct ConversionResult {
