@@ -161,6 +161,14 @@ DitheringDialog::DitheringDialog(QWidget* window, QMenu* pictureMenu, SettingCon
   });
   connect(closeButton, &QPushButton::clicked, this, &QDialog::hide);
   connect(&row_, &SettingControls::Changed, this, &DitheringDialog::ShowMode);
+  // The row's Defaults sets the whole dither to its default, the one chosen
+  // here included (the row reports the change).
+  connect(row_.DefaultsButton(), &QPushButton::clicked, this, [this] {
+    loading_ = true;
+    ShowChoice(dither, DefaultValue(DitherEntry()).number);
+    loading_ = false;
+    ShowMode();
+  });
   Load(SettingsValue());
 
   ditheringAction =

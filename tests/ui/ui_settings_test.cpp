@@ -311,6 +311,9 @@ class SettingsTest : public QObject {
     // The dialog shows the dither it converted with, in the mode it belongs to.
     if (then.isEmpty())
       QCOMPARE(next.parts.dithering->dither->currentData().toDouble(), used.Number("dither"));
+    // The window's Defaults sets the dither to its default, this one's too.
+    next.parts.defaultsButton->click();
+    QCOMPARE(next.window.Settings().Get("dither"), duoframe::SettingsValue().Get("dither"));
   }
 
   // Every save and export adds its form's extension to a name typed
