@@ -10,11 +10,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "dialog_placement.h"
 #include "duoframe/settings.h"
 
 namespace duoframe {
@@ -106,20 +106,8 @@ AdjustColorsDialog::AdjustColorsDialog(QWidget* window, QMenu* pictureMenu) : QD
   adjustColorsAction->setObjectName(QStringLiteral("adjustColorsAction"));
   pictureMenu->addSeparator();
   pictureMenu->addAction(adjustColorsAction);
-  connect(adjustColorsAction, &QAction::triggered, this, [this, window] {
-    // Beside the window, where the screen has room, so that both pictures
-    // stay in sight.
-    if (!isVisible()) {
-      const QRect screen = window->screen()->availableGeometry();
-      const QRect frame = window->frameGeometry();
-      adjustSize();
-      const int left = std::min(frame.right() + 8, screen.right() - width());
-      move(std::max(screen.left(), left), frame.top());
-    }
-    show();
-    raise();
-    activateWindow();
-  });
+  connect(adjustColorsAction, &QAction::triggered, this,
+          [this, window] { ShowBeside(*this, *window); });
 }
 
 void AdjustColorsDialog::Store(SettingsValue& settings) const {

@@ -34,6 +34,7 @@
 #include "about_box.h"
 #include "adjust_colors_dialog.h"
 #include "conversion_document.h"
+#include "dithering_dialog.h"
 #include "duoframe/settings.h"
 #include "duoframe/settings_text.h"
 #include "edit_disk_choice.h"
@@ -401,6 +402,8 @@ void MainWindow::CreateMenus() {
     previews_->ShowPreview();  // a compare shows the source as adjusted
     ConversionSettingChanged();
   });
+  dithering_ = new DitheringDialog(this, pictureMenu_, *controls_);
+  connect(dithering_, &DitheringDialog::Changed, this, &MainWindow::ConversionSettingChanged);
 
   const int menuHeight = bar->heightForWidth(kClientWidth);
   resize(kClientWidth, (menuHeight > 0 ? menuHeight : bar->sizeHint().height()) + kClientHeight);
@@ -519,6 +522,7 @@ void MainWindow::Convert() {
 SettingsValue MainWindow::Settings() const {
   SettingsValue value;
   controls_->Store(value);
+  dithering_->Store(value);  // after the row's mode
   adjustments_->Store(value);
   std::string ignored;  // a palette menu's choice is a name or a path
   value.Set(*FindSetting("palette"), {.text = palettes_->Choice().toStdString()}, ignored);
@@ -532,6 +536,7 @@ void MainWindow::ShowSettings(const SettingsValue& value) {
   const bool before = applying_;
   applying_ = true;
   controls_->Load(value);
+  dithering_->Load(value);
   adjustments_->Load(value);
   applying_ = before;
 }

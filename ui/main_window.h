@@ -45,6 +45,7 @@ namespace duoframe {
 
 class AboutBox;
 class AdjustColorsDialog;
+class DitheringDialog;
 class ConversionDocument;
 class EditMode;
 class EmulatorLauncher;
@@ -174,6 +175,7 @@ class MainWindow : public QMainWindow {
   PreviewChoice* previews_;
   PaletteMenu* palettes_;
   AdjustColorsDialog* adjustments_;
+  DitheringDialog* dithering_;  // Picture > Dithering...
   AboutBox* aboutBox_;
   EditMode* editMode_ = nullptr;
   QTimer* autoConvert_;

@@ -13,6 +13,7 @@
 #include <QSlider>
 
 #include "channel_control.h"
+#include "dither_choices.h"
 #include "duoframe/engine.h"
 #include "duoframe/picture.h"
 #include "duoframe/settings.h"
@@ -22,7 +23,6 @@ namespace {
 
 // The settings the row shows, by their keys in the settings table: the
 // offsets in their group, then the flicker weight.
-constexpr std::string_view kDitherKey = "dither";
 constexpr std::string_view kOffsetKeys[] = {"red", "green", "blue"};
 constexpr std::string_view kFlickerKey = "flicker";
 
@@ -114,10 +114,12 @@ SettingControls::SettingControls(QWidget* parent) : QWidget(parent) {
   columns->setSpacing(kRowSpacing);
 
   QVBoxLayout* items = nullptr;
-  const Setting& dither = Entry(kDitherKey);
+  const Setting& dither = DitherEntry();
   ditheringGroup_ = MakeGroup(this, "ditheringGroup", dither.group, items);
   QRadioButton* interlace = nullptr;
+  // The modes only; the further dithers are Picture > Dithering...'s.
   for (const SettingChoice& choice : dither.choices) {
+    if (!IsConversionMode(choice)) continue;
     QRadioButton* button = MakeRadioButton(ditheringGroup_, choice);
     ditherButtons_.append({button, &choice});
     if (choice.number == static_cast<double>(ConversionMode::kInterlace)) interlace = button;
@@ -210,16 +212,39 @@ QList<QWidget*> SettingControls::FocusOrder() const {
   return order;
 }
 
+// Checks the mode `number` converts in: Floyd Steinberg's also for a
+// further dither.
 void SettingControls::ShowDither(double number) {
+  ChooseMode(DitherMode(number));
+}
+
+ConversionMode SettingControls::Mode() const {
   for (const auto& [button, choice] : ditherButtons_) {
-    if (choice->number == number) button->setChecked(true);
+    if (button->isChecked()) return DitherMode(choice->number);
+  }
+  return DitherMode(DefaultValue(DitherEntry()).number);
+}
+
+void SettingControls::ChooseMode(ConversionMode mode) {
+  for (const auto& [button, choice] : ditherButtons_) {
+    if (DitherMode(choice->number) == mode) button->setChecked(true);
+  }
+}
+
+void SettingControls::NameDither(const SettingChoice& dither) {
+  for (const auto& [button, choice] : ditherButtons_) {
+    if (DitherMode(choice->number) != DitherMode(dither.number)) continue;
+    button->setToolTip(choice == &dither
+                           ? Tip(choice->help)
+                           : Tip(choice->help) + QStringLiteral(", here: ") + Text(dither.help) +
+                                 QStringLiteral(" (Picture > Dithering...)"));
   }
 }
 
 void SettingControls::Store(SettingsValue& settings) const {
   std::string ignored;  // the controls hold values in range only
   for (const auto& [button, choice] : ditherButtons_) {
-    if (button->isChecked()) settings.Set(Entry(kDitherKey), {.number = choice->number}, ignored);
+    if (button->isChecked()) settings.Set(DitherEntry(), {.number = choice->number}, ignored);
   }
   for (const ChannelControl* control : numberControls_)
     settings.Set(control->Entry(), {.number = static_cast<double>(control->Value())}, ignored);
@@ -227,7 +252,7 @@ void SettingControls::Store(SettingsValue& settings) const {
 
 void SettingControls::Load(const SettingsValue& settings) {
   loading_ = true;
-  ShowDither(settings.Number(kDitherKey));
+  ShowDither(settings.Number(DitherEntry().key));
   for (ChannelControl* control : numberControls_) {
     control->SetValue(static_cast<int>(settings.Get(control->Entry()).number));
     control->SetText(QString::number(control->Value()));
@@ -265,7 +290,7 @@ QSize SettingControls::SizeHintAs(bool column) const {
 
 void SettingControls::Reset() {
   for (ChannelControl* control : numberControls_) control->Reset();
-  ShowDither(DefaultValue(Entry(kDitherKey)).number);
+  ShowDither(DefaultValue(DitherEntry()).number);
 }
 
 }  // namespace duoframe

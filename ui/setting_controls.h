@@ -1,7 +1,8 @@
 #pragma once
 // The main window's row of setting controls under the pictures, built from
-// the settings table: the dithering choice (one radio button per choice of
-// the table's "dither" entry), the red, green and blue offsets, the flicker
+// the settings table: the dithering choice (one radio button per conversion
+// mode among the table's "dither" choices; the further dithers are Picture >
+// Dithering...'s, and leave Floyd Steinberg checked), the red, green and blue offsets, the flicker
 // weight (enabled while the interlace mode is chosen), with the progress bar,
 // Defaults, Convert and the preview's caption beside them. Captions, ranges,
 // defaults and help come from the table; the row only arranges them.
@@ -18,6 +19,8 @@
 #include <QList>
 #include <QPair>
 #include <QWidget>
+
+#include "duoframe/engine.h"
 
 class QBoxLayout;
 class QGroupBox;
@@ -45,6 +48,14 @@ class SettingControls : public QWidget {
   // Left to right, row by row: the checked dithering choice, each offset's
   // slider and box, Defaults, the flicker weight, Convert.
   QList<QWidget*> FocusOrder() const;
+
+  // The mode checked, and checking one (as the user would: Changed follows
+  // a change).
+  ConversionMode Mode() const;
+  void ChooseMode(ConversionMode mode);
+  // The tooltip of the mode `dither` converts in names it, where it is a
+  // further dither of that mode.
+  void NameDither(const SettingChoice& dither);
 
   // Writes the row's settings (the mode, the offsets, the flicker weight)
   // into `settings`, and back; Load reports no change.

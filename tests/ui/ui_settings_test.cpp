@@ -28,9 +28,35 @@ QByteArray Text(const duoframe::SettingsValue& value) {
   return QByteArray::fromStdString(duoframe::WriteSettingsText(value));
 }
 
+// Shows the choice of `key`'s entry with the word `word` in `box`, as the
+// user would choose it.
+void ChooseWord(QComboBox* box, std::string_view key, std::string_view word) {
+  int index = -1;
+  for (const duoframe::SettingChoice& choice : duoframe::FindSetting(key)->choices) {
+    if (choice.word == word) index = box->findData(choice.number);
+  }
+  QVERIFY2(index >= 0, word.data());
+  box->setCurrentIndex(index);
+}
+
+// Runs `command` in a shell that finds the converter built beside the test.
+void RunConverter(const QString& command) {
+  QProcess shell;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("PATH", QFileInfo(QStringLiteral(DUOFRAME_CONVERT)).absolutePath() + ":" +
+                                 environment.value("PATH"));
+  shell.setProcessEnvironment(environment);
+  shell.start("/bin/sh", {"-c", command});
+  QVERIFY(shell.waitForFinished(60000));
+  QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+}
+
 // Changes one setting of every kind away from its default, through the
-// controls.
+// controls (the dialogs' included).
 void ChangeEverySetting(WindowParts& form) {
+  form.dithering->strength->SetText("$20");
+  form.dithering->serpentine->click();
+  ChooseWord(form.dithering->colorMatch, "color-match", "perceptual");
   form.interlaceButton->click();
   form.redOffset->SetText("$1F");
   form.greenSlider->setValue(-7);
@@ -115,6 +141,9 @@ class SettingsTest : public QObject {
       QCOMPARE(window.parts.redBox->text(), "31");
       QVERIFY(window.window.findChild<QAction*>("CropTop")->isChecked());
       QVERIFY(window.parts.palettes->builtInActions[1]->isChecked());
+      // Shown, and greyed out: the interlace mode does not use it.
+      QVERIFY(window.parts.dithering->serpentine->isChecked() &&
+              !window.parts.dithering->serpentine->isEnabled());
       Action(window.parts, "restoreAllDefaultsAction")->trigger();
       QCOMPARE(Text(window.window.Settings()), Text(duoframe::SettingsValue()));
       QVERIFY(window.parts.floydSteinbergButton->isChecked());
@@ -122,6 +151,8 @@ class SettingsTest : public QObject {
                QString::number(duoframe::SettingsValue().Number("flicker")));
       QVERIFY(window.window.findChild<QAction*>("FramingTopLeft")->isChecked());
       QVERIFY(window.parts.palettes->builtInActions[0]->isChecked());
+      QVERIFY(!window.parts.dithering->serpentine->isChecked() &&
+              window.parts.dithering->serpentine->isEnabled());
       QVERIFY(window.errors.isEmpty());
     }
     ScriptedWindow window;
@@ -204,16 +235,85 @@ class SettingsTest : public QObject {
     QVERIFY2(command.contains("--gamma " + gamma), qPrintable(command));
     QVERIFY(QFile::remove(path));
 
-    QProcess shell;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PATH", QFileInfo(QStringLiteral(DUOFRAME_CONVERT)).absolutePath() + ":" +
-                                   environment.value("PATH"));
-    shell.setProcessEnvironment(environment);
-    shell.start("/bin/sh", {"-c", command});
-    QVERIFY(shell.waitForFinished(60000));
-    QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+    RunConverter(command);
     QVERIFY2(ReadBytes(path) == saved, qPrintable(command));
     QVERIFY(window.errors.isEmpty());
+  }
+
+  // The dithers of Picture > Dithering... convert as the command line's
+  // words do, reach the copied command line and come back in the next run.
+  // A dither chosen there checks Floyd Steinberg; another mode chosen after
+  // it converts with that mode.
+  void DitheringDialogConvertsLikeTheCommandLine_data() {
+    QTest::addColumn<QString>("dither");  // the dialog's choice, by its word
+    QTest::addColumn<int>("strength");
+    QTest::addColumn<bool>("serpentine");
+    QTest::addColumn<QString>("match");
+    QTest::addColumn<QString>("then");  // a mode button clicked afterwards, or none
+    QTest::addColumn<QString>("flags");
+    QTest::newRow("atkinson") << "atkinson" << 50 << true << "rgb" << QString()
+                              << "-d atkinson --dither-strength 50 --serpentine";
+    QTest::newRow("bayer, perceptual") << "bayer8" << 100 << false << "perceptual" << QString()
+                                       << "-d bayer8 --color-match perceptual";
+    QTest::newRow("nearest, perceptual")
+        << "burkes" << 30 << true << "perceptual"
+        << "nearestColorButton"
+        << "-d none --dither-strength 30 --serpentine --color-match perceptual";
+  }
+  void DitheringDialogConvertsLikeTheCommandLine() {
+    QFETCH(QString, dither);
+    QFETCH(int, strength);
+    QFETCH(bool, serpentine);
+    QFETCH(QString, match);
+    QFETCH(QString, then);
+    QFETCH(QString, flags);
+    const QString picture = WriteBmp(QDir(folder_.path()), "dithered.bmp", {330, 210}, 140);
+    const QString path = Path("dithered.ifli");
+    duoframe::SettingsValue used;
+    QByteArray saved;
+    {
+      ScriptedWindow window;
+      WindowParts& form = window.parts;
+      window.Open(picture);
+      form.interlaceButton->click();
+      form.dithering->ditheringAction->trigger();
+      QVERIFY(form.dithering->isVisible() && !form.dithering->strength->isEnabled());
+      ChooseWord(form.dithering->dither, "dither", dither.toStdString());
+      QVERIFY(form.floydSteinbergButton->isChecked() && form.dithering->strength->isEnabled());
+      form.dithering->strength->SetText(QString::number(strength));
+      form.dithering->serpentine->setChecked(serpentine);
+      ChooseWord(form.dithering->colorMatch, "color-match", match.toStdString());
+      if (!then.isEmpty()) Part<QRadioButton>(form.window, then.toLatin1().constData())->click();
+      form.convertButton->click();
+      QTRY_VERIFY(form.document->HasConversion() && !form.document->IsConverting());
+      QFile::remove(path);
+      window.answers = {path};
+      form.saveRawAction->trigger();
+      saved = ReadBytes(path);
+      QVERIFY(!saved.isEmpty());
+      used = window.window.Settings();
+
+      Action(form, "copyCommandLineAction")->trigger();
+      const QString copied = QApplication::clipboard()->text();
+      QVERIFY(QFile::remove(path));
+      RunConverter(copied);
+      QVERIFY2(ReadBytes(path) == saved, qPrintable(copied));
+      QVERIFY(window.errors.isEmpty());
+    }
+    QVERIFY(QFile::remove(path));
+    RunConverter(
+        QStringLiteral("duoframe-convert %1 -f raw -o '%2' '%3'").arg(flags, path, picture));
+    QVERIFY2(ReadBytes(path) == saved, qPrintable(flags));
+
+    ScriptedWindow next;
+    for (const char* key : {"dither", "dither-strength", "serpentine", "color-match"})
+      QVERIFY2(next.window.Settings().Get(key) == used.Get(key), key);
+    // The dialog shows the dither it converted with, in the mode it belongs to.
+    if (then.isEmpty())
+      QCOMPARE(next.parts.dithering->dither->currentData().toDouble(), used.Number("dither"));
+    // The window's Defaults sets the dither to its default, this one's too.
+    next.parts.defaultsButton->click();
+    QCOMPARE(next.window.Settings().Get("dither"), duoframe::SettingsValue().Get("dither"));
   }
 
   // Every save and export adds its form's extension to a name typed

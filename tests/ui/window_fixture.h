@@ -31,6 +31,7 @@
 #include "adjust_colors_dialog.h"
 #include "channel_control.h"
 #include "conversion_document.h"
+#include "dithering_dialog.h"
 #include "main_window.h"
 #include "palette_menu.h"
 #include "picture_box.h"
@@ -127,6 +128,7 @@ struct WindowParts {
         previews(Only<duoframe::PreviewChoice>(window)),
         palettes(Only<duoframe::PaletteMenu>(window)),
         adjustments(Only<duoframe::AdjustColorsDialog>(window)),
+        dithering(Only<duoframe::DitheringDialog>(window)),
         panes(Only<duoframe::PicturePanes>(window)),
         aboutBox(Only<duoframe::AboutBox>(window)) {}
 
@@ -184,6 +186,7 @@ struct WindowParts {
   duoframe::PreviewChoice* previews;
   duoframe::PaletteMenu* palettes;
   duoframe::AdjustColorsDialog* adjustments;
+  duoframe::DitheringDialog* dithering;
   duoframe::PicturePanes* panes;
   duoframe::AboutBox* aboutBox;
 };
