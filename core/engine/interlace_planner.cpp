@@ -150,15 +150,30 @@ void Diffuse(InterlacePlanes& p, bool constrained, int rowBegin, int rowEnd, int
       } else {
         for (int c = 0; c < 16; ++c) options[optionCount++] = static_cast<std::uint8_t>(c);
       }
+      // The cost of each option (for all 16 colours four at a time, the same
+      // sums in the same order).
+      const auto cost = [&q](const auto& e0, const auto& e1, const auto& e2) {
+        return e0 * (q[0] * e0 + q[3] * e1 + q[4] * e2) + e1 * (q[1] * e1 + q[5] * e2) +
+               e2 * q[2] * e2;
+      };
+      float costs[16];
+      if (constrained) {
+        for (int o = 0; o < optionCount; ++o) {
+          const std::uint8_t c = options[o];
+          costs[o] = cost(goal[0] - t.channels[c][0], goal[1] - t.channels[c][1],
+                          goal[2] - t.channels[c][2]);
+        }
+      } else {
+        for (int first = 0; first < 16; first += 4) {
+          Store4(costs + first, cost(goal[0] - Load4(&t.channelPlanes[0][first]),
+                                     goal[1] - Load4(&t.channelPlanes[1][first]),
+                                     goal[2] - Load4(&t.channelPlanes[2][first])));
+        }
+      }
       std::uint8_t best = options[0];
       float bestCost = 0;
       for (int o = 0; o < optionCount; ++o) {
-        const std::uint8_t c = options[o];
-        const float e[3] = {goal[0] - t.channels[c][0], goal[1] - t.channels[c][1],
-                            goal[2] - t.channels[c][2]};
-        const float cost = e[0] * (q[0] * e[0] + q[3] * e[1] + q[4] * e[2]) +
-                           e[1] * (q[1] * e[1] + q[5] * e[2]) + e[2] * q[2] * e[2];
-        if (o == 0 || cost < bestCost) bestCost = cost, best = c;
+        if (o == 0 || costs[o] < bestCost) bestCost = costs[o], best = options[o];
       }
       color = best;
       for (int ch = 0; ch < 3; ++ch) {

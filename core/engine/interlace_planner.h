@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "engine_steps.h"
 #include "duoframe/palette.h"
@@ -38,6 +39,17 @@
 namespace duoframe {
 
 namespace interlace {
+
+// Four floats side by side: kernel windows' rows, four colours at once.
+using Float4 = float __attribute__((vector_size(16)));
+inline Float4 Load4(const float* from) {
+  Float4 v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+inline void Store4(float* to, Float4 v) {
+  std::memcpy(to, &v, sizeof v);
+}
 
 // The error channels: luminance Y and the two colour differences
 // X/Xn - Y and Y - Z/Zn (zero for greys), all linear in linear light. The eye

@@ -26,17 +26,6 @@ namespace {
 constexpr float kFlickerScale = 0.00875f;  // lambda per unit of the flicker weight
 constexpr float kMinimumGain = 1e-4f;      // smaller improvements are not taken
 
-// Four floats side by side, for the kernel windows' rows.
-using Float4 = float __attribute__((vector_size(16)));
-inline Float4 Load4(const float* from) {
-  Float4 v;
-  std::memcpy(&v, from, sizeof v);
-  return v;
-}
-inline void Store4(float* to, Float4 v) {
-  std::memcpy(to, &v, sizeof v);
-}
-
 struct Gradient {
   float channel[3];
   float flicker;
