@@ -10,7 +10,7 @@
 #include <jpeglib.h>
 
 #include "box_reducer.h"
-#include "byte_source.h"
+#include "duoframe/byte_source.h"
 #include "corner_picture.h"
 #include "jpeg_dc.h"
 #include "jpeg_route.h"
