@@ -40,6 +40,7 @@ let chosenAt = 0;
 const urls = [];
 const touchUp = createTouchUp({
   $, changed: () => convert(), pickColor: (x, y) => send({ kind: 'pick', x, y }), pictureName: () => pictureName,
+  fillAt: (x, y, color) => send({ kind: 'region', x, y, color }),
 });
 const viewer = createViewer({
   stage: $('stage'), panes: $('panes'), view: $('view'), split: $('split'),
@@ -48,6 +49,9 @@ const viewer = createViewer({
   sourceCaption: $('source-caption'), previewCaption: $('preview-caption'),
   picking: () => $('tool').value !== '' && hasPicture,
   onPick: (x, y, phase) => touchUp.pick(x, y, phase),
+  // The cursor's pixel, as the worker has it (one question waits at most).
+  onHover: (x, y) => { if (hasPicture) send({ kind: 'cell', x, y }); },
+  grid: $('cell-grid'), gridOn: $('show-grid'),
   frameRate: () => (panel && panel.control('aspect').get() === 'ntsc' ? 60 : 50),
 });
 
@@ -72,6 +76,7 @@ let queue = [];
 
 function send(request) {
   if (request.kind === 'open') queue = queue.filter((r) => r.kind === 'palette');
+  if (request.kind === 'cell') queue = queue.filter((r) => r.kind !== 'cell');
   const last = queue[queue.length - 1];
   if (!(request.kind === 'convert' && last && last.kind === 'convert')) queue.push(request);
   // A conversion under way gives way to the next conversion or picture.
@@ -88,7 +93,7 @@ function pump() {
   const message = { type: request.kind, id: inFlight.id };
   if (request.file) message.file = request.file;
   if (request.picture) message.picture = request.picture;
-  if (request.kind === 'pick') Object.assign(message, { x: request.x, y: request.y });
+  if (['pick', 'cell', 'region'].includes(request.kind)) Object.assign(message, { x: request.x, y: request.y, color: request.color });
   if (request.kept) message.kept = request.kept;
   if (request.kind === 'convert' || request.kind === 'command') Object.assign(message, settingsOf());
   worker.postMessage(message, request.kept ? [request.kept.buffer] : []);
@@ -114,6 +119,7 @@ function forgetPicture() {
   isIfli = false;
   lastResult = null;
   viewer.clear();
+  touchUp.showCell(0, 0, -1);
   clearDownloads();
   $('picture-info').textContent = '';
 }
@@ -158,6 +164,7 @@ function answered(event) {
   if (message.type === 'ready') return;
   if (message.type === 'schema') {
     forms = message.forms;
+    touchUp.nameColors(message.colorNames);
     setUpControls(message.table);
   }
   if (message.type === 'command' && message.id === inFlight?.id) $('command-line').textContent = message.commandLine;
@@ -202,6 +209,12 @@ function answered(event) {
       break;
     case 'pick':
       if (message.color >= 0) $('paint-color').value = String(message.color);
+      break;
+    case 'cell':
+      if (hasPicture) touchUp.showCell(message.x, message.y, message.info);
+      break;
+    case 'region':
+      touchUp.fill(message.pixels, message.color);
       break;
     case 'stopped':
     case 'kept':

@@ -2,10 +2,15 @@
 // them (edit_text.h, duoframe-convert --edits), applied by the worker to
 // every result. Steps of lines (a stroke, an area, a file loaded) are undone
 // and redone whole; tools on the C64 picture add them (pick), files load
-// and save them.
+// and save them. A fill is kept as the paint lines of the pixels it
+// painted (the worker finds the region), as the desktop saves it, so that
+// the saved edits replay it on the command line.
 //
-//   const touchUp = createTouchUp({ $, changed, pickColor, pictureName });
+//   const touchUp = createTouchUp({ $, changed, pickColor, fillAt, pictureName });
 //   touchUp.pick(x, y, 'down' | 'move' | 'up');    // from the viewer
+//   touchUp.fill(pixels, color)  // the region fillAt(x, y, color) asked for
+//   touchUp.nameColors(names)    // the 16 colours' names, by number
+//   touchUp.showCell(x, y, info) // the cursor's pixel (df_cell_info), -1 none
 //   touchUp.edits()     // {edits, editsName}: what the worker applies
 //   touchUp.sinceEdit() // ms since the last edit (once), 0 when none
 
@@ -43,6 +48,8 @@ export function createTouchUp(hooks) {
     const tool = $('tool').value;
     if (tool === 'pick') {
       if (phase === 'down') hooks.pickColor(x, y);
+    } else if (tool === 'fill') {
+      if (phase === 'down') hooks.fillAt(x, y, $('paint-color').value);
     } else if (tool === 'paint') {
       // A square brush about the pixel, clipped to the picture.
       const size = Number($('brush-size').value);
@@ -66,6 +73,36 @@ export function createTouchUp(hooks) {
       addStep([tool === 'detail' ? `detail ${area} ${Number($('detail-weight').value) || 1}` : `${tool} ${area}`]);
     }
     if (phase === 'up') stroke = null;
+  }
+
+  function fill(pixels, color) {
+    if (!pixels.length) {
+      $('edits-info').textContent = 'Nothing to fill there: the C64 viewer shows that pixel black.';
+      return;
+    }
+    addStep(Array.from(pixels, (i) => `paint ${i % WIDTH} ${Math.floor(i / WIDTH)} ${color}`));
+  }
+
+  let colorNames = [];
+  const colorName = (color) => `${color} ${colorNames[color] || ''}`.trim();
+
+  function nameColors(names) {
+    colorNames = names;
+    for (const option of $('paint-color').options) option.text = colorName(Number(option.value));
+  }
+
+  // As the desktop shows it: the pixel, its cell, both frames' pixels there
+  // and the colours the pixel's frame may show.
+  function showCell(x, y, info) {
+    if (info < 0) {
+      $('cursor-info').textContent = 'Point at the C64 picture to see its pixel.';
+      return;
+    }
+    const nibble = (i) => (info >> (4 * i)) & 15;
+    const available = [2, 3, 4, 5].map((i) => colorName(nibble(i))).join(', ');
+    $('cursor-info').textContent = `(${x}, ${y}) cell ${Math.floor(x / 8)}, ${Math.floor(y / 8)}\n`
+      + `frame A: ${colorName(nibble(0))}\nframe B: ${colorName(nibble(1))}\n`
+      + `${x % 2 ? 'B' : 'A'} may show: ${available}`;
   }
 
   function undoEdit() {
@@ -119,6 +156,9 @@ export function createTouchUp(hooks) {
 
   return {
     pick,
+    fill,
+    nameColors,
+    showCell,
     edits: () => ({ edits: editLines().join('\n'), editsName: edits.name }),
     sinceEdit() {
       const since = editedAt ? performance.now() - editedAt : 0;

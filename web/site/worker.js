@@ -259,7 +259,8 @@ self.onmessage = async (event) => {
   }
   if (message.type === 'schema') {
     self.postMessage({ type: 'schema', id: message.id, table: JSON.parse(textOf(m, m._df_schema())),
-                       forms: forms.map((form) => ({ ...form, ending: endingOf(form) })) });
+                       forms: forms.map((form) => ({ ...form, ending: endingOf(form) })),
+                       colorNames: JSON.parse(textOf(m, m._df_color_names())) });
     return;
   }
   currentId = message.id;
@@ -280,6 +281,14 @@ self.onmessage = async (event) => {
       self.postMessage({ type: 'palette', id: message.id, name: message.file.name });
     } else if (message.type === 'pick') {
       self.postMessage({ type: 'pick', id: message.id, color: m._df_pixel_color(message.x, message.y) });
+    } else if (message.type === 'cell') {
+      self.postMessage({ type: 'cell', id: message.id, x: message.x, y: message.y,
+                         info: m._df_cell_info(message.x, message.y) });
+    } else if (message.type === 'region') {
+      const count = m._df_region(message.x, message.y);
+      const start = m._df_region_pixels() >> 2;
+      self.postMessage({ type: 'region', id: message.id, color: message.color,
+                         pixels: Int32Array.from(m.HEAP32.subarray(start, start + count)) });
     } else if (message.type === 'command') {
       self.postMessage({ type: 'command', id: message.id, commandLine: useSettings(m, message) });
     } else if (message.type === 'convert') {
