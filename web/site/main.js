@@ -295,6 +295,7 @@ async function showResult(result) {
   hideError();
   viewer.show(result);
   $('command-line').textContent = result.commandLine;
+  touchUp.showCost(result);
   const files = result.files.map((file) => ({
     name: pictureName + file.ending, label: formLabel(forms[file.form]), bytes: file.bytes }));
   const preview = await pngOf(result.preview);

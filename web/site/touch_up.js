@@ -11,6 +11,7 @@
 //   touchUp.fill(pixels, color)  // the region fillAt(x, y, color) asked for
 //   touchUp.nameColors(names)    // the 16 colours' names, by number
 //   touchUp.showCell(x, y, info) // the cursor's pixel (df_cell_info), -1 none
+//   touchUp.showCost(result)     // what the edits on a result cost
 //   touchUp.edits()     // {edits, editsName}: what the worker applies
 //   touchUp.sinceEdit() // ms since the last edit (once), 0 when none
 
@@ -23,9 +24,10 @@ export function createTouchUp(hooks) {
   let stroke = null;  // the step a drag is making
   let editedAt = 0;   // when the last edit was made, for the time to its preview
 
+  let cost = '';  // what the edits on the result shown cost
   function showEdits() {
     const count = editLines().filter((l) => l.trim() && !l.trim().startsWith('#')).length;
-    $('edits-info').textContent = count ? `${count} edits (${edits.name})` : 'No edits.';
+    $('edits-info').textContent = count ? `${count} edits (${edits.name})${cost}` : 'No edits.';
     $('undo').disabled = edits.steps.length === 0;
     $('redo').disabled = edits.redo.length === 0;
   }
@@ -154,8 +156,16 @@ export function createTouchUp(hooks) {
   });
   showEdits();
 
+  // The pixels the edits painted and those they changed beside them, from a
+  // result ({painted, changedBeside}).
+  function showCost(result) {
+    cost = result.painted ? `: ${result.painted} pixels painted, ${result.changedBeside} others changed to keep the IFLI rules` : '';
+    showEdits();
+  }
+
   return {
     pick,
+    showCost,
     fill,
     nameColors,
     showCell,

@@ -51,6 +51,9 @@ function errorOf(m) {
   return m.UTF8ToString(m._df_error());
 }
 
+// What the edits on the result cost (df_edit_cost).
+const editCost = (m) => ({ painted: m._df_edit_cost(0), changedBeside: m._df_edit_cost(1) });
+
 function textOf(m, pointer) {
   return m.UTF8ToString(pointer);
 }
@@ -204,7 +207,7 @@ function showIfli(m, s, commandLine) {
   if (!m._df_show_ifli()) throw new Error(errorOf(m));
   const files = filesOf(m, s.name);
   const c64 = c64Pictures(m);
-  return { engineMs: 0, files, ifli: true, commandLine, source: rgbaOf(m, PICTURES.c64View),
+  return { engineMs: 0, files, ifli: true, commandLine, ...editCost(m), source: rgbaOf(m, PICTURES.c64View),
            preview: rgbaOf(m, PICTURES.preview), ...c64 };
 }
 
@@ -234,7 +237,7 @@ function convert(m, s, shown) {
   const pictures = { source: rgbaOf(m, PICTURES.adjusted), preview: rgbaOf(m, PICTURES.preview), ...c64Pictures(m) };
   shown(pictures);
   const files = filesOf(m, s.name);
-  return { engineMs, files, commandLine, ifli: false, ...pictures };
+  return { engineMs, files, commandLine, ifli: false, ...pictures, ...editCost(m) };
 }
 
 self.onmessage = async (event) => {

@@ -92,6 +92,7 @@ struct Session {
   bool uneditedValid = false;
   std::string diskPictures = "[]";
   std::vector<int> region;  // the last df_region
+  StrokeCost editCost;      // what the edits on the last result cost
   Palette palette = kStandardPalette;  // the last conversion's
   std::vector<std::uint8_t> output;
   std::string error;
@@ -130,6 +131,7 @@ int Fail(Session& session, std::string message) {
 // (a re-plan from the framed picture, none for an IFLI file), and the
 // preview then shown as the C64 shows the edited picture.
 bool ApplySessionEdits(Session& session, const Picture* source) {
+  session.editCost = {};
   if (session.edits.empty()) return true;
   EditSession edit{session.result->image, source, session.engine.convert, &session.converter};
   std::string error;
@@ -138,6 +140,7 @@ bool ApplySessionEdits(Session& session, const Picture* source) {
     return Fail(session, session.editsName + ": " + error) != 0;
   }
   session.result->image = edit.image;
+  session.editCost = edit.cost;
   Picture frameA, frameB;
   RenderC64Frames(session.result->image, session.engine.convert.palette, frameA, frameB);
   BlendFrames(frameA, frameB, session[kPreview]);
@@ -309,6 +312,13 @@ EMSCRIPTEN_KEEPALIVE int df_region(int x, int y) {
 
 EMSCRIPTEN_KEEPALIVE const int* df_region_pixels() {
   return TheSession().region.data();
+}
+
+// What the edits on the last result cost: `what` 0 the pixels they
+// painted, 1 the pixels beside them changed to keep the IFLI rules.
+EMSCRIPTEN_KEEPALIVE int df_edit_cost(int what) {
+  const StrokeCost& cost = TheSession().editCost;
+  return what == 0 ? cost.painted : cost.changedBeside;
 }
 
 // The names of the 16 colours as a JSON array, by colour number.

@@ -399,6 +399,11 @@ class Page(unittest.TestCase):
         self.assertIn("A may show:", self.driver.find_element(By.ID, "cursor-info").text)
         self.assertIn("2 red", self.driver.find_element(By.ID, "cursor-info").text.split("may show:")[1])
         text = self.saved_edits()
+        # One paint line a pixel filled (a region of several), and what they
+        # cost shown.
+        filled_pixels = len(text.split()) // 4
+        self.assertGreater(filled_pixels, 1)
+        self.assertIn(f"{filled_pixels} pixels painted", self.driver.find_element(By.ID, "edits-info").text)
         path = os.path.join(self.folder, "fill.txt")
         with open(path, "w") as f:
             f.write(text)
