@@ -41,6 +41,7 @@ const urls = [];
 const touchUp = createTouchUp({
   $, changed: () => convert(), pickColor: (x, y) => send({ kind: 'pick', x, y }), pictureName: () => pictureName,
   fillAt: (x, y, color) => send({ kind: 'region', x, y, color }),
+  refuse: (x, y) => send({ kind: 'refusal', x, y }),
 });
 const viewer = createViewer({
   stage: $('stage'), panes: $('panes'), view: $('view'), split: $('split'),
@@ -93,7 +94,7 @@ function pump() {
   const message = { type: request.kind, id: inFlight.id };
   if (request.file) message.file = request.file;
   if (request.picture) message.picture = request.picture;
-  if (['pick', 'cell', 'region'].includes(request.kind)) Object.assign(message, { x: request.x, y: request.y, color: request.color });
+  if (['pick', 'cell', 'region', 'refusal'].includes(request.kind)) Object.assign(message, { x: request.x, y: request.y, color: request.color });
   if (request.kept) message.kept = request.kept;
   if (request.kind === 'convert' || request.kind === 'command') Object.assign(message, settingsOf());
   worker.postMessage(message, request.kept ? [request.kept.buffer] : []);
@@ -165,6 +166,7 @@ function answered(event) {
   if (message.type === 'schema') {
     forms = message.forms;
     touchUp.nameColors(message.colorNames);
+    touchUp.setPaintable(message.paintable);
     setUpControls(message.table);
   }
   if (message.type === 'command' && message.id === inFlight?.id) $('command-line').textContent = message.commandLine;
@@ -212,6 +214,9 @@ function answered(event) {
       break;
     case 'cell':
       if (hasPicture) touchUp.showCell(message.x, message.y, message.info);
+      break;
+    case 'refusal':
+      touchUp.refused(message.text);
       break;
     case 'region':
       touchUp.fill(message.pixels, message.color);

@@ -6,12 +6,14 @@
 // painted (the worker finds the region), as the desktop saves it, so that
 // the saved edits replay it on the command line.
 //
-//   const touchUp = createTouchUp({ $, changed, pickColor, fillAt, pictureName });
+//   const touchUp = createTouchUp({ $, changed, pickColor, fillAt, refuse, pictureName });
 //   touchUp.pick(x, y, 'down' | 'move' | 'up');    // from the viewer
 //   touchUp.fill(pixels, color)  // the region fillAt(x, y, color) asked for
 //   touchUp.nameColors(names)    // the 16 colours' names, by number
 //   touchUp.showCell(x, y, info) // the cursor's pixel (df_cell_info), -1 none
 //   touchUp.showCost(result)     // what the edits on a result cost
+//   touchUp.setPaintable(mask)   // 64000 bytes, 1 where a pixel may be painted
+//   touchUp.refused(text)        // why a pixel pressed was not painted
 //   touchUp.edits()     // {edits, editsName}: what the worker applies
 //   touchUp.sinceEdit() // ms since the last edit (once), 0 when none
 
@@ -53,21 +55,25 @@ export function createTouchUp(hooks) {
     } else if (tool === 'fill') {
       if (phase === 'down') hooks.fillAt(x, y, $('paint-color').value);
     } else if (tool === 'paint') {
-      // A square brush about the pixel, clipped to the picture.
-      const size = Number($('brush-size').value);
-      const lines = [];
-      for (let dy = 0; dy < size; ++dy)
-        for (let dx = 0; dx < size; ++dx) {
-          const px = x - Math.floor((size - 1) / 2) + dx, py = y - Math.floor((size - 1) / 2) + dy;
-          if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT) lines.push(`paint ${px} ${py} ${$('paint-color').value}`);
-        }
       if (phase === 'down') {
-        stroke = lines;
-        addStep(stroke);
-      } else if (stroke && phase === 'move' && stroke[stroke.length - 1] !== lines[lines.length - 1]) {
-        stroke.push(...lines);
+        stroke = { lines: [], pixels: new Set(), x, y, added: false };
+        brush(x, y);
+        if (!stroke.lines.length && Number($('brush-size').value) <= 1) hooks.refuse(x, y);
+      } else if (stroke && phase === 'move') {
+        // Every point on the line from the last one, as the pointer jumps.
+        const steps = Math.max(Math.abs(x - stroke.x), Math.abs(y - stroke.y));
+        for (let step = 1; step <= steps; ++step)
+          brush(stroke.x + Math.round(((x - stroke.x) * step) / steps), stroke.y + Math.round(((y - stroke.y) * step) / steps));
+        stroke.x = x;
+        stroke.y = y;
+      }
+      if (stroke && stroke.lines.length && !stroke.added) {
+        stroke.added = true;
+        addStep(stroke.lines);
+      } else if (stroke && stroke.grew) {
         editsChanged();
       }
+      if (stroke) stroke.grew = false;
     } else if (phase === 'down') {
       stroke = { x, y };
     } else if (stroke && phase === 'up') {
@@ -75,6 +81,22 @@ export function createTouchUp(hooks) {
       addStep([tool === 'detail' ? `detail ${area} ${Number($('detail-weight').value) || 1}` : `${tool} ${area}`]);
     }
     if (phase === 'up') stroke = null;
+  }
+
+  // The square brush about picture pixel (x, y), as the desktop's: the
+  // pixels the viewer shows in colour, each once a stroke.
+  let paintable = null;
+  function brush(x, y) {
+    const size = Math.max(1, Math.min(16, Math.round(Number($('brush-size').value)) || 1));
+    const x0 = x - Math.floor((size - 1) / 2), y0 = y - Math.floor((size - 1) / 2);
+    for (let py = Math.max(0, y0); py < Math.min(HEIGHT, y0 + size); ++py)
+      for (let px = Math.max(0, x0); px < Math.min(WIDTH, x0 + size); ++px) {
+        const i = py * WIDTH + px;
+        if (!paintable[i] || stroke.pixels.has(i)) continue;
+        stroke.pixels.add(i);
+        stroke.lines.push(`paint ${px} ${py} ${$('paint-color').value}`);
+        stroke.grew = true;
+      }
   }
 
   function fill(pixels, color) {
@@ -165,6 +187,9 @@ export function createTouchUp(hooks) {
 
   return {
     pick,
+    setPaintable: (mask) => { paintable = mask; },
+    // Why a pixel was not painted, in the core's words.
+    refused: (text) => { if (text) $('edits-info').textContent = text; },
     showCost,
     fill,
     nameColors,

@@ -263,7 +263,8 @@ self.onmessage = async (event) => {
   if (message.type === 'schema') {
     self.postMessage({ type: 'schema', id: message.id, table: JSON.parse(textOf(m, m._df_schema())),
                        forms: forms.map((form) => ({ ...form, ending: endingOf(form) })),
-                       colorNames: JSON.parse(textOf(m, m._df_color_names())) });
+                       colorNames: JSON.parse(textOf(m, m._df_color_names())),
+                       paintable: m.HEAPU8.slice(m._df_paintable(), m._df_paintable() + 64000) });
     return;
   }
   currentId = message.id;
@@ -287,6 +288,8 @@ self.onmessage = async (event) => {
     } else if (message.type === 'cell') {
       self.postMessage({ type: 'cell', id: message.id, x: message.x, y: message.y,
                          info: m._df_cell_info(message.x, message.y) });
+    } else if (message.type === 'refusal') {
+      self.postMessage({ type: 'refusal', id: message.id, text: textOf(m, m._df_paint_refusal(message.x, message.y)) });
     } else if (message.type === 'region') {
       const count = m._df_region(message.x, message.y);
       const start = m._df_region_pixels() >> 2;

@@ -314,6 +314,28 @@ EMSCRIPTEN_KEEPALIVE const int* df_region_pixels() {
   return TheSession().region.data();
 }
 
+// Which picture pixels may be painted (CheckPaintable): 320x200 bytes,
+// y * 320 + x, 1 where a pixel may be, for the editor to leave the others
+// out of a stroke.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_paintable() {
+  static const std::vector<std::uint8_t> mask = [] {
+    std::vector<std::uint8_t> paintable(kPixelCount);
+    std::string ignored;
+    for (int y = 0; y < kPictureHeight; ++y)
+      for (int x = 0; x < kPictureWidth; ++x) paintable[y * kPictureWidth + x] = CheckPaintable(x, y, ignored);
+    return paintable;
+  }();
+  return mask.data();
+}
+
+// Why picture pixel (x, y) may not be painted, in words; "" when it may.
+EMSCRIPTEN_KEEPALIVE const char* df_paint_refusal(int x, int y) {
+  Session& session = TheSession();
+  session.error.clear();  // kept until the next call
+  CheckPaintable(x, y, session.error);
+  return session.error.c_str();
+}
+
 // What the edits on the last result cost: `what` 0 the pixels they
 // painted, 1 the pixels beside them changed to keep the IFLI rules.
 EMSCRIPTEN_KEEPALIVE int df_edit_cost(int what) {

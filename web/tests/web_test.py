@@ -422,6 +422,30 @@ class Page(unittest.TestCase):
             self.assertEqual(self.wait_state("ready", "error"), "ready")
             self.assertTrue(self.download(".prg")[1] == want, keys)
 
+    def test_a_stroke_paints_each_pixel_on_its_line_once_and_none_the_viewer_blanks(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        self.driver.execute_script("document.getElementById('tool').value = 'paint';"
+                                   "document.getElementById('paint-color').value = '7'")
+        at = """
+            const [type, px, py] = arguments, canvas = document.getElementById('preview');
+            const box = canvas.getBoundingClientRect(), scale = box.width / 320;
+            canvas.parentElement.dispatchEvent(new PointerEvent(type, {bubbles: true, button: 0,
+              clientX: box.left + (px + 0.5) * scale, clientY: box.top + (py + 0.5) * scale}));"""
+        # Pressed in the left columns: refused in words, no step.
+        for phase in ("pointerdown", "pointerup"):
+            self.driver.execute_script(at, phase, 10, 60)
+        WebDriverWait(self.driver, 10, 0.05).until(
+            lambda d: "left 24 columns" in d.find_element(By.ID, "edits-info").text)
+        self.assertTrue(self.driver.execute_script("return document.getElementById('undo').disabled"))
+        # A drag that jumps from x 100 back into the band and on to x 30:
+        # every pixel between, once, none in the band.
+        for phase, x in (("pointerdown", 100), ("pointermove", 110), ("pointermove", 20),
+                         ("pointermove", 30), ("pointerup", 30)):
+            self.driver.execute_script(at, phase, x, 60)
+        self.assertEqual(self.wait_state("ready", "error"), "ready")
+        self.assertEqual(self.saved_edits().split("\n")[:-1],
+                         [f"paint {x} 60 7" for x in [*range(100, 111), *range(99, 23, -1)]])
+
     def test_the_cell_grid_marks_the_cells_at_every_zoom(self):
         self.assertEqual(self.open("photo.png"), "ready")
         grid = self.driver.find_element(By.ID, "cell-grid")
