@@ -3,7 +3,8 @@
 // whole-number scale of at least 2, else one pane with a split slider
 // (source left of it, C64 right). Both show one zoom and pan: the mouse
 // wheel or a pinch zooms by whole steps about the pointer, a drag pans, a
-// double-click fits the picture again. While e.picking() says so, a press,
+// double-click fits the picture again (the keys: Ctrl+Plus, Ctrl+Minus,
+// Ctrl+0 fit, Ctrl+1 one to one). While e.picking() says so, a press,
 // a drag and a release pick the picture pixels under the pointer instead
 // (e.onPick(x, y, 'down' | 'move' | 'up')). A pointer moved over the C64
 // picture with no button down names its pixel (e.onHover(x, y)); the cell
@@ -214,6 +215,16 @@ export function createViewer(e) {
     viewport.addEventListener('pointercancel', up);
     viewport.addEventListener('dblclick', () => { zoom = fit; place(); });
   }
+  // The desktop's keys: Ctrl+Plus and Ctrl+Minus zoom, Ctrl+0 fits, Ctrl+1
+  // shows one screen pixel a picture pixel.
+  document.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+    const keys = { '+': () => zoomTo(zoom + 1), '=': () => zoomTo(zoom + 1), '-': () => zoomTo(zoom - 1),
+                   '0': () => { zoom = fit; place(); }, '1': () => zoomTo(1) };
+    if (!keys[event.key]) return;
+    event.preventDefault();
+    keys[event.key]();
+  });
   e.zoomIn.addEventListener('click', () => zoomTo(zoom + 1));
   e.zoomOut.addEventListener('click', () => zoomTo(zoom - 1));
   e.zoomFit.addEventListener('click', () => { zoom = fit; place(); });

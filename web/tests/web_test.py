@@ -412,13 +412,7 @@ class Page(unittest.TestCase):
         for keys, want in (((Keys.CONTROL, "z"), converted), ((Keys.CONTROL, Keys.SHIFT, "z"), filled),
                            ((Keys.CONTROL, "z"), converted), ((Keys.CONTROL, "y"), filled)):
             self.driver.execute_script("document.body.dataset.state = 'choosing'")
-            chord = ActionChains(self.driver)
-            for key in keys[:-1]:
-                chord.key_down(key)
-            chord.send_keys(keys[-1])
-            for key in keys[:-1]:
-                chord.key_up(key)
-            chord.perform()
+            self.press(*keys)
             self.assertEqual(self.wait_state("ready", "error"), "ready")
             self.assertTrue(self.download(".prg")[1] == want, keys)
 
@@ -445,6 +439,24 @@ class Page(unittest.TestCase):
         self.assertEqual(self.wait_state("ready", "error"), "ready")
         self.assertEqual(self.saved_edits().split("\n")[:-1],
                          [f"paint {x} 60 7" for x in [*range(100, 111), *range(99, 23, -1)]])
+
+    def press(self, *keys):
+        """The last key pressed with the ones before it held."""
+        chord = ActionChains(self.driver)
+        for key in keys[:-1]:
+            chord.key_down(key)
+        chord.send_keys(keys[-1])
+        for key in keys[:-1]:
+            chord.key_up(key)
+        chord.perform()
+
+    def test_the_zoom_keys_zoom_fit_and_show_one_to_one(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        zoom = lambda: self.driver.find_element(By.ID, "zoom-value").text
+        fit = zoom()
+        for key, want in (("1", "1×"), ("=", "2×"), ("+", "3×"), ("-", "2×"), ("0", fit)):
+            self.press(Keys.CONTROL, key)
+            self.assertEqual(zoom(), want, key)
 
     def test_the_cell_grid_marks_the_cells_at_every_zoom(self):
         self.assertEqual(self.open("photo.png"), "ready")
