@@ -42,6 +42,11 @@ const touchUp = createTouchUp({
   $, changed: () => convert(), pickColor: (x, y) => send({ kind: 'pick', x, y }), pictureName: () => pictureName,
   fillAt: (x, y, color) => send({ kind: 'region', x, y, color }),
   refuse: (x, y) => send({ kind: 'refusal', x, y }),
+  restoreSettings: (address) => {
+    panel.reset(new URLSearchParams(address));
+    shownAddress = address;
+    convert();
+  },
 });
 const viewer = createViewer({
   stage: $('stage'), panes: $('panes'), view: $('view'), split: $('split'),
@@ -98,6 +103,15 @@ function pump() {
   if (request.kept) message.kept = request.kept;
   if (request.kind === 'convert' || request.kind === 'command') Object.assign(message, settingsOf());
   worker.postMessage(message, request.kept ? [request.kept.buffer] : []);
+}
+
+// Every change of the settings is a step of the undo history.
+let shownAddress = null;  // the settings' address the page converts with
+function settingsChanged() {
+  const address = panel.address();
+  if (shownAddress !== null && address !== shownAddress) touchUp.settingsChanged(shownAddress, address);
+  shownAddress = address;
+  convert();
 }
 
 function convert() {
@@ -350,7 +364,7 @@ $('disk-picture').addEventListener('change', () => openPicture(openedFile, Numbe
 // The settings panel from the core's table; the address's settings, if it
 // names any, else the page's start.
 function setUpControls(table) {
-  panel = buildControls($('settings'), table, convert, GROUP_ORDER);
+  panel = buildControls($('settings'), table, settingsChanged, GROUP_ORDER);
   panel.sectionOf('palette').append($('palette-file-holder'));
   const fromAddress = new URLSearchParams(location.hash.slice(1));
   panel.reset(PAGE_START);
@@ -358,6 +372,7 @@ function setUpControls(table) {
   // On a narrow screen the settings start folded, below the pictures.
   if (matchMedia('(max-width: 899px)').matches) for (const section of panel.sections) section.open = false;
   if (document.body.dataset.state === 'loading') setState('empty');
+  shownAddress = panel.address();
   convert();
 }
 
@@ -375,7 +390,7 @@ $('palette-file').addEventListener('change', () => {
   send({ kind: 'palette', file });
   convert();
 });
-$('reset').addEventListener('click', () => { panel.reset(PAGE_START); convert(); });
+$('reset').addEventListener('click', () => { panel.reset(PAGE_START); settingsChanged(); });
 
 // Drag and drop, and paste.
 document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });

@@ -6,12 +6,14 @@
 // painted (the worker finds the region), as the desktop saves it, so that
 // the saved edits replay it on the command line.
 //
-//   const touchUp = createTouchUp({ $, changed, pickColor, fillAt, refuse, pictureName });
+//   const touchUp = createTouchUp({ $, changed, pickColor, fillAt, refuse,
+//                                  restoreSettings, pictureName });
 //   touchUp.pick(x, y, 'down' | 'move' | 'up');    // from the viewer
 //   touchUp.fill(pixels, color)  // the region fillAt(x, y, color) asked for
 //   touchUp.nameColors(names)    // the 16 colours' names, by number
 //   touchUp.showCell(x, y, info) // the cursor's pixel (df_cell_info), -1 none
 //   touchUp.showCost(result)     // what the edits on a result cost
+//   touchUp.settingsChanged(before, after) // a step of settings (addresses)
 //   touchUp.setPaintable(mask)   // 64000 bytes, 1 where a pixel may be painted
 //   touchUp.refused(text)        // why a pixel pressed was not painted
 //   touchUp.edits()     // {edits, editsName}: what the worker applies
@@ -22,7 +24,11 @@ import { WIDTH, HEIGHT } from './viewer.js';
 export function createTouchUp(hooks) {
   const { $ } = hooks;
   const edits = { name: 'edits.txt', steps: [], redo: [] };
-  const editLines = () => edits.steps.flat();
+  // A step is the lines it added, or a change of the settings
+  // ({settings: [before, after], at}: their addresses), undone and redone
+  // in the same history, as on the desktop.
+  const isEdit = (step) => Array.isArray(step);
+  const editLines = () => edits.steps.filter(isEdit).flat();
   let stroke = null;  // the step a drag is making
   let editedAt = 0;   // when the last edit was made, for the time to its preview
 
@@ -131,28 +137,56 @@ export function createTouchUp(hooks) {
 
   function undoEdit() {
     if (!edits.steps.length) return;
-    edits.redo.push(edits.steps.pop());
-    editsChanged();
+    const step = edits.steps.pop();
+    edits.redo.push(step);
+    if (isEdit(step)) editsChanged();
+    else settingsMoved(step.settings[0]);
   }
 
   function redoEdit() {
     if (!edits.redo.length) return;
-    edits.steps.push(edits.redo.pop());
-    editsChanged();
+    const step = edits.redo.pop();
+    edits.steps.push(step);
+    if (isEdit(step)) editsChanged();
+    else settingsMoved(step.settings[1]);
+  }
+
+  function settingsMoved(address) {
+    showEdits();
+    hooks.restoreSettings(address);
+  }
+
+  // The settings changed from address `before` to `after`: one step, or
+  // the step before grown when it changed the settings a moment ago (a
+  // slider dragged).
+  function settingsChanged(before, after) {
+    const last = edits.steps[edits.steps.length - 1];
+    const now = performance.now();
+    if (last && !isEdit(last) && now - last.at < 1000) {
+      last.settings[1] = after;
+      last.at = now;
+      if (last.settings[0] === after) edits.steps.pop();
+    } else {
+      edits.steps.push({ settings: [before, after], at: now });
+    }
+    edits.redo = [];
+    showEdits();
   }
 
   for (let color = 0; color < 16; ++color) $('paint-color').add(new Option(String(color), String(color)));
   $('paint-color').value = '1';
   $('undo').addEventListener('click', undoEdit);
   $('redo').addEventListener('click', redoEdit);
-  $('clear-edits').addEventListener('click', () => { edits.steps = []; edits.redo = []; editsChanged(); });
+  const clearEdits = () => { edits.steps = edits.steps.filter((step) => !isEdit(step)); edits.redo = []; };
+  $('clear-edits').addEventListener('click', () => { clearEdits(); editsChanged(); });
   $('edits-file').addEventListener('change', async () => {
     const file = $('edits-file').files[0];
     $('edits-file').value = '';
     if (!file) return;
     edits.name = file.name;
-    edits.steps = [(await file.text()).split(/\r?\n/)];
-    edits.redo = [];
+    const lines = (await file.text()).split(/\r?\n/);
+    clearEdits();
+    edits.steps.push(lines);
     editsChanged();
   });
   $('save-edits').addEventListener('click', () => {
@@ -187,6 +221,7 @@ export function createTouchUp(hooks) {
 
   return {
     pick,
+    settingsChanged,
     setPaintable: (mask) => { paintable = mask; },
     // Why a pixel was not painted, in the core's words.
     refused: (text) => { if (text) $('edits-info').textContent = text; },

@@ -450,6 +450,22 @@ class Page(unittest.TestCase):
             chord.key_up(key)
         chord.perform()
 
+    def test_setting_changes_are_undone_and_redone_by_the_keys(self):
+        picture = os.path.join(self.folder, "photo.png")
+        self.assertEqual(self.open("photo.png"), "ready")
+        command = lambda: self.driver.find_element(By.ID, "command-line").text
+        first = command()
+        self.assertEqual(self.choose_mode("Interlace"), "ready")
+        interlaced = command()
+        self.assertIn("interlace", interlaced)
+        for keys, want, options in (((Keys.CONTROL, "z"), first, []),
+                                    ((Keys.CONTROL, "y"), interlaced, ["-d", "interlace"])):
+            self.driver.execute_script("document.body.dataset.state = 'choosing'")
+            self.press(*keys)
+            self.assertEqual(self.wait_state("ready", "error"), "ready")
+            self.assertEqual(command(), want)
+            self.assertTrue(self.download(".prg")[1] == self.converted(picture, "--frame", "fill", *options))
+
     def test_the_zoom_keys_zoom_fit_and_show_one_to_one(self):
         self.assertEqual(self.open("photo.png"), "ready")
         zoom = lambda: self.driver.find_element(By.ID, "zoom-value").text
