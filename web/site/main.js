@@ -40,6 +40,13 @@ let chosenAt = 0;
 const urls = [];
 const touchUp = createTouchUp({
   $, changed: () => convert(), pickColor: (x, y) => send({ kind: 'pick', x, y }), pictureName: () => pictureName,
+  fillAt: (x, y, color) => send({ kind: 'region', x, y, color }),
+  refuse: (x, y) => send({ kind: 'refusal', x, y }),
+  restoreSettings: (address) => {
+    panel.reset(new URLSearchParams(address));
+    shownAddress = address;
+    convert();
+  },
 });
 const viewer = createViewer({
   stage: $('stage'), panes: $('panes'), view: $('view'), split: $('split'),
@@ -48,6 +55,9 @@ const viewer = createViewer({
   sourceCaption: $('source-caption'), previewCaption: $('preview-caption'),
   picking: () => $('tool').value !== '' && hasPicture,
   onPick: (x, y, phase) => touchUp.pick(x, y, phase),
+  // The cursor's pixel, as the worker has it (one question waits at most).
+  onHover: (x, y) => { if (hasPicture) send({ kind: 'cell', x, y }); },
+  grid: $('cell-grid'), gridOn: $('show-grid'),
   frameRate: () => (panel && panel.control('aspect').get() === 'ntsc' ? 60 : 50),
 });
 
@@ -72,6 +82,7 @@ let queue = [];
 
 function send(request) {
   if (request.kind === 'open') queue = queue.filter((r) => r.kind === 'palette');
+  if (request.kind === 'cell') queue = queue.filter((r) => r.kind !== 'cell');
   const last = queue[queue.length - 1];
   if (!(request.kind === 'convert' && last && last.kind === 'convert')) queue.push(request);
   // A conversion under way gives way to the next conversion or picture.
@@ -88,10 +99,19 @@ function pump() {
   const message = { type: request.kind, id: inFlight.id };
   if (request.file) message.file = request.file;
   if (request.picture) message.picture = request.picture;
-  if (request.kind === 'pick') Object.assign(message, { x: request.x, y: request.y });
+  if (['pick', 'cell', 'region', 'refusal'].includes(request.kind)) Object.assign(message, { x: request.x, y: request.y, color: request.color });
   if (request.kept) message.kept = request.kept;
   if (request.kind === 'convert' || request.kind === 'command') Object.assign(message, settingsOf());
   worker.postMessage(message, request.kept ? [request.kept.buffer] : []);
+}
+
+// Every change of the settings is a step of the undo history.
+let shownAddress = null;  // the settings' address the page converts with
+function settingsChanged() {
+  const address = panel.address();
+  if (shownAddress !== null && address !== shownAddress) touchUp.settingsChanged(shownAddress, address);
+  shownAddress = address;
+  convert();
 }
 
 function convert() {
@@ -114,6 +134,7 @@ function forgetPicture() {
   isIfli = false;
   lastResult = null;
   viewer.clear();
+  touchUp.showCell(0, 0, -1);
   clearDownloads();
   $('picture-info').textContent = '';
 }
@@ -158,6 +179,8 @@ function answered(event) {
   if (message.type === 'ready') return;
   if (message.type === 'schema') {
     forms = message.forms;
+    touchUp.nameColors(message.colorNames);
+    touchUp.setPaintable(message.paintable);
     setUpControls(message.table);
   }
   if (message.type === 'command' && message.id === inFlight?.id) $('command-line').textContent = message.commandLine;
@@ -202,6 +225,15 @@ function answered(event) {
       break;
     case 'pick':
       if (message.color >= 0) $('paint-color').value = String(message.color);
+      break;
+    case 'cell':
+      if (hasPicture) touchUp.showCell(message.x, message.y, message.info);
+      break;
+    case 'refusal':
+      touchUp.refused(message.text);
+      break;
+    case 'region':
+      touchUp.fill(message.pixels, message.color);
       break;
     case 'stopped':
     case 'kept':
@@ -282,6 +314,7 @@ async function showResult(result) {
   hideError();
   viewer.show(result);
   $('command-line').textContent = result.commandLine;
+  touchUp.showCost(result);
   const files = result.files.map((file) => ({
     name: pictureName + file.ending, label: formLabel(forms[file.form]), bytes: file.bytes }));
   const preview = await pngOf(result.preview);
@@ -331,7 +364,7 @@ $('disk-picture').addEventListener('change', () => openPicture(openedFile, Numbe
 // The settings panel from the core's table; the address's settings, if it
 // names any, else the page's start.
 function setUpControls(table) {
-  panel = buildControls($('settings'), table, convert, GROUP_ORDER);
+  panel = buildControls($('settings'), table, settingsChanged, GROUP_ORDER);
   panel.sectionOf('palette').append($('palette-file-holder'));
   const fromAddress = new URLSearchParams(location.hash.slice(1));
   panel.reset(PAGE_START);
@@ -339,6 +372,7 @@ function setUpControls(table) {
   // On a narrow screen the settings start folded, below the pictures.
   if (matchMedia('(max-width: 899px)').matches) for (const section of panel.sections) section.open = false;
   if (document.body.dataset.state === 'loading') setState('empty');
+  shownAddress = panel.address();
   convert();
 }
 
@@ -356,7 +390,7 @@ $('palette-file').addEventListener('change', () => {
   send({ kind: 'palette', file });
   convert();
 });
-$('reset').addEventListener('click', () => { panel.reset(PAGE_START); convert(); });
+$('reset').addEventListener('click', () => { panel.reset(PAGE_START); settingsChanged(); });
 
 // Drag and drop, and paste.
 document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });

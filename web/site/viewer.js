@@ -3,9 +3,12 @@
 // whole-number scale of at least 2, else one pane with a split slider
 // (source left of it, C64 right). Both show one zoom and pan: the mouse
 // wheel or a pinch zooms by whole steps about the pointer, a drag pans, a
-// double-click fits the picture again. While e.picking() says so, a press,
+// double-click fits the picture again (the keys: Ctrl+Plus, Ctrl+Minus,
+// Ctrl+0 fit, Ctrl+1 one to one). While e.picking() says so, a press,
 // a drag and a release pick the picture pixels under the pointer instead
-// (e.onPick(x, y, 'down' | 'move' | 'up')).
+// (e.onPick(x, y, 'down' | 'move' | 'up')). A pointer moved over the C64
+// picture with no button down names its pixel (e.onHover(x, y)); the cell
+// grid (e.grid, shown while e.gridOn is checked) marks the 8x8 cells over it.
 //
 // Views: 'blend' (the engine's preview), 'frameA', 'frameB' (the two video
 // frames of the C64's display model), 'c64' (their blend, as a PAL C64 shows
@@ -40,6 +43,8 @@ export function createViewer(e) {
   let flickerFrame = -1;
   let animation = 0;
   const canvases = [e.source, e.preview, e.splitSource];
+  const placed = [...canvases, e.grid];  // all that zoom and pan move
+  const CELL = 8;  // a cell's side, in picture pixels
 
   function draw(canvas, picture) {
     const context = canvas.getContext('2d');
@@ -78,11 +83,13 @@ export function createViewer(e) {
     const height = HEIGHT * zoom;
     x = width <= viewportWidth ? (viewportWidth - width) / 2 : Math.min(0, Math.max(viewportWidth - width, x));
     y = height <= viewportHeight ? (viewportHeight - height) / 2 : Math.min(0, Math.max(viewportHeight - height, y));
-    for (const canvas of canvases) {
+    for (const canvas of placed) {
       canvas.style.width = `${width}px`;
       canvas.style.height = `${height}px`;
       canvas.style.transform = `translate(${x}px, ${y}px)`;
     }
+    e.grid.style.backgroundSize = `${CELL * zoom}px ${CELL * zoom}px`;
+    e.grid.hidden = !e.gridOn.checked;
     e.zoomValue.textContent = `${zoom}×`;
     e.splitCover.style.width = `${(viewportWidth * e.split.value) / 1000}px`;
   }
@@ -137,11 +144,15 @@ export function createViewer(e) {
   };
   // The picture pixel under the pointer, to e.onPick (clamped into the
   // picture while a drag goes on).
-  const pickAt = (event, phase) => {
+  const pixelAt = (event) => {
     const box = e.preview.getBoundingClientRect();
     const px = Math.floor(((event.clientX - box.left) / box.width) * WIDTH);
     const py = Math.floor(((event.clientY - box.top) / box.height) * HEIGHT);
-    const inside = px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT;
+    return [px, py, px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT];
+  };
+  let hovered = '';
+  const pickAt = (event, phase) => {
+    const [px, py, inside] = pixelAt(event);
     if (inside || phase !== 'down')
       e.onPick(Math.max(0, Math.min(WIDTH - 1, px)), Math.max(0, Math.min(HEIGHT - 1, py)), phase);
   };
@@ -169,7 +180,14 @@ export function createViewer(e) {
     viewport.addEventListener('pointermove', (event) => {
       if (picking) return pickAt(event, 'move');
       const last = pointers.get(event.pointerId);
-      if (!last) return;
+      if (!last) {
+        const [px, py, inside] = pixelAt(event);
+        if (inside && viewport.contains(e.preview) && `${px} ${py}` !== hovered) {
+          hovered = `${px} ${py}`;
+          e.onHover(px, py);
+        }
+        return;
+      }
       const now = { x: event.clientX, y: event.clientY };
       pointers.set(event.pointerId, now);
       if (pointers.size === 1) {
@@ -197,10 +215,21 @@ export function createViewer(e) {
     viewport.addEventListener('pointercancel', up);
     viewport.addEventListener('dblclick', () => { zoom = fit; place(); });
   }
+  // The desktop's keys: Ctrl+Plus and Ctrl+Minus zoom, Ctrl+0 fits, Ctrl+1
+  // shows one screen pixel a picture pixel.
+  document.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+    const keys = { '+': () => zoomTo(zoom + 1), '=': () => zoomTo(zoom + 1), '-': () => zoomTo(zoom - 1),
+                   '0': () => { zoom = fit; place(); }, '1': () => zoomTo(1) };
+    if (!keys[event.key]) return;
+    event.preventDefault();
+    keys[event.key]();
+  });
   e.zoomIn.addEventListener('click', () => zoomTo(zoom + 1));
   e.zoomOut.addEventListener('click', () => zoomTo(zoom - 1));
   e.zoomFit.addEventListener('click', () => { zoom = fit; place(); });
   e.split.addEventListener('input', place);
+  e.gridOn.addEventListener('change', place);
   e.panes.addEventListener('change', fitPanes);
   e.view.addEventListener('change', drawPreview);
   addEventListener('resize', fitPanes);

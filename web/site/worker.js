@@ -51,6 +51,9 @@ function errorOf(m) {
   return m.UTF8ToString(m._df_error());
 }
 
+// What the edits on the result cost (df_edit_cost).
+const editCost = (m) => ({ painted: m._df_edit_cost(0), changedBeside: m._df_edit_cost(1) });
+
 function textOf(m, pointer) {
   return m.UTF8ToString(pointer);
 }
@@ -204,7 +207,7 @@ function showIfli(m, s, commandLine) {
   if (!m._df_show_ifli()) throw new Error(errorOf(m));
   const files = filesOf(m, s.name);
   const c64 = c64Pictures(m);
-  return { engineMs: 0, files, ifli: true, commandLine, source: rgbaOf(m, PICTURES.c64View),
+  return { engineMs: 0, files, ifli: true, commandLine, ...editCost(m), source: rgbaOf(m, PICTURES.c64View),
            preview: rgbaOf(m, PICTURES.preview), ...c64 };
 }
 
@@ -234,7 +237,7 @@ function convert(m, s, shown) {
   const pictures = { source: rgbaOf(m, PICTURES.adjusted), preview: rgbaOf(m, PICTURES.preview), ...c64Pictures(m) };
   shown(pictures);
   const files = filesOf(m, s.name);
-  return { engineMs, files, commandLine, ifli: false, ...pictures };
+  return { engineMs, files, commandLine, ifli: false, ...pictures, ...editCost(m) };
 }
 
 self.onmessage = async (event) => {
@@ -259,7 +262,9 @@ self.onmessage = async (event) => {
   }
   if (message.type === 'schema') {
     self.postMessage({ type: 'schema', id: message.id, table: JSON.parse(textOf(m, m._df_schema())),
-                       forms: forms.map((form) => ({ ...form, ending: endingOf(form) })) });
+                       forms: forms.map((form) => ({ ...form, ending: endingOf(form) })),
+                       colorNames: JSON.parse(textOf(m, m._df_color_names())),
+                       paintable: m.HEAPU8.slice(m._df_paintable(), m._df_paintable() + 64000) });
     return;
   }
   currentId = message.id;
@@ -280,6 +285,16 @@ self.onmessage = async (event) => {
       self.postMessage({ type: 'palette', id: message.id, name: message.file.name });
     } else if (message.type === 'pick') {
       self.postMessage({ type: 'pick', id: message.id, color: m._df_pixel_color(message.x, message.y) });
+    } else if (message.type === 'cell') {
+      self.postMessage({ type: 'cell', id: message.id, x: message.x, y: message.y,
+                         info: m._df_cell_info(message.x, message.y) });
+    } else if (message.type === 'refusal') {
+      self.postMessage({ type: 'refusal', id: message.id, text: textOf(m, m._df_paint_refusal(message.x, message.y)) });
+    } else if (message.type === 'region') {
+      const count = m._df_region(message.x, message.y);
+      const start = m._df_region_pixels() >> 2;
+      self.postMessage({ type: 'region', id: message.id, color: message.color,
+                         pixels: Int32Array.from(m.HEAP32.subarray(start, start + count)) });
     } else if (message.type === 'command') {
       self.postMessage({ type: 'command', id: message.id, commandLine: useSettings(m, message) });
     } else if (message.type === 'convert') {

@@ -13,6 +13,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstdint>
 #include <cctype>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "duoframe/disk_reading.h"
 #include "duoframe/ifli_file_reading.h"
 #include "duoframe/display.h"
+#include "duoframe/edit.h"
 #include "duoframe/edit_text.h"
 #include "duoframe/engine.h"
 #include "duoframe/framing.h"
@@ -89,6 +91,8 @@ struct Session {
   std::unique_ptr<Picture> uneditedPreview = std::make_unique<Picture>();
   bool uneditedValid = false;
   std::string diskPictures = "[]";
+  std::vector<int> region;  // the last df_region
+  StrokeCost editCost;      // what the edits on the last result cost
   Palette palette = kStandardPalette;  // the last conversion's
   std::vector<std::uint8_t> output;
   std::string error;
@@ -127,6 +131,7 @@ int Fail(Session& session, std::string message) {
 // (a re-plan from the framed picture, none for an IFLI file), and the
 // preview then shown as the C64 shows the edited picture.
 bool ApplySessionEdits(Session& session, const Picture* source) {
+  session.editCost = {};
   if (session.edits.empty()) return true;
   EditSession edit{session.result->image, source, session.engine.convert, &session.converter};
   std::string error;
@@ -135,6 +140,7 @@ bool ApplySessionEdits(Session& session, const Picture* source) {
     return Fail(session, session.editsName + ": " + error) != 0;
   }
   session.result->image = edit.image;
+  session.editCost = edit.cost;
   Picture frameA, frameB;
   RenderC64Frames(session.result->image, session.engine.convert.palette, frameA, frameB);
   BlendFrames(frameA, frameB, session[kPreview]);
@@ -274,6 +280,77 @@ EMSCRIPTEN_KEEPALIVE int df_pixel_color(int x, int y) {
   if (!session.converted || !InRange(x, 0, kPictureWidth - 1) || !InRange(y, 0, kPictureHeight - 1))
     return -1;
   return PixelColorAt(session.result->image, x, y);
+}
+
+// What picture pixel (x, y) of the last result is, for the editor's cursor:
+// bits 0-3 the colour frame A shows there (picture column x & ~1), 4-7
+// frame B's (x | 1), and from bit 8 four colours of four bits each, the
+// colours the pixel may show (AvailableColors) in their bit-pair order; -1
+// outside the picture or before a result.
+EMSCRIPTEN_KEEPALIVE int df_cell_info(int x, int y) {
+  Session& session = TheSession();
+  if (!session.converted || !InRange(x, 0, kPictureWidth - 1) || !InRange(y, 0, kPictureHeight - 1))
+    return -1;
+  const IfliImageBytes& image = session.result->image;
+  int info = PixelColorAt(image, x & ~1, y) | PixelColorAt(image, x | 1, y) << 4;
+  const std::array<std::uint8_t, 4> available = AvailableColors(image, x, y);
+  for (std::size_t i = 0; i < available.size(); ++i) info |= available[i] << (8 + 4 * i);
+  return info;
+}
+
+// The region a fill of picture pixel (x, y) paints in the last result
+// (RegionOf): the count of its pixels, whose indices (y * 320 + x, rising)
+// df_region_pixels() then holds. A fill is kept as one paint line a pixel,
+// as the edit text form has it.
+EMSCRIPTEN_KEEPALIVE int df_region(int x, int y) {
+  Session& session = TheSession();
+  session.region.clear();
+  if (session.converted && InRange(x, 0, kPictureWidth - 1) && InRange(y, 0, kPictureHeight - 1))
+    session.region = RegionOf(session.result->image, x, y);
+  return static_cast<int>(session.region.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const int* df_region_pixels() {
+  return TheSession().region.data();
+}
+
+// Which picture pixels may be painted (CheckPaintable): 320x200 bytes,
+// y * 320 + x, 1 where a pixel may be, for the editor to leave the others
+// out of a stroke.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* df_paintable() {
+  static const std::vector<std::uint8_t> mask = [] {
+    std::vector<std::uint8_t> paintable(kPixelCount);
+    std::string ignored;
+    for (int y = 0; y < kPictureHeight; ++y)
+      for (int x = 0; x < kPictureWidth; ++x) paintable[y * kPictureWidth + x] = CheckPaintable(x, y, ignored);
+    return paintable;
+  }();
+  return mask.data();
+}
+
+// Why picture pixel (x, y) may not be painted, in words; "" when it may.
+EMSCRIPTEN_KEEPALIVE const char* df_paint_refusal(int x, int y) {
+  Session& session = TheSession();
+  session.error.clear();  // kept until the next call
+  CheckPaintable(x, y, session.error);
+  return session.error.c_str();
+}
+
+// What the edits on the last result cost: `what` 0 the pixels they
+// painted, 1 the pixels beside them changed to keep the IFLI rules.
+EMSCRIPTEN_KEEPALIVE int df_edit_cost(int what) {
+  const StrokeCost& cost = TheSession().editCost;
+  return what == 0 ? cost.painted : cost.changedBeside;
+}
+
+// The names of the 16 colours as a JSON array, by colour number.
+EMSCRIPTEN_KEEPALIVE const char* df_color_names() {
+  static const std::string names = [] {
+    std::string json = "[";
+    for (std::size_t i = 0; i < C64ColorNames.size(); ++i) json += (i ? ", " : "") + JsonString(C64ColorNames[i]);
+    return json + "]";
+  }();
+  return names.c_str();
 }
 
 // The table of every setting as JSON (settings_text.h).

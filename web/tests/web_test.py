@@ -9,6 +9,7 @@ Ends with a line "N passed, N failed"; exit status 1 when any failed.
 """
 import base64
 import io
+import json
 import os
 import shlex
 import struct
@@ -23,6 +24,8 @@ import zlib
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -313,10 +316,12 @@ class Page(unittest.TestCase):
         self.assertEqual(seen, {("A", True), ("B", False)})
 
     def test_ifli_files_open_as_they_are_and_save_in_every_form(self):
-        # Every form the converter writes, read back: the same picture in each.
+        # Every form the converter writes, read back as the command line reads
+        # it; the same picture's bytes in each but the packed program, whose
+        # packer may choose other bytes that show the same picture.
         picture = os.path.join(self.folder, "photo.png")
-        want = {ending: self.converted(picture, "-d", "interlace", "-f", form)
-                for form, ending in (("raw", ".ifli"), ("gun", ".gun"))}
+        forms = (("raw", ".ifli"), ("gun", ".gun"))
+        converted = {ending: self.converted(picture, "-d", "interlace", "-f", form) for form, ending in forms}
         for options, ending in ((["-f", "gun"], ".gun"), (["-f", "fp2"], ".fp2"), (["-f", "pp"], ".pp"),
                                 (["-f", "raw"], ".ifli"), (["-f", "prg"], ".prg"),
                                 (["-f", "prg", "--pack"], ".prg"), (["-f", "d64"], ".d64")):
@@ -325,8 +330,12 @@ class Page(unittest.TestCase):
                 with open(path, "wb") as f:
                     f.write(self.converted(picture, "-d", "interlace", *options))
                 self.assertEqual(self.open(path), "ready")
-                for other_ending, data in want.items():
-                    self.assertEqual(self.download(other_ending)[1], data)
+                for form, other_ending in forms:
+                    data = self.download(other_ending)[1]
+                    if "--pack" in options:
+                        self.assertTrue(data == self.converted(path, "-f", form), other_ending)
+                    else:
+                        self.assertTrue(data == converted[other_ending], other_ending)
 
     def test_edits_painted_undone_and_loaded_agree(self):
         self.assertEqual(self.open("photo.png"), "ready")
@@ -354,6 +363,131 @@ class Page(unittest.TestCase):
         self.assertEqual(self.wait_state("ready", "error"), "ready")
         self.assertEqual(self.download(".prg")[1], converted)
         self.assertEqual(self.load_edits("# one pixel\npaint 100 50 yellow\n"), painted)
+
+    def saved_edits(self):
+        """The text Save Edits offers."""
+        return self.driver.execute_async_script("""
+            const done = arguments[0], click = HTMLAnchorElement.prototype.click;
+            HTMLAnchorElement.prototype.click = function () {
+              HTMLAnchorElement.prototype.click = click;
+              fetch(this.href).then(r => r.text()).then(done);
+            };
+            document.getElementById('save-edits').click();""")
+
+    def test_a_fill_undone_redone_by_keys_and_saved_replays_on_the_command_line(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        converted = self.download(".prg")[1]
+        self.driver.execute_script("document.getElementById('tool').value = 'fill';"
+                                   "document.getElementById('paint-color').value = '2'")
+        at = """
+            const [type, px, py] = arguments, canvas = document.getElementById('preview');
+            const box = canvas.getBoundingClientRect(), scale = box.width / 320;
+            canvas.parentElement.dispatchEvent(new PointerEvent(type, {bubbles: true, button: 0,
+              clientX: box.left + (px + 0.5) * scale, clientY: box.top + (py + 0.5) * scale}));"""
+        for phase in ("pointerdown", "pointerup"):
+            self.driver.execute_script(at, phase, 160, 100)
+        WebDriverWait(self.driver, 10, 0.05).until(
+            lambda d: d.execute_script("return document.getElementById('undo').disabled") is False)
+        self.assertEqual(self.wait_state("ready", "error"), "ready")
+        filled = self.download(".prg")[1]
+        self.assertTrue(filled != converted, "the fill changed nothing")
+        # The cursor's pixel shows the colour filled in its frame and among
+        # those its group may show.
+        self.driver.execute_script(at, "pointermove", 160, 100)
+        WebDriverWait(self.driver, 10, 0.05).until(
+            lambda d: "frame A: 2 red" in d.find_element(By.ID, "cursor-info").text)
+        self.assertIn("A may show:", self.driver.find_element(By.ID, "cursor-info").text)
+        self.assertIn("2 red", self.driver.find_element(By.ID, "cursor-info").text.split("may show:")[1])
+        text = self.saved_edits()
+        # One paint line a pixel filled (a region of several), and what they
+        # cost shown.
+        filled_pixels = len(text.split()) // 4
+        self.assertGreater(filled_pixels, 1)
+        self.assertIn(f"{filled_pixels} pixels painted", self.driver.find_element(By.ID, "edits-info").text)
+        path = os.path.join(self.folder, "fill.txt")
+        with open(path, "w") as f:
+            f.write(text)
+        self.assertTrue(filled == self.converted(os.path.join(self.folder, "photo.png"), "--frame", "fill",
+                                                 "--edits", path))
+        for keys, want in (((Keys.CONTROL, "z"), converted), ((Keys.CONTROL, Keys.SHIFT, "z"), filled),
+                           ((Keys.CONTROL, "z"), converted), ((Keys.CONTROL, "y"), filled)):
+            self.driver.execute_script("document.body.dataset.state = 'choosing'")
+            self.press(*keys)
+            self.assertEqual(self.wait_state("ready", "error"), "ready")
+            self.assertTrue(self.download(".prg")[1] == want, keys)
+
+    def test_a_stroke_paints_each_pixel_on_its_line_once_and_none_the_viewer_blanks(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        self.driver.execute_script("document.getElementById('tool').value = 'paint';"
+                                   "document.getElementById('paint-color').value = '7'")
+        at = """
+            const [type, px, py] = arguments, canvas = document.getElementById('preview');
+            const box = canvas.getBoundingClientRect(), scale = box.width / 320;
+            canvas.parentElement.dispatchEvent(new PointerEvent(type, {bubbles: true, button: 0,
+              clientX: box.left + (px + 0.5) * scale, clientY: box.top + (py + 0.5) * scale}));"""
+        # Pressed in the left columns: refused in words, no step.
+        for phase in ("pointerdown", "pointerup"):
+            self.driver.execute_script(at, phase, 10, 60)
+        WebDriverWait(self.driver, 10, 0.05).until(
+            lambda d: "left 24 columns" in d.find_element(By.ID, "edits-info").text)
+        self.assertTrue(self.driver.execute_script("return document.getElementById('undo').disabled"))
+        # A drag that jumps from x 100 back into the band and on to x 30:
+        # every pixel between, once, none in the band.
+        for phase, x in (("pointerdown", 100), ("pointermove", 110), ("pointermove", 20),
+                         ("pointermove", 30), ("pointerup", 30)):
+            self.driver.execute_script(at, phase, x, 60)
+        self.assertEqual(self.wait_state("ready", "error"), "ready")
+        self.assertEqual(self.saved_edits().split("\n")[:-1],
+                         [f"paint {x} 60 7" for x in [*range(100, 111), *range(99, 23, -1)]])
+
+    def press(self, *keys):
+        """The last key pressed with the ones before it held."""
+        chord = ActionChains(self.driver)
+        for key in keys[:-1]:
+            chord.key_down(key)
+        chord.send_keys(keys[-1])
+        for key in keys[:-1]:
+            chord.key_up(key)
+        chord.perform()
+
+    def test_setting_changes_are_undone_and_redone_by_the_keys(self):
+        picture = os.path.join(self.folder, "photo.png")
+        self.assertEqual(self.open("photo.png"), "ready")
+        command = lambda: self.driver.find_element(By.ID, "command-line").text
+        first = command()
+        self.assertEqual(self.choose_mode("Interlace"), "ready")
+        interlaced = command()
+        self.assertIn("interlace", interlaced)
+        for keys, want, options in (((Keys.CONTROL, "z"), first, []),
+                                    ((Keys.CONTROL, "y"), interlaced, ["-d", "interlace"])):
+            self.driver.execute_script("document.body.dataset.state = 'choosing'")
+            self.press(*keys)
+            self.assertEqual(self.wait_state("ready", "error"), "ready")
+            self.assertEqual(command(), want)
+            self.assertTrue(self.download(".prg")[1] == self.converted(picture, "--frame", "fill", *options))
+
+    def test_the_zoom_keys_zoom_fit_and_show_one_to_one(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        zoom = lambda: self.driver.find_element(By.ID, "zoom-value").text
+        fit = zoom()
+        for key, want in (("1", "1×"), ("=", "2×"), ("+", "3×"), ("-", "2×"), ("0", fit)):
+            self.press(Keys.CONTROL, key)
+            self.assertEqual(zoom(), want, key)
+
+    def test_the_cell_grid_marks_the_cells_at_every_zoom(self):
+        self.assertEqual(self.open("photo.png"), "ready")
+        grid = self.driver.find_element(By.ID, "cell-grid")
+        self.assertFalse(grid.is_displayed())
+        self.driver.find_element(By.ID, "show-grid").click()
+        for step in ("", "zoom-in"):
+            if step:
+                self.driver.find_element(By.ID, step).click()
+            cell, shown = self.driver.execute_script(
+                "const g = document.getElementById('cell-grid'), p = document.getElementById('preview');"
+                "return [parseFloat(getComputedStyle(g).backgroundSize),"
+                " [g, p].map(e => JSON.stringify(e.getBoundingClientRect()))]")
+            self.assertEqual(shown[0], shown[1])
+            self.assertEqual(cell * 40, json.loads(shown[1])["width"])
 
     def load_edits(self, text):
         """The page's program with the edit file `text` loaded."""
