@@ -248,6 +248,9 @@ void MainWindow::CreateControls() {
   }
   statusPanels_[0]->setFixedWidth(kFirstPanelWidth);
   status->addWidget(statusPanels_[0]);
+  // It shortens its text to the room it gets, so a long message never
+  // widens the window.
+  statusPanels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   status->addWidget(statusPanels_[1], 1);
   setStatusBar(status);
   // Convert and Defaults keep their captions; their keys are in the tooltips.
@@ -395,6 +398,17 @@ void MainWindow::CreateMenus() {
   });
   previews_ = new PreviewChoice(this, viewMenu_, *document_, *panes_, previewCaption_);
   editMode_ = new EditMode(this, panes_, editMenu_, *document_);
+  editMode_->SetFiles(
+      {[this](FileDialog& dialog, const std::function<QString(const QString&)>& pathFor) {
+         return ChooseSavePath(dialog, pathFor);
+       },
+       [this](FileDialog& dialog) {
+         if (dialog.folder.isEmpty()) dialog.folder = LastFolder();
+         if (!hooks_.executeDialog(dialog)) return false;
+         RememberFolderOf(dialog.fileName);
+         return true;
+       },
+       [this](const QString& text) { hooks_.showError(ErrorText(text.toStdString())); }});
   adjustments_ = new AdjustColorsDialog(this, pictureMenu_);
   connect(adjustments_, &AdjustColorsDialog::AdjustmentsChanged, this, [this] {
     panes_->SetAdjustments(adjustments_->Current());
@@ -420,6 +434,8 @@ void MainWindow::ConnectDocument() {
   connect(document_, &ConversionDocument::PictureChanged, this, &MainWindow::ShowPicture);
   connect(document_, &ConversionDocument::Progress, progressBar_, &QProgressBar::setValue);
   connect(document_, &ConversionDocument::ConversionChanged, this, &MainWindow::ShowConversion);
+  // A touch-up makes the saved conversion unsaved again: the title says so.
+  connect(document_, &ConversionDocument::ConversionEdited, this, &MainWindow::UpdateActions);
 }
 
 template <typename Command>
@@ -621,7 +637,10 @@ QString MainWindow::CommandLine() const {
   SettingsValue settings = convertedSettings_ ? *convertedSettings_ : Settings();
   if (lastSave_) SetOutputForm(lastSave_->format, settings);
   std::vector<std::string> arguments;
-  if (lastSave_) arguments = {"-o", lastSave_->path.toStdString()};
+  // The touch-up replays from its edit file.
+  if (const QString edits = editMode_->EditsPath(); !edits.isEmpty())
+    arguments = {"--edits", edits.toStdString()};
+  if (lastSave_) arguments.insert(arguments.end(), {"-o", lastSave_->path.toStdString()});
   const QString input =
       document_->HasConversion() ? document_->ConvertedPath() : document_->PicturePath();
   if (!input.isEmpty()) arguments.push_back(input.toStdString());
@@ -631,7 +650,10 @@ QString MainWindow::CommandLine() const {
 void MainWindow::CopyCommandLine() {
   const QString command = CommandLine();
   QGuiApplication::clipboard()->setText(command);
-  statusPanels_[1]->setText(QStringLiteral("Copied ") + command);
+  const bool editsLeftOut = editMode_->HasEdits() && editMode_->EditsPath().isEmpty();
+  statusPanels_[1]->setText(
+      QStringLiteral("Copied ") + command +
+      (editsLeftOut ? QStringLiteral(" (without the touch-up: Save Edits first)") : QString()));
 }
 
 ConvertSettings MainWindow::CurrentSettings() const {
