@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSaveFile>
+#include <QStyle>
 #include <QPainter>
 #include <QPixmap>
 #include <QSpinBox>
@@ -385,6 +386,10 @@ void EditMode::ShowCursor(int x, int y) {
 
 QString EditMode::EditsPath() const {
   return HasEdits() && controller_->EditsText() == editsPathText_ ? editsPath_ : QString();
+}
+
+int EditMode::SideWidth() const {
+  return info_->sizeHint().width() + info_->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
 }
 
 bool EditMode::HasEdits() const {

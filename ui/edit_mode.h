@@ -60,6 +60,8 @@ class EditMode : public QObject {
   QString EditsPath() const;
   bool HasEdits() const;
   EditView* View() const { return view_; }
+  // The width the texts beside the view take from its room.
+  int SideWidth() const;
   bool Active() const;
   void SetActive(bool on);
 

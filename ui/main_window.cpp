@@ -38,6 +38,7 @@
 #include "duoframe/settings_text.h"
 #include "edit_disk_choice.h"
 #include "edit_mode.h"
+#include "edit_view.h"
 #include "emulator.h"
 #include "error_display.h"
 #include "file_drop.h"
@@ -398,6 +399,8 @@ void MainWindow::CreateMenus() {
   });
   previews_ = new PreviewChoice(this, viewMenu_, *document_, *panes_, previewCaption_);
   editMode_ = new EditMode(this, panes_, editMenu_, *document_);
+  connect(findChild<QAction*>(QStringLiteral("editModeAction")), &QAction::toggled, this,
+          &MainWindow::ArrangeStage);
   editMode_->SetFiles(
       {[this](FileDialog& dialog, const std::function<QString(const QString&)>& pathFor) {
          return ChooseSavePath(dialog, pathFor);
@@ -813,12 +816,24 @@ void MainWindow::dropEvent(QDropEvent* event) {
 // controls under them, or with a column of them beside where the pictures
 // grow larger so.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == stage_ && event->type() == QEvent::Resize) {
+  if (watched == stage_ && event->type() == QEvent::Resize) ArrangeStage();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// In the edit mode the one picture of the edit view, with its texts beside
+// it, decides where the controls go.
+void MainWindow::ArrangeStage() {
+  {
     const QSize under =
         stage_->size() - QSize(0, controls_->SizeHintAs(false).height() + kClientSpacing);
     const QSize beside =
         stage_->size() - QSize(controls_->SizeHintAs(true).width() + kClientSpacing, 0);
-    const bool column = panes_->FactorFor(beside) > panes_->FactorFor(under);
+    const auto factor = [this](QSize room) {
+      if (!editMode_->Active()) return panes_->FactorFor(room);
+      room.rwidth() -= editMode_->SideWidth();
+      return std::min(room.width() / kPictureWidth, room.height() / kPictureHeight);
+    };
+    const bool column = factor(beside) > factor(under);
     if (column != controls_->IsColumn()) {
       controls_->SetColumn(column);
       stageLayout_->setDirection(column ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -828,7 +843,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     FitControlsWidth();
     stage_->layout()->activate();  // at once, not when the event loop next lays out
   }
-  return QMainWindow::eventFilter(watched, event);
+  if (editMode_->Active() && editMode_->View() != nullptr) editMode_->View()->ZoomToFit();
 }
 
 // A row spans the pictures' width; a column takes the room it needs.

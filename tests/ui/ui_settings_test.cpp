@@ -13,6 +13,19 @@
 
 namespace {
 
+// Runs `command` in the shell with duoframe-convert on the path; the error
+// output when it fails, nothing when it succeeds.
+QByteArray RunCommand(const QString& command) {
+  QProcess shell;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("PATH", QFileInfo(QStringLiteral(DUOFRAME_CONVERT)).absolutePath() + ":" +
+                                 environment.value("PATH"));
+  shell.setProcessEnvironment(environment);
+  shell.start("/bin/sh", {"-c", command});
+  if (!shell.waitForFinished(60000)) return "did not finish";
+  return shell.exitCode() == 0 ? QByteArray() : "failed: " + shell.readAllStandardError();
+}
+
 QByteArray ReadBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -204,15 +217,49 @@ class SettingsTest : public QObject {
     QVERIFY2(command.contains("--gamma " + gamma), qPrintable(command));
     QVERIFY(QFile::remove(path));
 
-    QProcess shell;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PATH", QFileInfo(QStringLiteral(DUOFRAME_CONVERT)).absolutePath() + ":" +
-                                   environment.value("PATH"));
-    shell.setProcessEnvironment(environment);
-    shell.start("/bin/sh", {"-c", command});
-    QVERIFY(shell.waitForFinished(60000));
-    QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+    const QByteArray failed = RunCommand(command);
+    QVERIFY2(failed.isEmpty(), failed.constData());
     QVERIFY2(ReadBytes(path) == saved, qPrintable(command));
+    QVERIFY(window.errors.isEmpty());
+  }
+
+  // A touched-up picture: the command on the clipboard replays the edit
+  // file last saved and writes the window's bytes; the title marks every
+  // touch-up after a save as unsaved.
+  void CommandLineRepeatsATouchUp() {
+    ScriptedWindow window;
+    WindowParts& form = window.parts;
+    window.Open(WriteBmp(QDir(folder_.path()), "touch.bmp", {320, 200}, 40));
+    form.adjustments->gamma->setValue(5);
+    form.convertButton->click();
+    const QString program = Path("touched.prg"), edits = Path("touched-edits");
+    window.answers = {program};
+    Action(form, "saveProgramAction")->trigger();
+    QVERIFY(!form->isWindowModified());
+
+    Action(form, "editModeAction")->trigger();
+    auto* canvas = form->findChild<QWidget*>("editCanvas");
+    QVERIFY(canvas != nullptr);
+    Part<QAction>(form.window, "color7")->trigger();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    QVERIFY(form->isWindowModified());
+    window.answers = {program};
+    Action(form, "saveProgramAction")->trigger();
+    Action(form, "copyCommandLineAction")->trigger();
+    QVERIFY2(form.statusPanels[1]->text().contains("Save Edits first"),
+             qPrintable(form.statusPanels[1]->text()));
+    window.answers = {edits};
+    Action(form, "saveEditsAction")->trigger();
+    QVERIFY(QFile::exists(edits + ".txt"));
+    const QByteArray saved = ReadBytes(program);
+    Action(form, "copyCommandLineAction")->trigger();
+    const QString command = QApplication::clipboard()->text();
+    QVERIFY2(command.contains("--edits"), qPrintable(command));
+    QVERIFY(QFile::remove(program));
+
+    const QByteArray failed = RunCommand(command);
+    QVERIFY2(failed.isEmpty(), failed.constData());
+    QVERIFY2(ReadBytes(program) == saved, qPrintable(command));
     QVERIFY(window.errors.isEmpty());
   }
 
@@ -231,7 +278,11 @@ class SettingsTest : public QObject {
         {"exportPixelPerfectAction", ".pp"},
         {"exportDiskImageAction", ".d64"},
         {"exportPackedProgramAction", ".prg"},
-        {"exportPackedDiskImageAction", ".d64"}};
+        {"exportPackedDiskImageAction", ".d64"},
+        {"exportPreviewAction", ".png"},
+        {"saveSettingsAction", ".dfs"},
+        {"saveEditsAction", ".txt"}};
+    Action(form, "editModeAction")->trigger();  // Save Edits is the edit mode's
     for (const auto& [action, extension] : saves) {
       const QString typed = Path(QString::fromLatin1(action));
       window.answers = {typed};
