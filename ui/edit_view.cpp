@@ -101,6 +101,8 @@ EditView::EditView(QWidget* parent, const ConversionDocument& document, EditCont
   setObjectName(QStringLiteral("editView"));
   setAlignment(Qt::AlignCenter);
   setBackgroundRole(QPalette::Dark);
+  // No frame: the whole view is room for the picture's whole factors.
+  setFrameShape(QFrame::NoFrame);
   canvas_ = new EditCanvas(*this);
   canvas_->Resize();
   setWidget(canvas_);
