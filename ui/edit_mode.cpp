@@ -388,6 +388,10 @@ QString EditMode::EditsPath() const {
   return HasEdits() && controller_->EditsText() == editsPathText_ ? editsPath_ : QString();
 }
 
+void EditMode::ShowPalette(const Palette& palette) {
+  for (int c = 0; c < kC64ColorCount; ++c) colorActions_[c]->setIcon(Swatch(palette[c]));
+}
+
 int EditMode::SideWidth() const {
   return info_->sizeHint().width() + info_->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
 }

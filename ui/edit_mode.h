@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+#include "duoframe/palette.h"
 #include "duoframe/settings.h"
 
 class QAction;
@@ -60,6 +61,8 @@ class EditMode : public QObject {
   QString EditsPath() const;
   bool HasEdits() const;
   EditView* View() const { return view_; }
+  // The colour buttons show `palette`'s colours (the one the picture shows).
+  void ShowPalette(const Palette& palette);
   // The width the texts beside the view take from its room.
   int SideWidth() const;
   bool Active() const;

@@ -399,6 +399,9 @@ void MainWindow::CreateMenus() {
   });
   previews_ = new PreviewChoice(this, viewMenu_, *document_, *panes_, previewCaption_);
   editMode_ = new EditMode(this, panes_, editMenu_, *document_);
+  editMode_->ShowPalette(palettes_->Current());
+  connect(palettes_, &PaletteMenu::PaletteChanged, this,
+          [this] { editMode_->ShowPalette(palettes_->Current()); });
   connect(findChild<QAction*>(QStringLiteral("editModeAction")), &QAction::toggled, this,
           &MainWindow::ArrangeStage);
   editMode_->SetFiles(
