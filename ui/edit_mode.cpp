@@ -401,11 +401,9 @@ bool EditMode::HasEdits() const {
 }
 
 void EditMode::SaveEdits() {
-  const QFileInfo converted(document_.ConvertedPath());
-  FileDialog dialog{FileDialog::Kind::kSave,
-                    converted.absolutePath() + QStringLiteral("/") + converted.completeBaseName() +
-                        QStringLiteral("-edits") + kEditsExtension,
-                    EditFileFilters(), converted.absolutePath(), QStringLiteral("Save Edits")};
+  const QString proposed = files_.proposedName(QStringLiteral("-edits") + kEditsExtension);
+  FileDialog dialog{FileDialog::Kind::kSave, proposed, EditFileFilters(),
+                    QFileInfo(proposed).absolutePath(), QStringLiteral("Save Edits")};
   const QString path = files_.chooseSave(
       dialog, [](const QString& chosen) { return WithExtension(chosen, kEditsExtension); });
   if (path.isEmpty()) return;

@@ -54,6 +54,9 @@ class EditMode : public QObject {
     std::function<QString(FileDialog&, const std::function<QString(const QString&)>&)> chooseSave;
     std::function<bool(FileDialog&)> chooseOpen;
     std::function<void(const QString&)> showError;
+    // The name a save proposes: the picture's own with `suffix`, in the
+    // folder last used.
+    std::function<QString(const QString& suffix)> proposedName;
   };
   void SetFiles(Files files) { files_ = std::move(files); }
   // The edit file last saved or loaded while it still holds every edit made

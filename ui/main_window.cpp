@@ -414,7 +414,8 @@ void MainWindow::CreateMenus() {
          RememberFolderOf(dialog.fileName);
          return true;
        },
-       [this](const QString& text) { hooks_.showError(ErrorText(text.toStdString())); }});
+       [this](const QString& text) { hooks_.showError(ErrorText(text.toStdString())); },
+       [this](const QString& suffix) { return ProposedName(suffix); }});
   adjustments_ = new AdjustColorsDialog(this, pictureMenu_);
   connect(adjustments_, &AdjustColorsDialog::AdjustmentsChanged, this, [this] {
     panes_->SetAdjustments(adjustments_->Current());
