@@ -5,6 +5,20 @@
 #include "conversion_document.h"
 
 namespace duoframe {
+namespace {
+
+// "Painted 9 pixels; 3 others changed to keep the IFLI rules", in the
+// singular where a count is one.
+QString CostText(const QString& verb, const StrokeCost& cost) {
+  const auto counted = [](int count, const char* one, const char* more) {
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : more));
+  };
+  return QStringLiteral("%1 %2; %3 to keep the IFLI rules")
+      .arg(verb, counted(cost.painted, "pixel", "pixels"),
+           counted(cost.changedBeside, "other changed", "others changed"));
+}
+
+}  // namespace
 
 EditController::EditController(ConversionDocument& document, QObject* parent)
     : QObject(parent), document_(document), strokePixels_(kPixelCount, 0) {
@@ -140,9 +154,7 @@ void EditController::Press(int x, int y) {
       ops.push_back(op);
     }
     if (Apply(ops, false)) {
-      emit Message(QStringLiteral("Filled %1 pixels; %2 others changed to keep the IFLI rules")
-                       .arg(strokeCost_.painted)
-                       .arg(strokeCost_.changedBeside));
+      emit Message(CostText(QStringLiteral("Filled"), strokeCost_));
     }
     return;
   }
@@ -184,9 +196,7 @@ void EditController::Release() {
     emit StepDropped();
   }
   if (tool_ == EditTool::kPencil) {
-    emit Message(QStringLiteral("Painted %1 pixels; %2 others changed to keep the IFLI rules")
-                     .arg(strokeCost_.painted)
-                     .arg(strokeCost_.changedBeside));
+    emit Message(CostText(QStringLiteral("Painted"), strokeCost_));
   }
   emit Changed();
 }

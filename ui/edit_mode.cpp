@@ -4,12 +4,12 @@
 #include <QActionGroup>
 #include <QBoxLayout>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMessageBox>
+#include <QSaveFile>
+#include <QStyle>
 #include <QPainter>
 #include <QPixmap>
 #include <QSpinBox>
@@ -20,7 +20,9 @@
 #include "conversion_document.h"
 #include "edit_controller.h"
 #include "edit_view.h"
+#include "file_dialog.h"
 #include "picture_panes.h"
+#include "save_commands.h"
 
 namespace duoframe {
 namespace {
@@ -37,6 +39,12 @@ QIcon Swatch(PixelWord color) {
   painter.setPen(Qt::gray);
   painter.drawRect(0, 0, 15, 15);
   return QIcon(pixmap);
+}
+
+const QString kEditsExtension = QStringLiteral(".txt");
+
+QStringList EditFileFilters() {
+  return {QStringLiteral("Edit files (*%1)").arg(kEditsExtension), QStringLiteral("All files (*)")};
 }
 
 // Setting changes this close together are one step of Undo.
@@ -119,11 +127,13 @@ void EditMode::CreateToolBar() {
   // The 16 colours, with their numbers, names and keys.
   auto* colors = new QActionGroup(this);
   for (int c = 0; c < kC64ColorCount; ++c) {
-    QAction* action = new QAction(Swatch(kStandardPalette[c]), ColorName(c), this);
+    const QString key = QString::number(c, 16).toUpper();
+    // Its key beside it where the key is not its number.
+    const QString text = c < 10 ? ColorName(c) : QStringLiteral("%1 (%2)").arg(ColorName(c), key);
+    QAction* action = new QAction(Swatch(kStandardPalette[c]), text, this);
     action->setObjectName(QStringLiteral("color%1").arg(c));
     action->setCheckable(true);
     action->setChecked(c == controller_->Color());
-    const QString key = QString::number(c, 16).toUpper();
     action->setShortcut(QKeySequence(key));
     action->setToolTip(QStringLiteral("%1 (key %2)").arg(ColorName(c), key));
     colors->addAction(action);
@@ -135,35 +145,39 @@ void EditMode::CreateToolBar() {
   auto* rows = new QGridLayout(grid);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(1);
+  // Each with its number and name, in two columns of eight.
+  constexpr int kColorRows = kC64ColorCount / 2;
   for (int c = 0; c < kC64ColorCount; ++c) {
     auto* button = new QToolButton(grid);
     button->setDefaultAction(colorActions_[c]);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    rows->addWidget(button, c / 4, c % 4);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    rows->addWidget(button, c % kColorRows, c / kColorRows);
   }
   toolBar_->addWidget(grid);
   connect(controller_, &EditController::ColorChosen, this,
           [this](int color) { colorActions_[color]->setChecked(true); });
-  toolBar_->addSeparator();
-  // What is under the cursor, and what the last edit did, each with room
-  // for its lines.
-  auto* texts = new QWidget(toolBar_);
-  auto* lines = new QVBoxLayout(texts);
+  // Beside the picture: what is under the cursor, and what the last edit
+  // did, each with room for its lines.
+  // Outside the window's client area until the edit mode shows it there.
+  info_ = new QWidget(window_);
+  info_->setObjectName(QStringLiteral("editInfo"));
+  info_->hide();
+  auto* lines = new QVBoxLayout(info_);
   lines->setContentsMargins(2, 2, 2, 2);
-  cursorInfo_ = new QLabel(texts);
+  cursorInfo_ = new QLabel(info_);
   cursorInfo_->setObjectName(QStringLiteral("editCursorInfo"));
-  message_ = new QLabel(texts);
+  message_ = new QLabel(info_);
   message_->setObjectName(QStringLiteral("editMessage"));
   for (QLabel* label : {cursorInfo_, message_}) {
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFixedWidth(150);
+    label->setFixedWidth(grid->sizeHint().width());
     lines->addWidget(label);
   }
   cursorInfo_->setMinimumHeight(8 * cursorInfo_->fontMetrics().lineSpacing());
   message_->setMinimumHeight(4 * message_->fontMetrics().lineSpacing());
   lines->addStretch(1);
-  toolBar_->addWidget(texts);
 }
 
 void EditMode::CreateActions(QMenu* editMenu) {
@@ -238,16 +252,39 @@ void EditMode::ShowView(bool on) {
   if (on && !view_) {
     view_ = new EditView(panes_->parentWidget(), document_, *controller_);
     view_->SetGrid(grid_);
-    if (auto* column = qobject_cast<QBoxLayout*>(panes_->parentWidget()->layout())) {
-      column->insertWidget(column->indexOf(panes_) + 1, view_, 1);
-    }
     connect(view_, &EditView::CursorAt, this, &EditMode::ShowCursor);
-    view_->show();
-    view_->ZoomToFit();
   } else if (!on && view_) {
     delete view_;
     view_ = nullptr;
   }
+  // The view takes all the room the panes' spacers kept around them, and
+  // fits the picture into it once it has its size.
+  if (auto* column = qobject_cast<QBoxLayout*>(panes_->parentWidget()->layout())) {
+    for (int i = 0; i < column->count(); ++i) {
+      if (column->itemAt(i)->spacerItem() != nullptr) column->setStretch(i, on ? 0 : 1);
+    }
+    if (view_) {
+      auto* area = new QHBoxLayout;
+      area->addWidget(view_, 1);
+      area->addWidget(info_);
+      column->insertLayout(column->indexOf(panes_) + 1, area, 1);
+      view_->show();
+      column->activate();
+    } else {
+      // The view's row goes with it; the texts wait for the next time.
+      for (int i = 0; i < column->count(); ++i) {
+        QLayout* row = column->itemAt(i)->layout();
+        if (row != nullptr && row->indexOf(info_) >= 0) {
+          row->removeWidget(info_);
+          info_->setParent(window_);
+          delete column->takeAt(i);
+          break;
+        }
+      }
+    }
+  }
+  info_->setVisible(on);
+  if (view_) view_->ZoomToFit();
   Update();
 }
 
@@ -332,8 +369,10 @@ void EditMode::ShowCursor(int x, int y) {
   const IfliImageBytes& image = controller_->Image();
   const int ax = x & ~1, bx = x | 1;
   const auto available = AvailableColors(image, x, y);
-  QStringList colors;
-  for (const std::uint8_t c : available) colors << ColorName(c);
+  QStringList colors;  // black is also a screen colour's value now and then: named once
+  for (const std::uint8_t c : available) {
+    if (!colors.contains(ColorName(c))) colors << ColorName(c);
+  }
   cursorInfo_->setText(QStringLiteral("(%1, %2) cell %3, %4\nframe A: %5\nframe B: %6\n%7 may show:\n%8")
                            .arg(x)
                            .arg(y)
@@ -345,36 +384,60 @@ void EditMode::ShowCursor(int x, int y) {
                            .arg(colors.join(QStringLiteral(", "))));
 }
 
+QString EditMode::EditsPath() const {
+  return HasEdits() && controller_->EditsText() == editsPathText_ ? editsPath_ : QString();
+}
+
+void EditMode::ShowPalette(const Palette& palette) {
+  for (int c = 0; c < kC64ColorCount; ++c) colorActions_[c]->setIcon(Swatch(palette[c]));
+}
+
+int EditMode::SideWidth() const {
+  return info_->sizeHint().width() + info_->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+}
+
+bool EditMode::HasEdits() const {
+  return document_.HasConversion() && !controller_->EditsText().trimmed().isEmpty();
+}
+
 void EditMode::SaveEdits() {
-  const QFileInfo converted(document_.ConvertedPath());
-  const QString proposed = converted.absolutePath() + QStringLiteral("/") + converted.completeBaseName() +
-                           QStringLiteral("-edits.txt");
-  const QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Save Edits"), proposed,
-                                                    QStringLiteral("Edit files (*.txt);;All files (*)"));
+  const QString proposed = files_.proposedName(QStringLiteral("-edits") + kEditsExtension);
+  FileDialog dialog{FileDialog::Kind::kSave, proposed, EditFileFilters(),
+                    QFileInfo(proposed).absolutePath(), QStringLiteral("Save Edits")};
+  const QString path = files_.chooseSave(
+      dialog, [](const QString& chosen) { return WithExtension(chosen, kEditsExtension); });
   if (path.isEmpty()) return;
-  QFile file(path);
-  const QByteArray text = controller_->EditsText().toUtf8();
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
-    QMessageBox::warning(window_, QStringLiteral("Save Edits"),
-                         QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+  QSaveFile file(path);
+  const QString edits = controller_->EditsText();
+  const QByteArray text = edits.toUtf8();
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    files_.showError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     return;
   }
+  editsPath_ = path;
+  editsPathText_ = edits;
   message_->setText(QStringLiteral("Saved the edits to %1").arg(QFileInfo(path).fileName()));
 }
 
 void EditMode::LoadEdits() {
-  const QString path = QFileDialog::getOpenFileName(window_, QStringLiteral("Load Edits"), QString(),
-                                                    QStringLiteral("Edit files (*.txt);;All files (*)"));
-  if (path.isEmpty()) return;
+  FileDialog dialog{FileDialog::Kind::kOpen, {}, EditFileFilters(), {}, QStringLiteral("Load Edits")};
+  if (!files_.chooseOpen(dialog)) return;
+  const QString path = dialog.fileName;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    QMessageBox::warning(window_, QStringLiteral("Load Edits"),
-                         QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    files_.showError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     return;
   }
+  const QString before = controller_->EditsText();
   QString error;
   if (!controller_->ApplyEditsText(QString::fromUtf8(file.readAll()), error)) {
-    QMessageBox::warning(window_, QStringLiteral("Load Edits"), QFileInfo(path).fileName() + QStringLiteral(": ") + error);
+    files_.showError(QFileInfo(path).fileName() + QStringLiteral(": ") + error);
+    return;
+  }
+  // Loaded onto no edits, the file holds them all.
+  if (before.trimmed().isEmpty()) {
+    editsPath_ = path;
+    editsPathText_ = controller_->EditsText();
   }
 }
 

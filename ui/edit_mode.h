@@ -14,7 +14,9 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 
+#include "duoframe/palette.h"
 #include "duoframe/settings.h"
 
 class QAction;
@@ -27,6 +29,7 @@ namespace duoframe {
 
 class ConversionDocument;
 class EditController;
+struct FileDialog;
 class EditView;
 class PicturePanes;
 
@@ -44,7 +47,27 @@ class EditMode : public QObject {
   void SettingsChanged();
   void Undo();
   void Redo();
+  // How the edit files are chosen, read about and failed: the window's own
+  // dialogs and questions (a save asks before replacing a file and adds
+  // ".txt" to a name without an extension).
+  struct Files {
+    std::function<QString(FileDialog&, const std::function<QString(const QString&)>&)> chooseSave;
+    std::function<bool(FileDialog&)> chooseOpen;
+    std::function<void(const QString&)> showError;
+    // The name a save proposes: the picture's own with `suffix`, in the
+    // folder last used.
+    std::function<QString(const QString& suffix)> proposedName;
+  };
+  void SetFiles(Files files) { files_ = std::move(files); }
+  // The edit file last saved or loaded while it still holds every edit made
+  // since; empty when there is none (or no edits at all: HasEdits).
+  QString EditsPath() const;
+  bool HasEdits() const;
   EditView* View() const { return view_; }
+  // The colour buttons show `palette`'s colours (the one the picture shows).
+  void ShowPalette(const Palette& palette);
+  // The width the texts beside the view take from its room.
+  int SideWidth() const;
   bool Active() const;
   void SetActive(bool on);
 
@@ -64,6 +87,7 @@ class EditMode : public QObject {
   EditView* view_ = nullptr;  // while the edit mode is on
   bool grid_ = true;
   QToolBar* toolBar_;
+  QWidget* info_;  // beside the view: the two texts below
   QLabel* cursorInfo_;
   QLabel* message_;
   QAction* modeAction_;
@@ -87,6 +111,8 @@ class EditMode : public QObject {
   SettingsValue lastSettings_;
   bool restoring_ = false;
   QElapsedTimer sinceSettings_;  // since the last setting change
+  Files files_;
+  QString editsPath_, editsPathText_;  // the edit file and the text it holds
   void AddStep(Step step);
 };
 

@@ -48,7 +48,7 @@ class EditCanvas : public QWidget {
         painter.fillRect(x * z, y * z, z, z, QColor(red, green, blue, 70));
       }
     }
-    if (view_.grid_ && z >= 3) {
+    if (view_.grid_ && z >= 2) {  // at 1:1 the lines would hide every eighth pixel
       painter.setPen(QColor(255, 255, 255, 60));
       for (int x = 8; x < kPictureWidth; x += 8) painter.drawLine(x * z, 0, x * z, kPictureHeight * z);
       for (int y = 8; y < kPictureHeight; y += 8) painter.drawLine(0, y * z, kPictureWidth * z, y * z);
@@ -101,6 +101,8 @@ EditView::EditView(QWidget* parent, const ConversionDocument& document, EditCont
   setObjectName(QStringLiteral("editView"));
   setAlignment(Qt::AlignCenter);
   setBackgroundRole(QPalette::Dark);
+  // No frame: the whole view is room for the picture's whole factors.
+  setFrameShape(QFrame::NoFrame);
   canvas_ = new EditCanvas(*this);
   canvas_->Resize();
   setWidget(canvas_);

@@ -39,6 +39,7 @@
 #include "duoframe/settings_text.h"
 #include "edit_disk_choice.h"
 #include "edit_mode.h"
+#include "edit_view.h"
 #include "emulator.h"
 #include "error_display.h"
 #include "file_drop.h"
@@ -249,6 +250,9 @@ void MainWindow::CreateControls() {
   }
   statusPanels_[0]->setFixedWidth(kFirstPanelWidth);
   status->addWidget(statusPanels_[0]);
+  // It shortens its text to the room it gets, so a long message never
+  // widens the window.
+  statusPanels_[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   status->addWidget(statusPanels_[1], 1);
   setStatusBar(status);
   // Convert and Defaults keep their captions; their keys are in the tooltips.
@@ -396,6 +400,23 @@ void MainWindow::CreateMenus() {
   });
   previews_ = new PreviewChoice(this, viewMenu_, *document_, *panes_, previewCaption_);
   editMode_ = new EditMode(this, panes_, editMenu_, *document_);
+  editMode_->ShowPalette(palettes_->Current());
+  connect(palettes_, &PaletteMenu::PaletteChanged, this,
+          [this] { editMode_->ShowPalette(palettes_->Current()); });
+  connect(findChild<QAction*>(QStringLiteral("editModeAction")), &QAction::toggled, this,
+          &MainWindow::ArrangeStage);
+  editMode_->SetFiles(
+      {[this](FileDialog& dialog, const std::function<QString(const QString&)>& pathFor) {
+         return ChooseSavePath(dialog, pathFor);
+       },
+       [this](FileDialog& dialog) {
+         if (dialog.folder.isEmpty()) dialog.folder = LastFolder();
+         if (!hooks_.executeDialog(dialog)) return false;
+         RememberFolderOf(dialog.fileName);
+         return true;
+       },
+       [this](const QString& text) { hooks_.showError(ErrorText(text.toStdString())); },
+       [this](const QString& suffix) { return ProposedName(suffix); }});
   adjustments_ = new AdjustColorsDialog(this, pictureMenu_);
   connect(adjustments_, &AdjustColorsDialog::AdjustmentsChanged, this, [this] {
     panes_->SetAdjustments(adjustments_->Current());
@@ -423,6 +444,8 @@ void MainWindow::ConnectDocument() {
   connect(document_, &ConversionDocument::PictureChanged, this, &MainWindow::ShowPicture);
   connect(document_, &ConversionDocument::Progress, progressBar_, &QProgressBar::setValue);
   connect(document_, &ConversionDocument::ConversionChanged, this, &MainWindow::ShowConversion);
+  // A touch-up makes the saved conversion unsaved again: the title says so.
+  connect(document_, &ConversionDocument::ConversionEdited, this, &MainWindow::UpdateActions);
 }
 
 template <typename Command>
@@ -626,7 +649,10 @@ QString MainWindow::CommandLine() const {
   SettingsValue settings = convertedSettings_ ? *convertedSettings_ : Settings();
   if (lastSave_) SetOutputForm(lastSave_->format, settings);
   std::vector<std::string> arguments;
-  if (lastSave_) arguments = {"-o", lastSave_->path.toStdString()};
+  // The touch-up replays from its edit file.
+  if (const QString edits = editMode_->EditsPath(); !edits.isEmpty())
+    arguments = {"--edits", edits.toStdString()};
+  if (lastSave_) arguments.insert(arguments.end(), {"-o", lastSave_->path.toStdString()});
   const QString input =
       document_->HasConversion() ? document_->ConvertedPath() : document_->PicturePath();
   if (!input.isEmpty()) arguments.push_back(input.toStdString());
@@ -636,7 +662,10 @@ QString MainWindow::CommandLine() const {
 void MainWindow::CopyCommandLine() {
   const QString command = CommandLine();
   QGuiApplication::clipboard()->setText(command);
-  statusPanels_[1]->setText(QStringLiteral("Copied ") + command);
+  const bool editsLeftOut = editMode_->HasEdits() && editMode_->EditsPath().isEmpty();
+  statusPanels_[1]->setText(
+      QStringLiteral("Copied ") + command +
+      (editsLeftOut ? QStringLiteral(" (without the touch-up: Save Edits first)") : QString()));
 }
 
 ConvertSettings MainWindow::CurrentSettings() const {
@@ -796,12 +825,24 @@ void MainWindow::dropEvent(QDropEvent* event) {
 // controls under them, or with a column of them beside where the pictures
 // grow larger so.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == stage_ && event->type() == QEvent::Resize) {
+  if (watched == stage_ && event->type() == QEvent::Resize) ArrangeStage();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// In the edit mode the one picture of the edit view, with its texts beside
+// it, decides where the controls go.
+void MainWindow::ArrangeStage() {
+  {
     const QSize under =
         stage_->size() - QSize(0, controls_->SizeHintAs(false).height() + kClientSpacing);
     const QSize beside =
         stage_->size() - QSize(controls_->SizeHintAs(true).width() + kClientSpacing, 0);
-    const bool column = panes_->FactorFor(beside) > panes_->FactorFor(under);
+    const auto factor = [this](QSize room) {
+      if (!editMode_->Active()) return panes_->FactorFor(room);
+      room.rwidth() -= editMode_->SideWidth();
+      return std::min(room.width() / kPictureWidth, room.height() / kPictureHeight);
+    };
+    const bool column = factor(beside) > factor(under);
     if (column != controls_->IsColumn()) {
       controls_->SetColumn(column);
       stageLayout_->setDirection(column ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -811,7 +852,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     FitControlsWidth();
     stage_->layout()->activate();  // at once, not when the event loop next lays out
   }
-  return QMainWindow::eventFilter(watched, event);
+  if (editMode_->Active() && editMode_->View() != nullptr) editMode_->View()->ZoomToFit();
 }
 
 // A row spans the pictures' width; a column takes the room it needs.

@@ -132,6 +132,7 @@ class MainWindow : public QMainWindow {
   QString PictureHint() const;
   void RememberWindow();
   void FitControlsWidth();
+  void ArrangeStage();
 
   WindowHooks hooks_;
   ConversionDocument* document_;

@@ -76,6 +76,14 @@ class ColorsTest : public QObject {
       QTRY_COMPARE(form.document->ConvertedSettings().palette, colodore);
       QCOMPARE(*form.document->previewBitmap, *PreviewFor(form, form->CurrentSettings()));
       QVERIFY(*form.document->previewBitmap != standard);
+      // The edit mode's colour buttons show the palette's colours.
+      for (const int c : {1, 8}) {
+        const QImage swatch = Part<QAction>(form.window, qPrintable(QStringLiteral("color%1").arg(c)))
+                                  ->icon().pixmap(16, 16).toImage();
+        const duoframe::PixelWord color = colodore[c];
+        QCOMPARE(swatch.pixelColor(8, 8), QColor(duoframe::RedOf(color), duoframe::GreenOf(color),
+                                                 duoframe::BlueOf(color)));
+      }
 
       // What the C64 shows is drawn in the palette too.
       form.previews->asC64ShowsAction->trigger();

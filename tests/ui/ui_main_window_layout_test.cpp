@@ -9,6 +9,7 @@
 #include <QtWidgets>
 
 #include "status_panel.h"
+#include "edit_view.h"
 #include "window_fixture.h"
 
 namespace {
@@ -71,6 +72,32 @@ class MainWindowLayoutTest : public QObject {
     QCOMPARE(form->width(), 696);
     QCOMPARE(form->height() - form.menuBar->height(), 445);
     QVERIFY(form->windowFlags() & Qt::WindowMaximizeButtonHint);  // the window grows
+    // A long message is shortened to its panel; the window keeps its width.
+    form.statusPanels[1]->setText(QString(400, QLatin1Char('x')));
+    QTest::qWait(20);
+    QCOMPARE(form->width(), 696);
+  }
+
+  // In the edit mode the one picture takes the room the two panes had (and
+  // the spacers around them): a larger whole factor than theirs.
+  void EditViewTakesThePanesRoom() {
+    QTemporaryDir folder;
+    ScriptedWindow window;
+    WindowParts& form = window.parts;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+    window.Open(WriteBmp(QDir(folder.path()), "room.bmp", {320, 200}, 9));
+    form.convertButton->click();
+    form->resize(1500, 1000);
+    QTRY_COMPARE(form->centralWidget()->width(), 1500);
+    const int panesFactor = form.panes->Factor();
+    Part<QAction>(form.window, "editModeAction")->trigger();
+    auto* view = form->findChild<duoframe::EditView*>();
+    QVERIFY(view != nullptr && view->isVisible());
+    QVERIFY2(view->Zoom() > panesFactor, qPrintable(QString::number(view->Zoom())));
+    Part<QAction>(form.window, "editModeAction")->trigger();
+    QTRY_COMPARE(form.panes->Factor(), panesFactor);
+    CheckControls(form);
   }
 
   void ControlsAreClearOfEachOther() {

@@ -316,6 +316,45 @@ class SettingsTest : public QObject {
     QCOMPARE(next.window.Settings().Get("dither"), duoframe::SettingsValue().Get("dither"));
   }
 
+  // A touched-up picture: the command on the clipboard replays the edit
+  // file last saved and writes the window's bytes; the title marks every
+  // touch-up after a save as unsaved.
+  void CommandLineRepeatsATouchUp() {
+    ScriptedWindow window;
+    WindowParts& form = window.parts;
+    window.Open(WriteBmp(QDir(folder_.path()), "touch.bmp", {320, 200}, 40));
+    form.adjustments->gamma->setValue(5);
+    form.convertButton->click();
+    const QString program = Path("touched.prg"), edits = Path("touched-edits");
+    window.answers = {program};
+    Action(form, "saveProgramAction")->trigger();
+    QVERIFY(!form->isWindowModified());
+
+    Action(form, "editModeAction")->trigger();
+    auto* canvas = form->findChild<QWidget*>("editCanvas");
+    QVERIFY(canvas != nullptr);
+    Part<QAction>(form.window, "color7")->trigger();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    QVERIFY(form->isWindowModified());
+    window.answers = {program};
+    Action(form, "saveProgramAction")->trigger();
+    Action(form, "copyCommandLineAction")->trigger();
+    QVERIFY2(form.statusPanels[1]->text().contains("Save Edits first"),
+             qPrintable(form.statusPanels[1]->text()));
+    window.answers = {edits};
+    Action(form, "saveEditsAction")->trigger();
+    QVERIFY(QFile::exists(edits + ".txt"));
+    const QByteArray saved = ReadBytes(program);
+    Action(form, "copyCommandLineAction")->trigger();
+    const QString command = QApplication::clipboard()->text();
+    QVERIFY2(command.contains("--edits"), qPrintable(command));
+    QVERIFY(QFile::remove(program));
+
+    RunConverter(command);
+    QVERIFY2(ReadBytes(program) == saved, qPrintable(command));
+    QVERIFY(window.errors.isEmpty());
+  }
+
   // Every save and export adds its form's extension to a name typed
   // without one, and none proposes another's name.
   void EverySaveAddsItsExtension() {
@@ -331,7 +370,11 @@ class SettingsTest : public QObject {
         {"exportPixelPerfectAction", ".pp"},
         {"exportDiskImageAction", ".d64"},
         {"exportPackedProgramAction", ".prg"},
-        {"exportPackedDiskImageAction", ".d64"}};
+        {"exportPackedDiskImageAction", ".d64"},
+        {"exportPreviewAction", ".png"},
+        {"saveSettingsAction", ".dfs"},
+        {"saveEditsAction", ".txt"}};
+    Action(form, "editModeAction")->trigger();  // Save Edits is the edit mode's
     for (const auto& [action, extension] : saves) {
       const QString typed = Path(QString::fromLatin1(action));
       window.answers = {typed};
