@@ -75,7 +75,10 @@ function controlOf(setting, changed) {
       show: () => { across.show(); down.show(); },
     };
   }
-  if (setting.kind === 'choice' && choices.length <= 4) {
+  // A few choices are radio buttons, and so are all the ways of dithering
+  // (the modes among them are what a user looks for first); longer lists
+  // are a menu.
+  if (setting.kind === 'choice' && (choices.length <= 4 || setting.key === 'dither')) {
     const group = document.createElement('div');
     group.role = 'radiogroup';
     group.className = 'choices';
