@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -50,13 +51,14 @@ bool DepthFits(int colorType, int depth) {
   }
 }
 
-// Inflates the image data, handing the bytes of its rows on a piece at a
-// time to `sink` (false from it stops the read), and judges that they come
-// to exactly `total` bytes and end with the stream.
+// Inflates the image data straight into the room `sink` gives (Space(), a
+// span never empty), telling it what came (Took(count); false from it stops
+// the read), and judges that the bytes of its rows come to exactly `total`
+// and end with the stream.
 template <class Sink>
 class Inflater {
  public:
-  Inflater(std::uint64_t total, Sink sink) : total_(total), sink_(std::move(sink)) {
+  Inflater(std::uint64_t total, Sink sink) : total_(total), sink_(sink) {
     if (inflateInit(&z_) != Z_OK) status_ = Z_MEM_ERROR;
   }
   ~Inflater() { inflateEnd(&z_); }
@@ -69,12 +71,13 @@ class Inflater {
     z_.next_in = const_cast<Bytef*>(data);
     z_.avail_in = static_cast<uInt>(size);
     while (z_.avail_in > 0 && status_ == Z_OK) {
-      z_.next_out = out_.data();
-      z_.avail_out = static_cast<uInt>(out_.size());
+      const std::span<std::uint8_t> space = sink_.Space();
+      z_.next_out = space.data();
+      z_.avail_out = static_cast<uInt>(space.size());
       status_ = inflate(&z_, Z_NO_FLUSH);
-      const std::uint64_t count = out_.size() - z_.avail_out;
+      const std::uint64_t count = space.size() - z_.avail_out;
       if (inflated_ + count > total_) status_ = Z_DATA_ERROR;  // more data than rows
-      if (status_ != Z_DATA_ERROR && count > 0 && !sink_(out_.data(), count))
+      if (status_ != Z_DATA_ERROR && count > 0 && !sink_.Took(static_cast<std::size_t>(count)))
         status_ = Z_DATA_ERROR;
       inflated_ += count;
       if (status_ == Z_BUF_ERROR) status_ = Z_OK;
@@ -91,6 +94,24 @@ class Inflater {
   std::uint64_t total_;
   std::uint64_t inflated_ = 0;
   Sink sink_;
+};
+
+// Judges the filter type of each row as the bytes come.
+class FilterTypes {
+ public:
+  explicit FilterTypes(std::uint64_t rowBytes) : rowBytes_(rowBytes) {}
+  std::span<std::uint8_t> Space() { return out_; }
+  bool Took(std::size_t size) {
+    for (; nextRow_ < position_ + size; nextRow_ += rowBytes_)
+      if (out_[nextRow_ - position_] > 4) return false;  // no such filter
+    position_ += size;
+    return true;
+  }
+
+ private:
+  std::uint64_t rowBytes_;
+  std::uint64_t position_ = 0;  // bytes of rows so far
+  std::uint64_t nextRow_ = 0;   // where the next row's filter byte is
   std::array<std::uint8_t, 1 << 18> out_;
 };
 
@@ -175,29 +196,40 @@ void Unfilter(std::uint8_t* row, const std::uint8_t* above, std::size_t bytes, s
   }
 }
 
+// Inflated bytes of rows, up to a block's worth.
+struct Block {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+};
+
 // Blocks of inflated rows passed from the inflating thread to the reading
-// one; a few at a time at most.
+// one; a few at a time at most. The inflating side is an Inflater's sink.
 class Blocks {
  public:
-  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-  static constexpr std::size_t kMostBlocks = 4;
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
+  static constexpr std::size_t kMostBlocks = 8;
 
-  // The inflating side: appends bytes, handing on each full block; false
-  // once the reader has stopped.
-  bool Append(const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-      if (filling_.capacity() == 0) filling_.reserve(kBlockBytes);
-      const std::size_t n = std::min(size, kBlockBytes - filling_.size());
-      filling_.insert(filling_.end(), data, data + n);
-      data += n;
-      size -= n;
-      if (filling_.size() == kBlockBytes && !Send()) return false;
+  // The inflating side: room in the block being filled, and how much of it
+  // was filled; each full block is handed on. False once the reader has
+  // stopped.
+  std::span<std::uint8_t> Space() {
+    if (!filling_.bytes) {
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        filling_ = std::move(spare_.back());
+        spare_.pop_back();
+      }
     }
-    return true;
+    if (!filling_.bytes) filling_.bytes = std::make_unique<std::uint8_t[]>(kBlockBytes);
+    return {filling_.bytes.get() + filling_.size, kBlockBytes - filling_.size};
+  }
+  bool Took(std::size_t size) {
+    filling_.size += size;
+    return filling_.size < kBlockBytes || Send();
   }
   // Hands on the last block and says how the inflating ended.
   void End(bool whole) {
-    if (!filling_.empty()) Send();
+    if (filling_.size > 0) Send();
     std::lock_guard lock(mutex_);
     ended_ = true;
     whole_ = whole;
@@ -206,9 +238,12 @@ class Blocks {
 
   // The reading side: the next block into `block` (its old bytes given
   // back); false at the end.
-  bool Next(std::vector<std::uint8_t>& block) {
+  bool Next(Block& block) {
     std::unique_lock lock(mutex_);
-    if (block.capacity() > 0) spare_.push_back(std::move(block));
+    if (block.bytes) {
+      block.size = 0;
+      spare_.push_back(std::move(block));
+    }
     changed_.wait(lock, [&] { return !full_.empty() || ended_; });
     if (full_.empty()) return false;
     block = std::move(full_.front());
@@ -233,21 +268,16 @@ class Blocks {
     changed_.wait(lock, [&] { return full_.size() < kMostBlocks || stopped_; });
     if (stopped_) return false;
     full_.push_back(std::move(filling_));
-    filling_.clear();
-    if (!spare_.empty()) {
-      filling_ = std::move(spare_.back());
-      spare_.pop_back();
-      filling_.clear();
-    }
+    filling_ = {};
     changed_.notify_all();
     return true;
   }
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<std::uint8_t>> full_;
-  std::vector<std::vector<std::uint8_t>> spare_;
-  std::vector<std::uint8_t> filling_;
+  std::deque<Block> full_;
+  std::vector<Block> spare_;
+  Block filling_;
   bool ended_ = false, whole_ = false, stopped_ = false;
 };
 
@@ -279,19 +309,12 @@ bool PngDataIsWhole(const ByteSource& source) {
   PngHeader header;
   if (!ReadPngHeader(source, header) || header.interlaced) return false;
   const std::uint64_t rowBytes = header.rowBytes + 1;
-  std::uint64_t position = 0, nextRow = 0;  // where the next row's filter byte is
-  const auto filtersValid = [&](const std::uint8_t* data, std::size_t size) {
-    for (; nextRow < position + size; nextRow += rowBytes)
-      if (data[nextRow - position] > 4) return false;  // no such filter
-    position += size;
-    return true;
-  };
-  auto rows = std::make_unique<Inflater<decltype(filtersValid)>>(rowBytes * header.height,
-                                                                   filtersValid);
+  auto filterTypes = std::make_unique<FilterTypes>(rowBytes);
+  Inflater<FilterTypes&> rows(rowBytes * static_cast<std::uint64_t>(header.height), *filterTypes);
   return WalkChunks(
              source, [](std::string_view, std::uint64_t) { return true; },
-             [&](const std::uint8_t* data, std::size_t size) { return rows->Put(data, size); }) &&
-         rows->Whole();
+             [&](const std::uint8_t* data, std::size_t size) { return rows.Put(data, size); }) &&
+         rows.Whole();
 }
 
 bool ReadPngRows(const ByteSource& source, const PngHeader& header,
@@ -301,17 +324,14 @@ bool ReadPngRows(const ByteSource& source, const PngHeader& header,
   const std::size_t step = std::max<std::size_t>(1, static_cast<std::size_t>(header.channels * header.depth / 8));
   Blocks blocks;
   std::thread inflating([&] {
-    const auto append = [&](const std::uint8_t* data, std::size_t size) {
-      return blocks.Append(data, size);
-    };
     bool whole = false;
     try {
-      auto rows = std::make_unique<Inflater<decltype(append)>>(
-          std::uint64_t{rowBytes} * static_cast<std::uint64_t>(header.height), append);
+      Inflater<Blocks&> rows(std::uint64_t{rowBytes} * static_cast<std::uint64_t>(header.height),
+                             blocks);
       whole = WalkChunks(source, PlainChunk, [&](const std::uint8_t* data, std::size_t size) {
-                return rows->Put(data, size);
+                return rows.Put(data, size);
               }) &&
-              rows->Whole();
+              rows.Whole();
     } catch (...) {  // no memory: a doubt like any other
       whole = false;
     }
@@ -326,13 +346,14 @@ bool ReadPngRows(const ByteSource& source, const PngHeader& header,
     }
   } joined{blocks, inflating};
 
-  std::vector<std::uint8_t> current(rowBytes), above(rowBytes, 0), block;
+  std::vector<std::uint8_t> current(rowBytes), above(rowBytes, 0);
+  Block block;
   std::size_t filled = 0;
   int y = 0;
   while (blocks.Next(block)) {
-    for (std::size_t at = 0; at < block.size();) {
-      const std::size_t n = std::min(rowBytes - filled, block.size() - at);
-      std::memcpy(current.data() + filled, block.data() + at, n);
+    for (std::size_t at = 0; at < block.size;) {
+      const std::size_t n = std::min(rowBytes - filled, block.size - at);
+      std::memcpy(current.data() + filled, block.bytes.get() + at, n);
       filled += n;
       at += n;
       if (filled < rowBytes) continue;
