@@ -5,6 +5,7 @@
 #    14,142 x 14,142 (the missing rows are white);
 #  - a 24-bit BMP of 14,142 x 14,142 with every pixel present (600 MB);
 #  - a PNG of 1 x 1,000,000 and one of 1 x 200,000,000 (all rows present);
+#  - valid PNGs of 15,000 x 10,000 (16 bits RGB) and 20,000 x 10,000 (1 bit);
 #  - a 521-byte progressive JPEG header claiming 14,142 x 14,142, and a
 #    whole progressive JPEG photo of 8,000 x 8,000 (4:2:0, quality 85);
 #  - lossy WebP of noise, the hardest data to decode, at WebP's longest side:
@@ -61,6 +62,24 @@ def png(path, width, height, row):
         f.write(chunk(b"IDAT", b"".join(parts)) + chunk(b"IEND", b""))
 
 png(f"{work}/png-1x1000000.png", 1, 1_000_000, b"\x20\x80\xe0")
+# Big valid pictures, read in one pass by the scaled framings: 15,000 x
+# 10,000 16-bit RGB of one colour (0.9 MB, zlib alone needs most of the time
+# to inflate it) and 20,000 x 10,000 1-bit stripes.
+def big_png(path, width, height, depth, color_type, rows):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    z = zlib.compressobj(6)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, color_type, 0, 0, 0)))
+        for y in range(height):
+            data = z.compress(rows(y))
+            if data:
+                f.write(chunk(b"IDAT", data))
+        f.write(chunk(b"IDAT", z.flush()) + chunk(b"IEND", b""))
+big_png(f"{work}/png-rgb16-15000x10000.png", 15000, 10000, 16, 2,
+        lambda y: b"\x00" + struct.pack(">HHH", 40000, 20000, 5000) * 15000 if y == 0 else b"\x02" + bytes(90000))
+big_png(f"{work}/png-1bit-20000x10000.png", 20000, 10000, 1, 0,
+        lambda y: b"\x00" + (b"\x0f\xaa" if y // 50 % 2 else b"\xf0\xaa") * 1250)
 if full:
     png(f"{work}/png-1x200000000.png", 1, 200_000_000, b"\x20\x80\xe0")
     with open(f"{work}/bmp-full-14142x14142.bmp", "wb") as f:

@@ -455,6 +455,85 @@ void ReadInterlacedPng(const ByteSource& source, const VImage& header, const Loa
   }
 }
 
+// Widens a row of a plain PNG picture to 16-bit RGB as libvips and ToRgb16
+// do: 16-bit samples as stored, 8-bit ones v * 257, grey of 1, 2 or 4 bits
+// first stretched to 8 bits (v * 255, v * 85, v * 17), grey repeated in the
+// three bands, alpha flattened onto black at the stored depth (v * alpha /
+// the largest alpha, rounded down); and puts it into `reducer`, a run of
+// pixels at a time.
+void PutPngRow(const PngHeader& png, int y, const std::uint8_t* row,
+               std::vector<std::uint16_t>& run, BoxReducer& reducer) {
+  constexpr int kRun = 4096;
+  const int channels = png.channels;
+  const bool alpha = channels == 2 || channels == 4;
+  const int colors = alpha ? channels - 1 : channels;
+  const int depth = png.depth;
+  run.resize(static_cast<std::size_t>(kRun) * 3);
+  for (int left = 0; left < png.width; left += kRun) {
+    const int count = std::min(kRun, png.width - left);
+    std::uint16_t* out = run.data();
+    if (depth < 8) {
+      // Grey alone. A run starts on a whole byte (kRun is a multiple of 8).
+      const int perByte = 8 / depth, mask = (1 << depth) - 1, scale = 255 / mask * 257;
+      const std::uint8_t* in = row + left / perByte;
+      for (int x = 0; x < count; in++) {
+        const int byte = *in;
+        for (int shift = 8 - depth; shift >= 0 && x < count; shift -= depth, ++x, out += 3)
+          out[0] = out[1] = out[2] = static_cast<std::uint16_t>((byte >> shift & mask) * scale);
+      }
+    } else if (depth == 8) {
+      const std::uint8_t* in = row + static_cast<std::size_t>(left) * channels;
+      for (int x = 0; x < count; ++x, out += 3, in += channels) {
+        const unsigned a = alpha ? in[colors] : 255;
+        for (int c = 0; c < 3; ++c)
+          out[c] = static_cast<std::uint16_t>(in[colors == 1 ? 0 : c] * a / 255 * 257);
+      }
+    } else {
+      const std::uint8_t* in = row + static_cast<std::size_t>(left) * channels * 2;
+      for (int x = 0; x < count; ++x, out += 3, in += channels * 2) {
+        const std::uint32_t a = alpha ? std::uint32_t{in[colors * 2]} << 8 | in[colors * 2 + 1] : 65535;
+        for (int c = 0; c < 3; ++c) {
+          const std::uint8_t* sample = in + (colors == 1 ? 0 : c * 2);
+          out[c] = static_cast<std::uint16_t>((std::uint32_t{sample[0]} << 8 | sample[1]) * a / 65535);
+        }
+      }
+    }
+    reducer.Put(left, y, run.data(), count);
+  }
+}
+
+// A plain PNG picture (png_data.h): grey or RGB, with or without alpha, the whole
+// read in one pass: inflated, unfiltered and reduced row by row, with the
+// samples libvips would give (and the corner kept on the way, as Read does).
+// False, `picture` untouched, for any other picture and on any doubt about
+// the data: libvips then reads it as before, and judges it in its words.
+bool ReadPlainPng(const ByteSource& source, const std::string& loader, const VImage& header,
+                  const LoadPlan& plan, const Orientation& orientation,
+                  const LoadRequest& request, SourcePicture& picture) {
+  PngHeader png;
+  if (!request.whole || loader.find("Png") == std::string::npos || orientation.code != 1 ||
+      header.get_typeof(VIPS_META_ICC_NAME) != 0 || !ReadPngHeader(source, png) ||
+      png.interlaced || png.colorType == 3 ||
+      png.width != header.width() || png.height != header.height() ||
+      header.bands() != png.channels)
+    return false;
+  const Rectangle corner =
+      request.corner ? StoredCorner(orientation, png.width, png.height) : Rectangle{};
+  BoxReducer reducer(png.width, png.height, plan.boxAcross, plan.boxDown, corner, true);
+  std::vector<std::uint16_t> run;
+  if (!ReadPngRows(source, png, [&](int y, const std::uint8_t* row) {
+        PutPngRow(png, y, row, run, reducer);
+      }))
+    return false;
+  reducer.Finish();
+  if (request.corner)
+    FillCorner(reducer.Kept(), orientation, png.width, png.height, picture.corner);
+  picture.samples = TurnUpright(
+      reducer.Reduced(), reducer.ReducedWidth(), reducer.ReducedHeight(), orientation,
+      [](std::uint16_t v) { return v; }, picture.sampleWidth, picture.sampleHeight);
+  return true;
+}
+
 // Reads the picture as `plan` says into `picture`; `stored*` is its size as
 // stored, before `orientation`; `dataChecked` as for DecodeWithVips.
 void Read(const ByteSource& source, const VImage& header, const LoadPlan& plan,
@@ -661,7 +740,7 @@ int DecodeWithVips(const ByteSource& source, const LoadRequest& request, bool ch
       ReadWebp(webp, header, plan, orientation, request, result);
     } else if (largeInterlaced && (fromFirstPass || !request.whole)) {
       ReadInterlacedPng(source, header, plan, orientation, request, result);
-    } else {
+    } else if (!ReadPlainPng(source, loader, header, plan, orientation, request, result)) {
       Read(source, header, plan, orientation, storedWidth, storedHeight, request,
            checked || readByFirstScans, result);
     }
