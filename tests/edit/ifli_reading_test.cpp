@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "duoframe/disk_reading.h"
@@ -210,6 +211,12 @@ TEST(IfliReading, OpensPackedProgramsAndDiskPicturesFromFiles) {
   EXPECT_EQ(error.rfind(disk + ": not an IFLI picture", 0), 0u) << error;
   EXPECT_FALSE(ReadIfliFile(disk + ":NONE", image, error));
   EXPECT_EQ(error, disk + ": no file \"NONE\" on the disk");
+
+  // A disk path that is a device without end: refused after the longest disk.
+  const std::string endless = (folder / "endless.d64").string();
+  std::filesystem::create_symlink("/dev/zero", endless);
+  EXPECT_FALSE(ReadIfliFile(endless + ":SUNSET", image, error));
+  EXPECT_EQ(error, endless + ": not a D64 disk image: more than 175,531 bytes, not 174,848") << error;
 }
 
 }  // namespace
