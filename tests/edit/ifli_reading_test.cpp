@@ -5,6 +5,7 @@
 
 #include "duoframe/disk_reading.h"
 #include "duoframe/ifli_file_reading.h"
+#include "duoframe/lz_pack.h"
 #include "duoframe/output_files.h"
 #include "duoframe/packed_executable.h"
 #include "edit_fixture.h"
@@ -72,8 +73,22 @@ TEST(IfliReading, RefusesDamagedPackedPrograms) {
     b[at] = value;
     return b;
   };
+  // The code with another packed stream, its end pointer set to fit.
+  auto withStream = [&](const std::vector<std::uint8_t>& stream) {
+    std::vector<std::uint8_t> b(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(code));
+    b.insert(b.end(), stream.begin(), stream.end());
+    const PackedProgramLayout layout = PackedLayout();
+    const std::size_t end = layout.loadAddress + b.size() - 2;
+    b[2 + layout.endPointer - layout.loadAddress] = static_cast<std::uint8_t>(end & 0xFF);
+    b[3 + layout.endPointer - layout.loadAddress] = static_cast<std::uint8_t>(end >> 8);
+    return b;
+  };
+  const std::vector<std::uint8_t> elsewhere(100, 7);
+  const PackBlock outside[] = {{0x2000, elsewhere}};
   const Case cases[] = {
       {"cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 100), "cut short"},
+      {"no block at all", withStream({0x00}), "bytes of the picture unwritten"},
+      {"a block outside the picture", withStream(PackBlocks(outside)), "bytes of the picture unwritten"},
       {"one byte more", [&] { auto b = good; b.push_back(0); return b; }(), "cut short or too long"},
       {"stream start damaged", changed(code, 0xFF), "does not unpack"},
       {"only the code", std::vector<std::uint8_t>(good.begin(), good.begin() + code), "not a packed"},
