@@ -77,7 +77,10 @@ bool ReadDiskPicture(const std::string& diskPath, const std::string& name, IfliI
   std::uint64_t size = 0;
   if (!ReadUpTo(diskPath, kLongestDisk, disk, size, error)) return false;
   if (size > kLongestDisk) {
-    error = diskPath + ": not a D64 disk image: " + Grouped(size) + " bytes, not " + Grouped(kDiskImageSize);
+    // Said with the file's own size where it has one (a device has none).
+    error = diskPath + ": not a D64 disk image: " +
+            (size > kLongestDisk + 1 ? Grouped(size) : "more than " + Grouped(kLongestDisk)) + " bytes, not " +
+            Grouped(kDiskImageSize);
     return false;
   }
   DiskDirectory directory;

@@ -143,6 +143,8 @@ std::string WeightText(float weight) {
 
 bool ParseEdits(std::string_view text, std::vector<EditOp>& ops, std::string& error) {
   std::vector<EditOp> read;
+  // A byte order mark, as some editors write one.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int lineNumber = 0;
   for (std::size_t start = 0; start <= text.size();) {
     std::size_t end = text.find('\n', start);

@@ -54,10 +54,26 @@ bool DecodePackedExecutable(std::span<const std::uint8_t> bytes, IfliImageBytes&
     return false;
   }
   const std::size_t codeSize = PackedProgramCode().size();
+  // Unpacked twice, over memory of 0s and of $FF bytes: a picture byte that
+  // differs between the two is one the stream never wrote (nor copied from
+  // one it wrote).
+  const std::span<const std::uint8_t> stream = bytes.subspan(2 + codeSize);
+  const auto streamAddress = static_cast<std::uint16_t>(layout.loadAddress + codeSize);
   auto memory = std::make_unique<std::array<std::uint8_t, 0x10000>>();
-  if (!UnpackBlocks(bytes.subspan(2 + codeSize), static_cast<std::uint16_t>(layout.loadAddress + codeSize),
-                    *memory, error)) {
+  auto other = std::make_unique<std::array<std::uint8_t, 0x10000>>();
+  other->fill(0xFF);
+  if (!UnpackBlocks(stream, streamAddress, *memory, error) ||
+      !UnpackBlocks(stream, streamAddress, *other, error)) {
     error = "the packed C64 program does not unpack: " + error;
+    return false;
+  }
+  std::size_t unwritten = 0;
+  for (const PackedImageBlock& block : layout.blocks) {
+    for (std::size_t i = block.address; i < block.address + block.length; ++i)
+      unwritten += (*memory)[i] != (*other)[i] ? 1 : 0;
+  }
+  if (unwritten != 0) {
+    error = "the packed C64 program's data leaves " + std::to_string(unwritten) + " bytes of the picture unwritten";
     return false;
   }
   IfliImageBytes read{};

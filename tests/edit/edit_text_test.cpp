@@ -38,6 +38,13 @@ TEST(EditText, ReadsEveryOperationAndWritesItBack) {
   EXPECT_EQ(FormatEdits(again).substr(0, 30), "paint 100 50 7\npaint 101 50 10");
 }
 
+TEST(EditText, TakesAByteOrderMarkAndWindowsLineEnds) {
+  std::vector<EditOp> ops;
+  std::string error;
+  ASSERT_TRUE(ParseEdits("\xEF\xBB\xBFpaint 100 50 7\r\nlock 1 2 3 4\r\n", ops, error)) << error;
+  EXPECT_EQ(FormatEdits(ops), "paint 100 50 7\nlock 1 2 3 4\n");
+}
+
 TEST(EditText, RefusesABadLineNamingIt) {
   struct Case {
     const char* line;
@@ -56,6 +63,10 @@ TEST(EditText, RefusesABadLineNamingIt) {
       {"detail 1 2 3 4 -1", "weight '-1'"},
       {"detail 1 2 3 4 1e3", "weight"},
       {"noflicker 1 2 3 x", "y 'x'"},
+      {"paint 99999999999999999999 2 1", "x '99999999999999999999' is not 0-319"},
+      {"lock 0 0 2147483648 4", "x '2147483648'"},
+      {"paint -1 2 1", "x '-1'"},
+      {"\xEF\xBB\xBFpaint 1 2 3", "unknown operation"},
   };
   for (const Case& c : cases) {
     std::vector<EditOp> ops(1);

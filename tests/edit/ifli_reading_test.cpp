@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "duoframe/disk_reading.h"
 #include "duoframe/ifli_file_reading.h"
+#include "duoframe/lz_pack.h"
 #include "duoframe/output_files.h"
 #include "duoframe/packed_executable.h"
 #include "edit_fixture.h"
@@ -71,8 +73,22 @@ TEST(IfliReading, RefusesDamagedPackedPrograms) {
     b[at] = value;
     return b;
   };
+  // The code with another packed stream, its end pointer set to fit.
+  auto withStream = [&](const std::vector<std::uint8_t>& stream) {
+    std::vector<std::uint8_t> b(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(code));
+    b.insert(b.end(), stream.begin(), stream.end());
+    const PackedProgramLayout layout = PackedLayout();
+    const std::size_t end = layout.loadAddress + b.size() - 2;
+    b[2 + layout.endPointer - layout.loadAddress] = static_cast<std::uint8_t>(end & 0xFF);
+    b[3 + layout.endPointer - layout.loadAddress] = static_cast<std::uint8_t>(end >> 8);
+    return b;
+  };
+  const std::vector<std::uint8_t> elsewhere(100, 7);
+  const PackBlock outside[] = {{0x2000, elsewhere}};
   const Case cases[] = {
       {"cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 100), "cut short"},
+      {"no block at all", withStream({0x00}), "bytes of the picture unwritten"},
+      {"a block outside the picture", withStream(PackBlocks(outside)), "bytes of the picture unwritten"},
       {"one byte more", [&] { auto b = good; b.push_back(0); return b; }(), "cut short or too long"},
       {"stream start damaged", changed(code, 0xFF), "does not unpack"},
       {"only the code", std::vector<std::uint8_t>(good.begin(), good.begin() + code), "not a packed"},
@@ -210,6 +226,12 @@ TEST(IfliReading, OpensPackedProgramsAndDiskPicturesFromFiles) {
   EXPECT_EQ(error.rfind(disk + ": not an IFLI picture", 0), 0u) << error;
   EXPECT_FALSE(ReadIfliFile(disk + ":NONE", image, error));
   EXPECT_EQ(error, disk + ": no file \"NONE\" on the disk");
+
+  // A disk path that is a device without end: refused after the longest disk.
+  const std::string endless = (folder / "endless.d64").string();
+  std::filesystem::create_symlink("/dev/zero", endless);
+  EXPECT_FALSE(ReadIfliFile(endless + ":SUNSET", image, error));
+  EXPECT_EQ(error, endless + ": not a D64 disk image: more than 175,531 bytes, not 174,848") << error;
 }
 
 }  // namespace

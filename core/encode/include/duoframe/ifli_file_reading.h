@@ -29,8 +29,8 @@ bool IsPackedExecutable(std::span<const std::uint8_t> bytes);
 
 // Unpacks the packed program as the C64 does and takes the picture from
 // where the unpacker put it. Fails with `error` for a file that is not the
-// packed program, is cut short or holds damaged packed data; `image` is
-// then left as it was.
+// packed program, is cut short, holds damaged packed data or data that
+// leaves bytes of the picture unwritten; `image` is then left as it was.
 bool DecodePackedExecutable(std::span<const std::uint8_t> bytes, IfliImageBytes& image,
                             std::string& error);
 
