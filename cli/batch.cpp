@@ -136,7 +136,7 @@ std::string ProgressLine(std::size_t done, std::size_t total, std::size_t failur
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
                        const ConvertSettings& settings, const FramingSettings& framing,
                        Workspace& workspace, std::vector<std::string>& written,
-                       IfliImageBytes* kept) {
+                       IfliImageBytes* kept, const PackedTune* tune) {
   // Standard output goes through its descriptor link, which the save writes
   // in place, at the descriptor's position and in its mode.
   auto target = [](const std::string& path) {
@@ -166,7 +166,7 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
   if (kept != nullptr) {
     *kept = image;
   } else {
-    if (!WriteOutputFile(target(job.output), format, image, error)) return error;
+    if (!WriteOutputFile(target(job.output), format, image, error, tune)) return error;
     done(job.output);
   }
   if (!job.preview.empty()) {
@@ -213,7 +213,8 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
       try {
         error = ConvertOne(jobs[i], options.format, options.settings, options.framing, *workspace,
                            written,
-                           options.keptImages != nullptr ? &(*options.keptImages)[i] : nullptr);
+                           options.keptImages != nullptr ? &(*options.keptImages)[i] : nullptr,
+                           options.tune);
       } catch (const std::exception& e) {  // out of memory on the way: this input fails
         error = e.what();
       }
@@ -239,10 +240,11 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
   return reporter.Failures();
 }
 
-std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images) {
+std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images,
+                        const PackedTune* tune) {
   std::vector<DiskFile> files;
   for (std::size_t i = 0; i < images.size(); ++i)
-    files.push_back({plan.diskFileNames[i], ProgramFileFor(plan.diskFormat, images[i])});
+    files.push_back({plan.diskFileNames[i], ProgramFileFor(plan.diskFormat, images[i], tune)});
   std::string error;
   const std::string path = plan.diskPath == kStandardStream ? "/dev/stdout" : plan.diskPath;
   if (!WriteDiskImage(path, plan.diskName, files, error)) return error;

@@ -50,7 +50,7 @@ struct Workspace {
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
                        const ConvertSettings& settings, const FramingSettings& framing,
                        Workspace& workspace, std::vector<std::string>& written,
-                       IfliImageBytes* kept = nullptr);
+                       IfliImageBytes* kept = nullptr, const PackedTune* tune = nullptr);
 
 struct BatchOptions {
   OutputFormat format = OutputFormat::kExecutable;
@@ -62,6 +62,7 @@ struct BatchOptions {
   std::FILE* listWritten = nullptr;  // where to list each file written; null: nowhere
   // -f d64: one image per job lands here (sized to the jobs) instead of a file.
   std::vector<IfliImageBytes>* keptImages = nullptr;
+  const PackedTune* tune = nullptr;  // --sid: the tune packed programs play
 };
 
 // The progress line of a batch: "done/total", pictures per second, the time
@@ -81,6 +82,7 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
 // Writes the disk of -f d64 (plan.diskPath, "-" for standard output) with
 // one picture program per image, named as planned; returns the writer's
 // message, or an empty string on success.
-std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images);
+std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images,
+                        const PackedTune* tune = nullptr);
 
 }  // namespace duoframe::cli

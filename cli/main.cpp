@@ -18,6 +18,8 @@
 #include "duoframe/atomic_save.h"
 #include "duoframe/huge_page_memory.h"
 #include "duoframe/message.h"
+#include "duoframe/output_files.h"
+#include "duoframe/packed_music.h"
 #include "duoframe/palette_reader.h"
 #include "options.h"
 #include "output_plan.h"
@@ -52,8 +54,9 @@ int PrintText(const std::string& text) {
 
 // The disk of -f d64, once every picture is there.
 int WriteDisk(const duoframe::cli::ConversionPlan& plan,
-              const std::vector<duoframe::IfliImageBytes>& images, std::FILE* listWritten) {
-  const std::string error = duoframe::cli::WriteDiskOf(plan, images);
+              const std::vector<duoframe::IfliImageBytes>& images, std::FILE* listWritten,
+              const duoframe::PackedTune* tune) {
+  const std::string error = duoframe::cli::WriteDiskOf(plan, images, tune);
   if (!error.empty()) {
     std::fprintf(stderr, "duoframe-convert: %s\n",
                  duoframe::EscapeControls(duoframe::WithFullStop(error)).c_str());
@@ -89,6 +92,16 @@ int Run(int argc, char** argv) {
   }
   const ConversionPlan plan = PlanConversions(options);
   if (!plan.error.empty()) return UsageError(plan.error);
+  // The tune is read and checked before any picture is converted.
+  duoframe::SidTune tune;
+  duoframe::PackedTune packedTune;
+  if (!options.sidPath.empty()) {
+    std::string error;
+    if (!duoframe::ReadSidTune(options.sidPath, tune, error))
+      return UsageError(duoframe::WithFullStop(error));
+    if (!duoframe::PrepareTune(tune, packedTune, error))
+      return UsageError(duoframe::WithFullStop(options.sidPath + ": " + error));
+  }
 
   for (const auto& folder : plan.foldersToMake) {
     std::error_code ec;
@@ -107,6 +120,7 @@ int Run(int argc, char** argv) {
   batch.format = options.format;
   batch.settings = options.settings;
   batch.framing = options.framing;
+  batch.tune = options.sidPath.empty() ? nullptr : &packedTune;
   batch.threads =
       options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
   batch.showProgress = !options.quiet && plan.jobs.size() > 1 && ::isatty(STDERR_FILENO) == 1;
@@ -128,7 +142,7 @@ int Run(int argc, char** argv) {
   const int failures = RunConversions(plan.jobs, batch, stderr);
   if (failures != 0) return kExitFailed;
   if (duoframe::IsDiskImage(options.format))
-    return WriteDisk(plan, diskImages, batch.listWritten);
+    return WriteDisk(plan, diskImages, batch.listWritten, batch.tune);
   return kExitConverted;
 }
 

@@ -30,6 +30,7 @@ enum class Key {
   kAspect,
   kCropAt,
   kPack,
+  kSid,
   kQuiet,
   kVerbose,
   kHelp,
@@ -57,6 +58,7 @@ constexpr OptionSpec kOptions[] = {
     {0, "palette", Key::kPalette, true},      {0, "brightness", Key::kBrightness, true},
     {0, "contrast", Key::kContrast, true},    {0, "saturation", Key::kSaturation, true},
     {0, "gamma", Key::kGamma, true},          {0, "pack", Key::kPack, false},
+    {0, "sid", Key::kSid, true},
 };
 
 struct FramingName {
@@ -216,6 +218,10 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
       if (!ParseCropAt(value, o.framing.cropX, o.framing.cropY))
         return "option --crop-at: '" + value + "' is not X%,Y% with X and Y in 0..100";
       return {};
+    case Key::kSid:
+      if (value.empty()) return "option --sid: a SID music file is needed";
+      o.sidPath = value;
+      break;
     case Key::kPack:
       o.pack = true;
       return {};
@@ -309,6 +315,9 @@ ParseResult ParseOptions(std::span<const std::string> args) {
       return UsageError("option --pack: only with -f prg or -f d64");
     result.options.format = PackedFormOf(result.options.format);
   }
+  if (!result.options.sidPath.empty() && !result.options.pack) {
+    return UsageError("option --sid: only with --pack (the packed program plays the tune)");
+  }
   return result;
 }
 
@@ -336,6 +345,10 @@ Options:
                         the picture on every C64 (PAL, NTSC, old NTSC and
                         Drean) and is about half the size (6 and more fit
                         on a disk); without it, the program for PAL C64s
+      --sid FILE        with --pack: the packed program plays this SID tune
+                        (PSID, at $1000-$3FFF or other free memory) while
+                        it shows the picture, at the tune's own tempo on
+                        every C64
       --disk-name NAME  the D64 disk's name (default: the name of the first
                         input's folder)
   -d, --dither fs|none|interlace

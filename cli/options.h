@@ -28,6 +28,7 @@ struct CliOptions {
   // With --pack, the packed form of -f prg or d64.
   OutputFormat format = OutputFormat::kExecutable;
   bool pack = false;  // --pack given
+  std::string sidPath;  // --sid: a SID tune the packed program plays; empty: none
   std::string diskName;  // -f d64; empty: the name of the first input's folder
   ConvertSettings settings;
   // A built-in palette's name or a .vpl file, read once the options are

@@ -21,11 +21,38 @@ bool WriteIfliFile(const std::string& path, IfliFileFormat format, const IfliIma
 }
 
 bool WriteOutputFile(const std::string& path, OutputFormat format, const IfliImageBytes& image,
-                     std::string& error) {
+                     std::string& error, const PackedTune* tune) {
   const std::vector<std::uint8_t> bytes = format == OutputFormat::kPackedExecutable
-                                              ? ProgramFileFor(format, image)
+                                              ? ProgramFileFor(format, image, tune)
                                               : EncodeIfliFile(IfliFileFormatFor(format), image);
   return SaveFileAtomically(path, {ByteSpan(bytes)}, error);
+}
+
+bool ReadSidTune(const std::string& path, SidTune& tune, std::string& error) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                             &std::fclose);
+  if (!file) {
+    error = "Cannot open file " + path + ": " + std::generic_category().message(errno);
+    return false;
+  }
+  // A header and at most 64 KB of tune; one byte more tells a longer file.
+  constexpr std::size_t kLongestFile = 0x7C + 2 + 0x10000;
+  std::vector<std::uint8_t> bytes(kLongestFile + 1);
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  if (std::ferror(file.get())) {
+    error = "Cannot read file " + path + ": " + std::generic_category().message(errno);
+    return false;
+  }
+  if (got > kLongestFile) {
+    error = path + ": not a SID music file: longer than a C64's memory";
+    return false;
+  }
+  bytes.resize(got);
+  if (!ParseSidFile(bytes, tune, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
 }
 
 bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& error) {

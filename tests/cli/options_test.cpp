@@ -154,6 +154,8 @@ TEST(ParseOptions, UsageErrors) {
       {{"-f", "png", "a.bmp"}, "option --format: 'png' is not one of prg, raw, gun, fp2, pp, d64"},
       {{"--disk-name", "", "a.bmp"}, "option --disk-name: empty name"},
       {{"--pack", "-f", "raw", "a.bmp"}, "option --pack: only with -f prg or -f d64"},
+      {{"--sid", "t.sid", "a.bmp"}, "option --sid: only with --pack (the packed program plays the tune)"},
+      {{"--pack", "--sid", "", "a.bmp"}, "option --sid: a SID music file is needed"},
       {{"-d", "FS", "a.bmp"}, "option --dither: 'FS' is not one of fs, none, interlace"},
       {{"--flicker", "101", "a.bmp"}, "option --flicker: 101 is out of range 0..100"},
       {{"--flicker", "-1", "a.bmp"}, "option --flicker: -1 is out of range 0..100"},

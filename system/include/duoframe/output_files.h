@@ -14,6 +14,7 @@
 #include "duoframe/disk_image.h"
 #include "duoframe/ifli_file_formats.h"
 #include "duoframe/output_formats.h"
+#include "duoframe/sid_file.h"
 
 namespace duoframe {
 
@@ -22,14 +23,18 @@ bool WriteIfliFile(const std::string& path, IfliFileFormat format, const IfliIma
                    std::string& error);
 
 // Writes the file of `format` (an IFLI picture file or the packed C64
-// program; not a disk image) all-or-nothing.
+// program, with `tune` if given; not a disk image) all-or-nothing.
 bool WriteOutputFile(const std::string& path, OutputFormat format, const IfliImageBytes& image,
-                     std::string& error);
+                     std::string& error, const PackedTune* tune = nullptr);
 
 // Reads the file at `path` in the form its extension names. `error`:
 // "Cannot open file x.gun: No such file or directory", or what
 // DecodeIfliFile found ("not a Gunpaint file: ...").
 bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& error);
+
+// Reads the SID music file at `path` (sid_file.h): "path: " and the reason
+// when it cannot be read or is not one.
+bool ReadSidTune(const std::string& path, SidTune& tune, std::string& error);
 
 // Writes the disk image that BuildDiskImage makes of `files`, all-or-nothing.
 bool WriteDiskImage(const std::string& path, std::string_view diskName,
