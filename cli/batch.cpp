@@ -12,12 +12,14 @@
 #include <system_error>
 #include <thread>
 
+#include "duoframe/atomic_save.h"
 #include "duoframe/disk_image.h"
 #include "duoframe/display.h"
 #include "duoframe/ifli_file_formats.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/message.h"
 #include "duoframe/output_files.h"
+#include "duoframe/slideshow_disk.h"
 #include "load_input.h"
 #include "picture_files.h"
 
@@ -241,12 +243,19 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
 }
 
 std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images,
-                        const PackedTune* tune) {
+                        const PackedTune* tune, int slideshowSeconds) {
+  std::string error;
+  const std::string path = plan.diskPath == kStandardStream ? "/dev/stdout" : plan.diskPath;
+  if (slideshowSeconds >= 0) {
+    std::vector<std::uint8_t> disk;
+    if (!BuildSlideshowDisk(plan.diskName, plan.diskFileNames, images, slideshowSeconds, disk, error) ||
+        !SaveFileAtomically(path, {ByteSpan(disk)}, error))
+      return error;
+    return {};
+  }
   std::vector<DiskFile> files;
   for (std::size_t i = 0; i < images.size(); ++i)
     files.push_back({plan.diskFileNames[i], ProgramFileFor(plan.diskFormat, images[i], tune)});
-  std::string error;
-  const std::string path = plan.diskPath == kStandardStream ? "/dev/stdout" : plan.diskPath;
   if (!WriteDiskImage(path, plan.diskName, files, error)) return error;
   return {};
 }

@@ -82,7 +82,9 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
 // Writes the disk of -f d64 (plan.diskPath, "-" for standard output) with
 // one picture program per image, named as planned; returns the writer's
 // message, or an empty string on success.
+// `slideshowSeconds` 0 or more: a slideshow disk (slideshow_disk.h) showing
+// each picture that long (0: until a key).
 std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images,
-                        const PackedTune* tune = nullptr);
+                        const PackedTune* tune = nullptr, int slideshowSeconds = -1);
 
 }  // namespace duoframe::cli

@@ -55,8 +55,8 @@ int PrintText(const std::string& text) {
 // The disk of -f d64, once every picture is there.
 int WriteDisk(const duoframe::cli::ConversionPlan& plan,
               const std::vector<duoframe::IfliImageBytes>& images, std::FILE* listWritten,
-              const duoframe::PackedTune* tune) {
-  const std::string error = duoframe::cli::WriteDiskOf(plan, images, tune);
+              const duoframe::PackedTune* tune, int slideshowSeconds) {
+  const std::string error = duoframe::cli::WriteDiskOf(plan, images, tune, slideshowSeconds);
   if (!error.empty()) {
     std::fprintf(stderr, "duoframe-convert: %s\n",
                  duoframe::EscapeControls(duoframe::WithFullStop(error)).c_str());
@@ -142,7 +142,8 @@ int Run(int argc, char** argv) {
   const int failures = RunConversions(plan.jobs, batch, stderr);
   if (failures != 0) return kExitFailed;
   if (duoframe::IsDiskImage(options.format))
-    return WriteDisk(plan, diskImages, batch.listWritten, batch.tune);
+    return WriteDisk(plan, diskImages, batch.listWritten, batch.tune,
+                     options.slideshow ? options.showSeconds : -1);
   return kExitConverted;
 }
 

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "duoframe/slideshow_disk.h"
+
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -31,6 +33,8 @@ enum class Key {
   kCropAt,
   kPack,
   kSid,
+  kSlideshow,
+  kShowSeconds,
   kQuiet,
   kVerbose,
   kHelp,
@@ -58,7 +62,8 @@ constexpr OptionSpec kOptions[] = {
     {0, "palette", Key::kPalette, true},      {0, "brightness", Key::kBrightness, true},
     {0, "contrast", Key::kContrast, true},    {0, "saturation", Key::kSaturation, true},
     {0, "gamma", Key::kGamma, true},          {0, "pack", Key::kPack, false},
-    {0, "sid", Key::kSid, true},
+    {0, "sid", Key::kSid, true},            {0, "slideshow", Key::kSlideshow, false},
+    {0, "show-seconds", Key::kShowSeconds, true},
 };
 
 struct FramingName {
@@ -218,6 +223,12 @@ std::string Apply(const OptionSpec& entry, const std::string& value, ParseResult
       if (!ParseCropAt(value, o.framing.cropX, o.framing.cropY))
         return "option --crop-at: '" + value + "' is not X%,Y% with X and Y in 0..100";
       return {};
+    case Key::kSlideshow:
+      o.slideshow = true;
+      return {};
+    case Key::kShowSeconds:
+      o.showSecondsGiven = true;
+      return ranged(0, kSlideshowMaxSeconds, o.showSeconds);
     case Key::kSid:
       if (value.empty()) return "option --sid: a SID music file is needed";
       o.sidPath = value;
@@ -310,6 +321,15 @@ ParseResult ParseOptions(std::span<const std::string> args) {
     }
   }
   if (result.options.inputs.empty()) return UsageError("no input file given");
+  if (result.options.showSecondsGiven && !result.options.slideshow)
+    return UsageError("option --show-seconds: only with --slideshow");
+  if (result.options.slideshow) {
+    if (result.options.format != OutputFormat::kDiskImage)
+      return UsageError("option --slideshow: only with -f d64");
+    if (!result.options.sidPath.empty())
+      return UsageError("option --sid: not with --slideshow (a slideshow plays no tune yet)");
+    result.options.pack = true;  // a slideshow's pictures are packed programs
+  }
   if (result.options.pack) {
     if (!HasPackedForm(result.options.format))
       return UsageError("option --pack: only with -f prg or -f d64");
@@ -349,6 +369,11 @@ Options:
                         (PSID, at $1000-$3FFF or other free memory) while
                         it shows the picture, at the tune's own tempo on
                         every C64
+      --slideshow       with -f d64: a slideshow disk (LOAD"*",8,1 and RUN)
+                        that shows every picture in turn, each a packed
+                        program; the next comes on a key or the fire button
+      --show-seconds N  with --slideshow: the next picture also comes after
+                        N seconds (0..1000; 0, the default: only on a key)
       --disk-name NAME  the D64 disk's name (default: the name of the first
                         input's folder)
   -d, --dither fs|none|interlace

@@ -29,6 +29,9 @@ struct CliOptions {
   OutputFormat format = OutputFormat::kExecutable;
   bool pack = false;  // --pack given
   std::string sidPath;  // --sid: a SID tune the packed program plays; empty: none
+  bool slideshow = false;  // --slideshow: -f d64 as a slideshow disk
+  int showSeconds = 0;     // --show-seconds: 0 shows each picture until a key
+  bool showSecondsGiven = false;
   std::string diskName;  // -f d64; empty: the name of the first input's folder
   ConvertSettings settings;
   // A built-in palette's name or a .vpl file, read once the options are

@@ -59,7 +59,26 @@ std::string CyclesLeftText() {
   return text;
 }
 
+double FramesPerSecond(const MusicMachine& m) {
+  return m.cyclesPerSecond / (m.lineCycles * m.lines);
+}
+
 }  // namespace
+
+double PalFramesPerSecond() {
+  return FramesPerSecond(kMusicMachines[0]);
+}
+
+bool PlaySteps(double callsPerSecond, std::array<int, 4>& steps) {
+  std::array<int, 4> s{};
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const int step = static_cast<int>(std::lround(256 * callsPerSecond / FramesPerSecond(kMusicMachines[i])));
+    if (step > 256 + 2) return false;  // within 1 %: once a frame
+    s[i] = std::clamp(step, 1, 256);
+  }
+  steps = s;
+  return true;
+}
 
 int MusicCyclesLeft(const MusicMachine& m) {
   const int passEnd = (kLastBadLine + 1) * m.lineCycles +
@@ -100,26 +119,24 @@ bool PrepareTune(const SidTune& tune, PackedTune& packed, std::string& error) {
   // timer (the KERNAL's 60 Hz if init leaves it).
   const bool ntsc = tune.clock == SidClock::kNtsc;
   const MusicMachine& home = kMusicMachines[ntsc ? 2 : 0];
-  double rate = home.cyclesPerSecond / (home.lineCycles * home.lines);
+  double rate = FramesPerSecond(home);
   if (tune.UsesCiaTimer(tune.startSong)) {
     const unsigned latch = timing.ciaTimer != 0 ? timing.ciaTimer : (ntsc ? 0x4295u : 0x4025u);
     rate = home.cyclesPerSecond / (latch + 1);
   }
   PackedTune p;
-  for (std::size_t i = 0; i < p.steps.size(); ++i) {
-    const MusicMachine& m = kMusicMachines[i];
-    const double framesPerSecond = m.cyclesPerSecond / (m.lineCycles * m.lines);
-    const int step = static_cast<int>(std::lround(256 * rate / framesPerSecond));
-    if (step > 256 + 2) {  // within 1 %: once a frame
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "the tune wants play called %.1f times a second; the viewer calls it at most once a frame, %.1f "
-                    "times a second on %s",
-                    rate, framesPerSecond, std::string(m.name).c_str());
-      error = text;
-      return false;
+  if (!PlaySteps(rate, p.steps)) {
+    const MusicMachine* slowest = &kMusicMachines[0];
+    for (const MusicMachine& m : kMusicMachines) {
+      if (FramesPerSecond(m) < FramesPerSecond(*slowest)) slowest = &m;
     }
-    p.steps[i] = std::clamp(step, 1, 256);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the tune wants play called %.1f times a second; the viewer calls it at most once a frame, %.1f "
+                  "times a second on %s",
+                  rate, FramesPerSecond(*slowest), std::string(slowest->name).c_str());
+    error = text;
+    return false;
   }
   p.address = tune.load;
   p.bytes = tune.data;

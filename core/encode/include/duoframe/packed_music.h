@@ -17,6 +17,7 @@
 // must be called more often than once a frame, or when it needs its own
 // interrupts (RSID, play address 0).
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -46,6 +47,12 @@ inline constexpr int kMusicViewerReserve = 200;
 
 // The processor cycles a frame leaves for play (its JSR and RTS included).
 int MusicCyclesLeft(const MusicMachine& machine);
+
+// The viewer's steps (PackedTune::steps) for play `callsPerSecond` times a
+// second on each machine; false when a machine shows fewer frames a second.
+bool PlaySteps(double callsPerSecond, std::array<int, 4>& steps);
+// The frame rate of a PAL C64: a PSID tune's usual rate.
+double PalFramesPerSecond();
 
 // Times the tune on a 6502 (tune_timing.h) and fills `packed`, whose bytes
 // point into `tune`. Fails with the reason in words.
