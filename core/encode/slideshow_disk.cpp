@@ -12,6 +12,11 @@
 namespace duoframe {
 namespace {
 
+// Blocks of a file this far apart on a track: the fast loader's drive part
+// reads a block and sends it in eight to nine blocks' time of the turning
+// disk (measured on the emulator: 8 apart lose a turn, 9 do not).
+constexpr int kSlideshowInterleave = 9;
+
 constexpr std::uint8_t kSlideshowBytes[] = {
 #include "slideshow_viewer_bytes.inc"
 };
@@ -22,7 +27,23 @@ constexpr std::uint8_t kSlideshowBytes[] = {
 // frames each is shown, a JMP to the programs' start, the names' lengths;
 // the names follow at the next page, 16 bytes each.
 constexpr std::size_t kFrameEntry = 3, kThisPicture = 6, kPictures = 7, kTimed = 8, kShowFrames = 9,
-                      kStart = 12, kLengths = 14, kNameSize = 16;
+                      kStart = 12, kLengths = 14, kTracks = 30, kSectors = 46, kNameSize = 16;
+
+// Where each file starts on the disk: its directory entry's track and
+// sector, in the order of the directory.
+std::vector<std::pair<std::uint8_t, std::uint8_t>> FirstBlocks(const std::vector<std::uint8_t>& disk) {
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> first;
+  int track = kDirectoryTrack, sector = 1;
+  for (int blocks = 0; track != 0 && blocks < SectorsOnTrack(kDirectoryTrack); ++blocks) {
+    const std::uint8_t* block = disk.data() + BlockOffset(track, sector);
+    for (std::size_t entry = 0; entry < kDiskBlockSize; entry += 32) {
+      if (block[entry + 2] != 0) first.emplace_back(block[entry + 3], block[entry + 4]);
+    }
+    track = block[0];
+    sector = block[1];
+  }
+  return first;
+}
 
 std::uint16_t PartAddress() {
   return static_cast<std::uint16_t>(kSlideshowBytes[0] | kSlideshowBytes[1] << 8);
@@ -84,13 +105,30 @@ bool BuildSlideshowDisk(std::string_view diskName, const std::vector<std::string
     bytes[kLengths + i] = static_cast<std::uint8_t>(length);
     std::copy_n(names[i].begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(namesAt + i * kNameSize));
   }
-  std::vector<DiskFile> files;
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    bytes[kThisPicture] = static_cast<std::uint8_t>(i);
-    part.bytes = bytes;
-    files.push_back({names[i], EncodePackedExecutable(images[i], &part)});
+  // The programs name each other's first blocks, which move when a program
+  // grows by a block: laid out again until they stay (at once, mostly).
+  std::vector<std::uint8_t> image;
+  for (int round = 0; round < 8; ++round) {
+    std::vector<DiskFile> files;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      bytes[kThisPicture] = static_cast<std::uint8_t>(i);
+      part.bytes = bytes;
+      files.push_back({names[i], EncodePackedExecutable(images[i], &part)});
+    }
+    if (!BuildDiskImage(diskName, files, image, error, kSlideshowInterleave)) return false;
+    const auto first = FirstBlocks(image);
+    bool same = true;
+    for (std::size_t i = 0; i < first.size() && i < images.size(); ++i) {
+      same = same && bytes[kTracks + i] == first[i].first && bytes[kSectors + i] == first[i].second;
+      bytes[kTracks + i] = first[i].first;
+      bytes[kSectors + i] = first[i].second;
+    }
+    if (same) {
+      disk = std::move(image);
+      return true;
+    }
   }
-  return BuildDiskImage(diskName, files, disk, error);
+  throw std::logic_error("the slideshow's programs do not settle on the disk");
 }
 
 }  // namespace duoframe

@@ -5,7 +5,9 @@
 ; second on every C64). After a key, the fire button of either joystick or
 ; the given number of frames, it blanks the screen, loads the next picture
 ; program with the KERNAL's LOAD from the device the last one came from and
-; starts it. The writer fills in the numbers and the names.
+; starts it: with the fast loader (fast_loader_host.asm) where it can, else
+; with the KERNAL's LOAD. The writer fills in the numbers, the names and
+; where each program's first block is on the disk.
 ;
 ; Assembled with 64tass when the tool is built.
 
@@ -39,6 +41,8 @@ timed           .byte 0         ; +8: 1: the next also comes after show_frames
 show_frames     .word 0         ; +9: frames shown before the next
 start   jmp 0                   ; +11: the programs' start (their SYS address) at +12
 lengths .fill names_room, 0     ; +14: the names' lengths
+tracks  .fill names_room, 0     ; +30: each program's first block (0: not known)
+sectors .fill names_room, 0     ; +46
         .align $100
 names   .fill names_room * 16, 0        ; a page: the names, 16 bytes each
 
@@ -107,12 +111,17 @@ load_next
 +       stx loading
         lda #0                  ; no messages
         jsr setmsg
-        lda #1                  ; file 1, secondary address 1: to the file's own address
         ldx device
         cpx #8
         bcs +
         ldx #8
-+       ldy #1
++       stx the_device
+        ldx loading
+        jsr fast_load
+        bcc started
+        lda #1                  ; file 1, secondary address 1: to the file's own address
+        ldx the_device
+        ldy #1
         jsr setlfs
         ldx loading
         lda lengths,x
@@ -128,13 +137,16 @@ load_next
         jsr setnam
         lda #0
         jsr load
-        bcc +
+        bcc started
         ldx loading
         jmp load_next
-+       jmp start
+started jmp start
 
 left            .word 0
 released        .byte 0
 loading         .byte 0
 name_length     .byte 0
+the_device      .byte 8
+
+        .include "fast_loader_host.asm"
         .endlogical

@@ -12,7 +12,8 @@
 namespace duoframe {
 namespace {
 
-constexpr std::uint16_t kSetmsg = 0xFF90, kSetlfs = 0xFFBA, kSetnam = 0xFFBD, kLoad = 0xFFD5;
+constexpr std::uint16_t kFirstKernalEntry = 0xFF81, kSetlfs = 0xFFBA, kSetnam = 0xFFBD, kOpen = 0xFFC0,
+                        kLoad = 0xFFD5;
 constexpr std::uint16_t kKeyboardRows = 0xC01;  // $DC01 in the model's I/O
 
 const std::vector<std::string> kNames = {"SUNSET", "MEADOW 2", "A LONG NAME HERE"};
@@ -60,8 +61,9 @@ struct NextLoad {
   std::string name;
 };
 
-// Runs the program until it calls LOAD (the KERNAL's SETMSG, SETLFS and
-// SETNAM return at once); `keys(pass)` is what the keyboard's
+// Runs the program until it calls LOAD: the KERNAL's other entries return at
+// once, OPEN with a failure, so that the fast loader gives way to LOAD
+// (fast loading is checked on the emulator, with a drive); `keys(pass)` is what the keyboard's
 // rows read during each pass ($FF: no key).
 ::testing::AssertionResult RunUntilLoad(const std::vector<std::uint8_t>& file, const IfliImageBytes& image,
                                         const std::function<std::uint8_t(int)>& keys, NextLoad& next) {
@@ -88,7 +90,8 @@ struct NextLoad {
       if (machine.io[0x011] != 0x0B) return ::testing::AssertionFailure() << "the screen is not blanked";
       return ::testing::AssertionSuccess();
     }
-    if (machine.pc == kSetmsg || machine.pc == kSetlfs || machine.pc == kSetnam) {  // returns at once
+    if (machine.pc >= kFirstKernalEntry && machine.pc != kLoad) {  // returns at once; OPEN fails
+      machine.carry = machine.pc == kOpen;
       const std::uint8_t low = machine.ram[0x100 + ++machine.s];
       machine.pc = static_cast<std::uint16_t>((low | machine.ram[0x100 + ++machine.s] << 8) + 1);
       continue;
