@@ -28,26 +28,41 @@ bool WriteOutputFile(const std::string& path, OutputFormat format, const IfliIma
   return SaveFileAtomically(path, {ByteSpan(bytes)}, error);
 }
 
-bool ReadSidTune(const std::string& path, SidTune& tune, std::string& error) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             &std::fclose);
+namespace {
+
+using OpenFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Opens `path` and reads up to `longest` + 1 bytes of it into `bytes` (one
+// byte more than `longest` tells a longer file); the file stays open.
+bool ReadUpTo(const std::string& path, std::size_t longest, OpenFile& file, std::vector<std::uint8_t>& bytes,
+              std::string& error) {
+  file = OpenFile(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) {
     error = "Cannot open file " + path + ": " + std::generic_category().message(errno);
     return false;
   }
-  // A header and at most 64 KB of tune; one byte more tells a longer file.
-  constexpr std::size_t kLongestFile = 0x7C + 2 + 0x10000;
-  std::vector<std::uint8_t> bytes(kLongestFile + 1);
+  bytes.resize(longest + 1);
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
   if (std::ferror(file.get())) {
     error = "Cannot read file " + path + ": " + std::generic_category().message(errno);
     return false;
   }
-  if (got > kLongestFile) {
+  bytes.resize(got);
+  return true;
+}
+
+}  // namespace
+
+bool ReadSidTune(const std::string& path, SidTune& tune, std::string& error) {
+  // A header and at most 64 KB of tune.
+  constexpr std::size_t kLongestFile = 0x7C + 2 + 0x10000;
+  OpenFile file(nullptr, &std::fclose);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadUpTo(path, kLongestFile, file, bytes, error)) return false;
+  if (bytes.size() > kLongestFile) {
     error = path + ": not a SID music file: longer than a C64's memory";
     return false;
   }
-  bytes.resize(got);
   if (!ParseSidFile(bytes, tune, error)) {
     error = path + ": " + error;
     return false;
@@ -61,20 +76,12 @@ bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& e
     error = path + ": not an IFLI picture file (.ifli, .prg, .gun, .fp2 or .pp)";
     return false;
   }
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             &std::fclose);
-  if (!file) {
-    error = "Cannot open file " + path + ": " + std::generic_category().message(errno);
-    return false;
-  }
   // Every form fits in this; one byte more tells a file that is too long.
   constexpr std::size_t kLongestFile = 0x10000;
-  std::vector<std::uint8_t> bytes(kLongestFile + 1);
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-  if (std::ferror(file.get())) {
-    error = "Cannot read file " + path + ": " + std::generic_category().message(errno);
-    return false;
-  }
+  OpenFile file(nullptr, &std::fclose);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadUpTo(path, kLongestFile, file, bytes, error)) return false;
+  const std::size_t got = bytes.size();
   if (got > kLongestFile) {
     // Longer than any form: said with the file's own size where it has one.
     struct stat status {};
@@ -96,7 +103,6 @@ bool ReadIfliFile(const std::string& path, IfliImageBytes& image, std::string& e
             " bytes, not " + grouped(layout.fileSize);
     return false;
   }
-  bytes.resize(got);
   return DecodeIfliFile(*format, bytes, image, error);
 }
 
