@@ -108,6 +108,12 @@ bool PrepareTune(const SidTune& tune, PackedTune& packed, std::string& error) {
       return false;
     }
   }
+  if (!timing.otherRegisters.empty()) {
+    error = "the tune stores into " + Hex(timing.otherRegisters.front()) +
+            ", an I/O register besides the SID's and CIA 1's; the viewer needs the VIC-II, CIA 2 and colour RAM "
+            "as it sets them";
+    return false;
+  }
   int fewestLeft = MusicCyclesLeft(kMusicMachines[0]);
   for (const MusicMachine& m : kMusicMachines) fewestLeft = std::min(fewestLeft, MusicCyclesLeft(m));
   if (timing.maxPlayCycles > static_cast<std::uint64_t>(fewestLeft)) {

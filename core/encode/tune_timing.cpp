@@ -91,13 +91,15 @@ struct Cpu {
   std::uint8_t a = 0, x = 0, y = 0, s = 0xFF, p = kInterrupt;
   std::uint64_t cycles = 0;
   std::uint16_t tuneFirst = 0, tuneLast = 0;
-  std::bitset<0x10000> written;
+  std::bitset<0x10000> written, registers;
   bool timerWritten = false;
 
   std::uint8_t Read(std::uint16_t address) const { return ram[address]; }
   void Write(std::uint16_t address, std::uint8_t value) {
     if (address >= 0xD000 && address <= 0xDFFF) {
       if (address == 0xDC04 || address == 0xDC05) timerWritten = true;
+      const bool sid = address >= 0xD400 && address <= 0xD7FF, cia1 = address >= 0xDC00 && address <= 0xDCFF;
+      if (!sid && !cia1) registers.set(address);
       ram[address] = value;
       return;
     }
@@ -402,6 +404,7 @@ bool MeasureTune(const SidTune& tune, int song, int frames, TuneTiming& timing, 
   }
   for (std::size_t address = 0; address < cpu->written.size(); ++address) {
     if (cpu->written[address]) t.writes.push_back(static_cast<std::uint16_t>(address));
+    if (cpu->registers[address]) t.otherRegisters.push_back(static_cast<std::uint16_t>(address));
   }
   timing = std::move(t);
   return true;

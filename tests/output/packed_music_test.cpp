@@ -70,6 +70,7 @@ TEST(PackedMusic, RefusesTunesTheViewerCannotPlay) {
       {"tune over frame A", test::SidFileOf(0x4000, {0x60, 0x60}, 1), {"$4000-$4001 overlaps", "free for a tune: $"}},
       {"tune over the start", test::SidFileOf(0x0900, {0x60, 0x60}, 1), {"$0900-$0901 overlaps"}},
       {"store into frame B", test::SidFileOf(0x1000, {0x60, 0x8D, 0x00, 0xC0, 0x60}, 1), {"stores into $C000"}},
+      {"store into the VIC-II", test::SidFileOf(0x1000, {0x60, 0x8D, 0x11, 0xD0, 0x60}, 1), {"stores into $D011"}},
       {"60 Hz tune", ntsc, {"59.8 times a second", "on PAL"}},
       {"100 Hz timer", fastTimer, {"100.0 times a second"}},
   };

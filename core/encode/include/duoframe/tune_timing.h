@@ -29,6 +29,9 @@ struct TuneTiming {
   // Every address from $0400 on, outside the tune's bytes and the I/O area,
   // that init or play stored into, in ascending order.
   std::vector<std::uint16_t> writes;
+  // Every I/O register other than the SID's ($D400-$D7FF) and CIA 1's
+  // ($DC00-$DCFF) that init or play stored into, in ascending order.
+  std::vector<std::uint16_t> otherRegisters;
 };
 
 // Calls init (A = song - 1) once, then play `frames` times.
