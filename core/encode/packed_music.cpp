@@ -32,9 +32,14 @@ std::string Hex(unsigned value) {
   return text;
 }
 
+// Below this lie the zero page, the stack, the KERNAL's work area and the
+// tape buffer, where BASIC's zero page waits while the program unpacks
+// (packed_viewer.asm): no tune is loaded there.
+constexpr unsigned kLowestTuneAddress = 0x0400;
+
 std::string FreeMemoryText() {
   std::string text;
-  unsigned from = 0x0400;
+  unsigned from = kLowestTuneAddress;
   for (const MemoryRange& r : PackedProgramMemory()) {
     if (r.first > from) text += (text.empty() ? "" : ", ") + Hex(from) + "-" + Hex(r.first - 1u);
     from = std::max(from, r.last + 1u);
@@ -94,7 +99,7 @@ bool PrepareTune(const SidTune& tune, PackedTune& packed, std::string& error) {
             "play with the picture";
     return false;
   }
-  if (Overlap(tune.load, tune.End()) != nullptr) {
+  if (tune.load < kLowestTuneAddress || Overlap(tune.load, tune.End()) != nullptr) {
     error = "the tune at " + Hex(tune.load) + "-" + Hex(tune.End()) +
             " overlaps memory the packed program needs; free for a tune: " + FreeMemoryText();
     return false;

@@ -70,6 +70,9 @@ TEST(PackedMusic, RefusesTunesTheViewerCannotPlay) {
       {"no play address", test::SidFileOf(0x1000, {0x60}, -1), {"no play address"}},
       {"tune over frame A", test::SidFileOf(0x4000, {0x60, 0x60}, 1), {"$4000-$4001 overlaps", "free for a tune: $"}},
       {"tune over the start", test::SidFileOf(0x0900, {0x60, 0x60}, 1), {"$0900-$0901 overlaps"}},
+      // The tape buffer holds BASIC's zero page while the program unpacks.
+      {"tune over the tape buffer", test::SidFileOf(0x0340, {0x60, 0x60}, 1),
+       {"$0340-$0341 overlaps", "free for a tune: $0400-"}},
       {"store into frame B", test::SidFileOf(0x1000, {0x60, 0x8D, 0x00, 0xC0, 0x60}, 1), {"stores into $C000"}},
       {"store into the VIC-II", test::SidFileOf(0x1000, {0x60, 0x8D, 0x11, 0xD0, 0x60}, 1), {"stores into $D011"}},
       {"60 Hz tune", ntsc, {"59.8 times a second", "on PAL"}},
