@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "duoframe/ifli_file_reading.h"
 #include "duoframe/packable_image.h"
 #include "duoframe/packed_music.h"
 #include "mos6502.h"
@@ -108,6 +109,20 @@ TEST(PackedMusic, RefusesTunesTheViewerCannotPlay) {
   ASSERT_TRUE(ParseSidFile(slow(2), tune, error));
   PackedTune packed;
   EXPECT_TRUE(PrepareTune(tune, packed, error)) << error;
+}
+
+// A program with a tune is still read back as its picture, as the one
+// without (the tune is one more block behind the picture's).
+TEST(PackedMusic, ProgramWithATuneReadsBackAsItsPicture) {
+  PackedTune packed;
+  std::string error;
+  const SidTune tune = TestTune();
+  ASSERT_TRUE(PrepareTune(tune, packed, error)) << error;
+  const IfliImageBytes image = test::PatternImage(2);
+  IfliImageBytes withTune{}, without{};
+  ASSERT_TRUE(DecodePackedExecutable(EncodePackedExecutable(image, &packed), withTune, error)) << error;
+  ASSERT_TRUE(DecodePackedExecutable(EncodePackedExecutable(image), without, error)) << error;
+  EXPECT_EQ(withTune, without);
 }
 
 class PackedProgramWithMusic : public ::testing::TestWithParam<std::size_t> {};
