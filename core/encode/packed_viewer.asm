@@ -11,6 +11,8 @@
 ;   $8B00-$8EE7   the colour cells (unpacked), copied to $D800-$DBE7
 ;   $9000-        the viewer (unpacked), then its two table pages
 ;   $C000-$FFFF   frame B: screens 0-7 and bitmap (unpacked)
+;   elsewhere     a tune the program plays, if any (packed_music.h), or the
+;                 slideshow's part (slideshow_viewer.asm): unpacked last
 ;
 ; The assembled file holds the code for $0801 on, then the viewer's address
 ; (a word) and the viewer. The writer packs the viewer with the picture:
@@ -46,7 +48,7 @@
 ; pointers among it) is saved in the tape buffer first and put back before
 ; the viewer starts, so BASIC finds its pointers as RUN left them and the
 ; next LOAD and RUN work. The viewer itself uses $02 only, which BASIC and
-; the KERNAL leave alone.
+; the KERNAL leave alone; a tune's init runs once that zero page is back.
 
         .cpu "6502"
         .include "c64_memory_map.inc"
