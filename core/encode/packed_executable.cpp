@@ -149,7 +149,7 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& shownImag
                                   memory->begin() + b.address);
     }
     if (tune != nullptr) {
-      whole = whole && std::ranges::equal(tune->bytes, std::span(*memory).subspan(tune->address, tune->bytes.size()));
+      whole = whole && std::equal(tune->bytes.begin(), tune->bytes.end(), memory->begin() + tune->address);
     }
     if (!whole) throw std::logic_error("the packed program does not unpack its picture: " + error);
     const std::uint64_t unpack = UnpackCycles(tally);
