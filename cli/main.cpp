@@ -21,8 +21,10 @@
 #include "duoframe/output_files.h"
 #include "duoframe/packed_music.h"
 #include "duoframe/palette_reader.h"
+#include "duoframe/settings_text.h"
 #include "options.h"
 #include "output_plan.h"
+#include "settings_file.h"
 
 namespace {
 
@@ -37,8 +39,9 @@ int UsageError(const std::string& reason) {
   return kExitUsage;
 }
 
-// Writes the text of --help or --version; a full or closed standard output
-// is a failure to report, not a silent success.
+// Writes the text of --help, --version, --print-settings or --settings-schema;
+// a full or closed standard output is a failure to report, not a silent
+// success.
 int PrintText(const std::string& text) {
   errno = 0;
   const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
@@ -72,12 +75,16 @@ int WriteDisk(const duoframe::cli::ConversionPlan& plan,
 int Run(int argc, char** argv) {
   using namespace duoframe::cli;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const ParseResult parsed = ParseOptions(args);
+  const ParseResult parsed = ParseOptions(args, ReadSettingsFile);
   switch (parsed.action) {
     case CliAction::kHelp:
       return PrintText(UsageText());
     case CliAction::kVersion:
       return PrintText("duoframe-convert " DUOFRAME_VERSION "\n");
+    case CliAction::kPrintSettings:
+      return PrintText(duoframe::WriteSettingsText(parsed.options.value));
+    case CliAction::kSettingsSchema:
+      return PrintText(duoframe::SettingsSchemaJson());
     case CliAction::kUsageError:
       return UsageError(parsed.error);
     case CliAction::kConvert:

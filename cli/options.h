@@ -2,6 +2,7 @@
 // The converter's command line: what it asks for, parsed without touching
 // the file system or the process, so that it can be tested on its own.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,15 +10,14 @@
 #include "duoframe/engine.h"
 #include "duoframe/framing.h"
 #include "duoframe/output_formats.h"
+#include "duoframe/settings.h"
 
 namespace duoframe::cli {
 
-// Upper bound of --jobs: every worker holds its own engine (about 7 MB with
-// the interlace mode's working memory), so an unbounded count could exhaust
-// memory. Workers are never more than inputs.
-inline constexpr int kMaxJobs = 256;
-
+// The fields below are what `value` (every setting as given, the flags'
+// ranges, defaults and words from the settings table) comes to.
 struct CliOptions {
+  SettingsValue value;
   std::string outputPath;   // empty: beside each input
   std::string previewPath;  // empty: no preview
   std::string picturePath;  // empty: no picture
@@ -26,19 +26,18 @@ struct CliOptions {
   std::string c64PreviewPath;
   std::string c64FramesPrefix;
   // With --pack, the packed form of -f prg or d64.
-  OutputFormat format = OutputFormat::kExecutable;
-  bool pack = false;  // --pack given
-  std::string sidPath;  // --sid: a SID tune the packed program plays; empty: none
+  OutputFormat format{};
+  bool pack = false;     // --pack given
+  std::string sidPath;     // --sid: a SID tune the packed program plays; empty: none
   bool slideshow = false;  // --slideshow: -f d64 as a slideshow disk
-  int showSeconds = 0;     // --show-seconds: 0 shows each picture until a key
-  bool showSecondsGiven = false;
+  int showSeconds{};       // --show-seconds: 0 shows each picture until a key
   std::string diskName;  // -f d64; empty: the name of the first input's folder
   ConvertSettings settings;
-  // A built-in palette's name or a .vpl file, read once the options are
-  // parsed into settings.palette; empty: the default palette.
+  // A .vpl file, read once the options are parsed into settings.palette;
+  // empty: a built-in palette, in settings.palette already.
   std::string palette;
   FramingSettings framing;
-  int jobs = 0;  // 0: one per core
+  int jobs{};  // 0: one per core
   bool quiet = false;
   bool verbose = false;             // list every file written
   std::vector<std::string> inputs;  // "-": standard input
@@ -48,7 +47,14 @@ struct CliOptions {
 // (as -o, -p or --picture).
 inline constexpr const char* kStandardStream = "-";
 
-enum class CliAction { kConvert, kHelp, kVersion, kUsageError };
+enum class CliAction {
+  kConvert,
+  kHelp,
+  kVersion,
+  kPrintSettings,   // --print-settings: options.value in the settings file form
+  kSettingsSchema,  // --settings-schema: the settings table as JSON
+  kUsageError
+};
 
 struct ParseResult {
   CliAction action = CliAction::kConvert;
@@ -56,12 +62,21 @@ struct ParseResult {
   std::string error;  // the reason of a usage error, one line
 };
 
+// Reads the text of a settings file (for --settings); false with the reason
+// in `error` when it cannot.
+using ReadTextFile =
+    std::function<bool(const std::string& path, std::string& text, std::string& error)>;
+
 // Parses the arguments that follow the program name. Options and inputs may
 // be mixed; "--" ends the options. An option's value is the rest of its
 // argument ("-j4", "--jobs=4") or else the next argument, even one that
 // starts with "-" ("--red -20"). Short flags may be bundled ("-qj2").
-// -h and -V win as soon as they are seen; a later option is not checked.
-ParseResult ParseOptions(std::span<const std::string> args);
+// -h, -V and --settings-schema win as soon as they are seen; a later option
+// is not checked. --settings FILE sets what the file names where it stands:
+// later options win over it, and it over earlier ones. --print-settings
+// needs no input. `readFile` reads the files of --settings; without it
+// (null) --settings is refused.
+ParseResult ParseOptions(std::span<const std::string> args, const ReadTextFile& readFile = {});
 
 // The text of --help.
 std::string UsageText();

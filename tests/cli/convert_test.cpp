@@ -24,6 +24,7 @@
 #include "duoframe/ifli_files.h"
 #include "duoframe/packed_executable.h"
 #include "duoframe/picture_reader.h"
+#include "duoframe/settings_text.h"
 #include "picture_writer.h"
 
 namespace duoframe::cli_test {
@@ -624,6 +625,44 @@ TEST_F(ConvertTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, std::string("duoframe-convert ") + DUOFRAME_VERSION + "\n");
   EXPECT_EQ(r.err, "");
+}
+
+TEST_F(ConvertTest, PrintedSettingsConvertAsTheOptionsThemselves) {
+  Input("in.bmp");
+  const std::vector<std::string> options = {
+      "-d",   "interlace", "--red",   "-20",       "--gamma",  "1.05", "--frame",
+      "fill", "--crop-at", "10%,60%", "--palette", "colodore", "-f",   "gun"};
+  std::vector<std::string> args = {"--print-settings"};
+  args.insert(args.end(), options.begin(), options.end());
+  RunResult r = Run(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  WriteBytes(At("s.dfs"), Bytes(r.out.begin(), r.out.end()));
+
+  r = Run({"--settings", "s.dfs", "-o", "from-file.gun", "in.bmp"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  args = options;
+  args.insert(args.end(), {"-o", "from-options.gun", "in.bmp"});
+  r = Run(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_TRUE(ReadBytes(At("from-options.gun")));
+  EXPECT_EQ(ReadBytes(At("from-file.gun")), ReadBytes(At("from-options.gun")));
+  r = Run({"-f", "gun", "-o", "plain.gun", "in.bmp"});
+  EXPECT_NE(ReadBytes(At("plain.gun")), ReadBytes(At("from-file.gun")));
+}
+
+TEST_F(ConvertTest, SchemaAndHelpShowEverySetting) {
+  RunResult r = Run({"--settings-schema"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, SettingsSchemaJson());
+  r = Run({"--help"});
+  for (const Setting& setting : SettingsTable()) {
+    const std::string flags =
+        (setting.shortFlag != 0 ? std::string("  -") + setting.shortFlag + ", --"
+                                : std::string("      --")) +
+        std::string(setting.key);
+    EXPECT_NE(r.out.find("\n" + flags + " "), std::string::npos) << flags;
+  }
 }
 
 TEST_F(ConvertTest, HelpAndVersionIntoAFullOrClosedOutputFail) {

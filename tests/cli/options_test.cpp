@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "duoframe/settings_text.h"
 
 namespace duoframe::cli {
 namespace {
@@ -155,7 +158,9 @@ TEST(ParseOptions, UsageErrors) {
       {{"--disk-name", "", "a.bmp"}, "option --disk-name: empty name"},
       {{"--pack", "-f", "raw", "a.bmp"}, "option --pack: only with -f prg or -f d64"},
       {{"--sid", "t.sid", "a.bmp"}, "option --sid: only with --pack (the packed program plays the tune)"},
-      {{"--pack", "--sid", "", "a.bmp"}, "option --sid: a SID music file is needed"},
+      {{"--pack", "--sid", "", "a.bmp"}, "option --sid: empty path"},
+      {{"--slideshow", "a.bmp"}, "option --slideshow: only with -f d64"},
+      {{"--show-seconds", "5", "a.bmp"}, "option --show-seconds: only with --slideshow"},
       {{"-d", "FS", "a.bmp"}, "option --dither: 'FS' is not one of fs, none, interlace"},
       {{"--flicker", "101", "a.bmp"}, "option --flicker: 101 is out of range 0..100"},
       {{"--flicker", "-1", "a.bmp"}, "option --flicker: -1 is out of range 0..100"},
@@ -174,6 +179,123 @@ TEST(ParseOptions, UsageErrors) {
     EXPECT_EQ(r.action, CliAction::kUsageError) << c.error;
     EXPECT_EQ(r.error, c.error);
   }
+}
+
+TEST(ParseOptions, WholeNumbersTakeTheOneSyntax) {
+  const ParseResult r = Parse({"--red", "$1F", "--green=0x1f", "--blue", "x1F", "-jx10", "a"});
+  ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
+  EXPECT_EQ(r.options.settings.offsetRed, 31);
+  EXPECT_EQ(r.options.settings.offsetGreen, 31);
+  EXPECT_EQ(r.options.settings.offsetBlue, 31);
+  EXPECT_EQ(r.options.jobs, 16);
+  EXPECT_EQ(Parse({"--red", "$65", "a"}).error, "option --red: $65 is out of range -100..100");
+  EXPECT_EQ(Parse({"--gamma", "1.049", "a"}).options.settings.adjustments.gamma, 1.05);
+}
+
+// Settings files by name, as --settings reads them.
+ReadTextFile FakeFiles(std::map<std::string, std::string> files) {
+  return [files](const std::string& path, std::string& text, std::string& error) {
+    const auto found = files.find(path);
+    if (found == files.end()) {
+      error = "Cannot open file " + path + ": No such file or directory";
+      return false;
+    }
+    text = found->second;
+    return true;
+  };
+}
+
+TEST(ParseOptions, ASettingsFileWinsOverEarlierOptionsAndLaterOnesOverIt) {
+  const auto files = FakeFiles({{"s.dfs", "red = 5\ndither = none\n"},
+                                {"bad.dfs", "\nred = 101\n"},
+                                {"jobs.dfs", "jobs = 2\n"}});
+  const std::vector<std::string> args = {"--red", "1",  "--blue", "3", "--settings",
+                                         "s.dfs", "-d", "fs",     "a"};
+  ParseResult r = ParseOptions(args, files);
+  ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
+  EXPECT_EQ(r.options.settings.offsetRed, 5);
+  EXPECT_EQ(r.options.settings.offsetBlue, 3);  // not in the file: kept
+  EXPECT_EQ(r.options.settings.mode, ConversionMode::kFloydSteinberg);
+  for (const auto& [given, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--settings", "bad.dfs", "a"}, "bad.dfs:2: red: 101 is out of range -100..100."},
+           {{"--settings", "jobs.dfs", "a"},
+            "jobs.dfs:1: jobs: given on the command line only, not in a settings file."},
+           {{"--settings=none.dfs", "a"}, "Cannot open file none.dfs: No such file or directory."},
+           {{"--settings=", "a"}, "option --settings: empty path"}}) {
+    r = ParseOptions(given, files);
+    EXPECT_EQ(r.action, CliAction::kUsageError);
+    EXPECT_EQ(r.error, error);
+  }
+  EXPECT_EQ(Parse({"--settings", "s.dfs", "a"}).action, CliAction::kUsageError)
+      << "without a reader no file is read";
+}
+
+TEST(ParseOptions, PrintSettingsAndSchemaNeedNoInput) {
+  ParseResult r = Parse({"--print-settings", "--red", "-3"});
+  ASSERT_EQ(r.action, CliAction::kPrintSettings) << r.error;
+  EXPECT_EQ(r.options.value.Number("red"), -3);
+  EXPECT_EQ(Parse({"--print-settings", "--pack", "-f", "raw"}).error,
+            "option --pack: only with -f prg or -f d64");
+  EXPECT_EQ(Parse({"--settings-schema", "--bogus"}).action, CliAction::kSettingsSchema);
+}
+
+// The words of a command line as a POSIX shell splits them: plain words and
+// single-quoted parts, and backslash-escaped characters outside quotes.
+std::vector<std::string> ShellWords(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ') {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else if (c == '\'') {
+      const std::size_t end = line.find('\'', i + 1);
+      word += line.substr(i + 1, end - i - 1);
+      i = end;
+      inWord = true;
+    } else if (c == '\\') {
+      word += line[++i];
+      inWord = true;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+TEST(ParseOptions, TheCommandLineOfASetOfSettingsParsesBackToIt) {
+  SettingsValue value;
+  std::string error;
+  for (const auto& [key, text] :
+       std::vector<std::pair<std::string, std::string>>{{"dither", "interlace"},
+                                                        {"red", "-20"},
+                                                        {"green", "$3F"},
+                                                        {"flicker", "0"},
+                                                        {"palette", "it's mine.vpl"},
+                                                        {"saturation", "-100"},
+                                                        {"gamma", "1.05"},
+                                                        {"frame", "fill"},
+                                                        {"aspect", "square"},
+                                                        {"crop-at", "12.5%,0%"},
+                                                        {"format", "d64"},
+                                                        {"pack", "on"},
+                                                        {"disk-name", "MY DISK"}})
+    ASSERT_TRUE(value.Set(key, text, error)) << error;
+  const std::vector<std::string> extra = {"-o", "out dir/", "--", "-pic.bmp"};
+  const std::vector<std::string> words = ShellWords(CommandLineText(value, extra));
+  ASSERT_EQ(words.front(), "duoframe-convert");
+  const ParseResult r = Parse({words.begin() + 1, words.end()});
+  ASSERT_EQ(r.action, CliAction::kConvert) << r.error;
+  EXPECT_EQ(r.options.value.Text("output"), "out dir/");
+  SettingsValue conversion = r.options.value;
+  conversion.Reset(*FindSetting("output"));
+  EXPECT_EQ(conversion, value);
+  EXPECT_EQ(r.options.inputs, std::vector<std::string>{"-pic.bmp"});
 }
 
 }  // namespace
