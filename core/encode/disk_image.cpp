@@ -30,6 +30,7 @@ constexpr std::size_t kEntrySize = 32;
 constexpr std::size_t kEntriesPerBlock = 8;
 constexpr std::size_t kBamEntries = 4;
 constexpr std::size_t kDiskNameOffset = 0x90;
+constexpr int kFileInterleave = 10;
 constexpr int kDirectoryInterleave = 3;
 
 struct Block {
@@ -78,9 +79,9 @@ bool FirstFileBlock(const Allocation& allocation, Block& block) {
   return false;
 }
 
-bool NextFileBlock(const Allocation& allocation, Block previous, int interleave, Block& block) {
+bool NextFileBlock(const Allocation& allocation, Block previous, Block& block) {
   const int n = SectorsOnTrack(previous.track);
-  if (allocation.FreeFrom(previous.track, (previous.sector + interleave) % n, block))
+  if (allocation.FreeFrom(previous.track, (previous.sector + kFileInterleave) % n, block))
     return true;
   const int step = previous.track < kDirectoryTrack ? -1 : 1;
   for (int track = previous.track + step; track >= 1 && track <= kDiskTracks; track += step)
@@ -216,7 +217,7 @@ std::vector<std::string> UniqueDiskNames(const std::vector<std::string>& names) 
 }
 
 bool BuildDiskImage(std::string_view diskName, const std::vector<DiskFile>& files,
-                    std::vector<std::uint8_t>& image, std::string& error, int interleave) {
+                    std::vector<std::uint8_t>& image, std::string& error) {
   std::vector<std::size_t> sizes;
   for (const DiskFile& file : files) sizes.push_back(file.bytes.size());
   if (std::string refusal = DiskSpaceError(sizes); !refusal.empty()) {
@@ -251,7 +252,7 @@ bool BuildDiskImage(std::string_view diskName, const std::vector<DiskFile>& file
     Block b;
     FirstFileBlock(allocation, b);
     for (int i = 0; i < count; ++i) {
-      if (i > 0) NextFileBlock(allocation, chain.back(), interleave, b);
+      if (i > 0) NextFileBlock(allocation, chain.back(), b);
       allocation.Take(b);
       chain.push_back(b);
     }

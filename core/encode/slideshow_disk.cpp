@@ -12,11 +12,6 @@
 namespace duoframe {
 namespace {
 
-// Blocks of a file this far apart on a track: the fast loader's drive part
-// reads a block and sends it in eight to nine blocks' time of the turning
-// disk (measured on the emulator: 8 apart lose a turn, 9 do not).
-constexpr int kSlideshowInterleave = 9;
-
 constexpr std::uint8_t kSlideshowBytes[] = {
 #include "slideshow_viewer_bytes.inc"
 };
@@ -115,7 +110,7 @@ bool BuildSlideshowDisk(std::string_view diskName, const std::vector<std::string
       part.bytes = bytes;
       files.push_back({names[i], EncodePackedExecutable(images[i], &part)});
     }
-    if (!BuildDiskImage(diskName, files, image, error, kSlideshowInterleave)) return false;
+    if (!BuildDiskImage(diskName, files, image, error)) return false;
     const auto first = FirstBlocks(image);
     bool same = true;
     for (std::size_t i = 0; i < first.size() && i < images.size(); ++i) {

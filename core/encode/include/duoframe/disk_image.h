@@ -63,8 +63,7 @@ struct DiskFile {
 // Lays the files out as program files (type PRG) in the order given, with
 // the disk name (the ID is "DF", DOS type "2A"). Fails, writing nothing to
 // `image`, when they do not fit; `error` is then DiskSpaceError's.
-// A file's blocks on a track lie `interleave` sectors apart.
 bool BuildDiskImage(std::string_view diskName, const std::vector<DiskFile>& files,
-                    std::vector<std::uint8_t>& image, std::string& error, int interleave = 10);
+                    std::vector<std::uint8_t>& image, std::string& error);
 
 }  // namespace duoframe

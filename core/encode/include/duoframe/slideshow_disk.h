@@ -6,10 +6,10 @@
 // button or `showSeconds` (0: only on a key), the shown program blanks the
 // screen, loads the next one from the same device and starts it; after the
 // last comes the first again. It loads with its fast loader for the 1541
-// (fast_loader_drive.asm, about 2.6 KB a second), and with the KERNAL's LOAD
-// where the device does not run it. Any of the programs loaded and run by
-// itself starts the show from its own picture. The files' blocks lie 9
-// sectors apart, as the fast loader reads them.
+// (fast_loader_drive.asm, about 2.4 KB a second: a block each time the
+// disk has turned 10 sectors, the files' usual spacing), and with the
+// KERNAL's LOAD where the device does not run it. Any of the programs
+// loaded and run by itself starts the show from its own picture.
 //
 //   std::vector<std::uint8_t> disk;
 //   if (!BuildSlideshowDisk("HOLIDAY", names, images, 10, disk, error)) ...
