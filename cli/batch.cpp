@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "duoframe/atomic_save.h"
 #include "duoframe/disk_image.h"
 #include "duoframe/display.h"
 #include "duoframe/edit_text.h"
@@ -23,6 +24,7 @@
 #include "duoframe/ifli_files.h"
 #include "duoframe/message.h"
 #include "duoframe/output_files.h"
+#include "duoframe/slideshow_disk.h"
 #include "load_input.h"
 #include "picture_files.h"
 
@@ -145,7 +147,8 @@ std::string ProgressLine(std::size_t done, std::size_t total, std::size_t failur
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
                        const ConvertSettings& settings, const FramingSettings& framing,
                        Workspace& workspace, std::vector<std::string>& written,
-                       IfliImageBytes* kept, const EditFile* edits) {
+                       IfliImageBytes* kept, const EditFile* edits,
+                       const PackedTune* tune) {
   // Standard output goes through its descriptor link, which the save writes
   // in place, at the descriptor's position and in its mode.
   auto target = [](const std::string& path) {
@@ -189,7 +192,7 @@ std::string ConvertOne(const ConversionJob& job, OutputFormat format,
   if (kept != nullptr) {
     *kept = image;
   } else {
-    if (!WriteOutputFile(target(job.output), format, image, error)) return error;
+    if (!WriteOutputFile(target(job.output), format, image, error, tune)) return error;
     done(job.output);
   }
   if (!job.preview.empty()) {
@@ -237,7 +240,7 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
         error = ConvertOne(jobs[i], options.format, options.settings, options.framing, *workspace,
                            written,
                            options.keptImages != nullptr ? &(*options.keptImages)[i] : nullptr,
-                           options.edits);
+                           options.edits, options.tune);
       } catch (const std::exception& e) {  // out of memory on the way: this input fails
         error = e.what();
       }
@@ -263,12 +266,20 @@ int RunConversions(const std::vector<ConversionJob>& jobs, const BatchOptions& o
   return reporter.Failures();
 }
 
-std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images) {
-  std::vector<DiskFile> files;
-  for (std::size_t i = 0; i < images.size(); ++i)
-    files.push_back({plan.diskFileNames[i], ProgramFileFor(plan.diskFormat, images[i])});
+std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images,
+                        const PackedTune* tune, int slideshowSeconds) {
   std::string error;
   const std::string path = plan.diskPath == kStandardStream ? "/dev/stdout" : plan.diskPath;
+  if (slideshowSeconds >= 0) {
+    std::vector<std::uint8_t> disk;
+    if (!BuildSlideshowDisk(plan.diskName, plan.diskFileNames, images, slideshowSeconds, disk, error) ||
+        !SaveFileAtomically(path, {ByteSpan(disk)}, error))
+      return error;
+    return {};
+  }
+  std::vector<DiskFile> files;
+  for (std::size_t i = 0; i < images.size(); ++i)
+    files.push_back({plan.diskFileNames[i], ProgramFileFor(plan.diskFormat, images[i], tune)});
   if (!WriteDiskImage(path, plan.diskName, files, error)) return error;
   return {};
 }

@@ -54,7 +54,8 @@ struct Workspace {
 std::string ConvertOne(const ConversionJob& job, OutputFormat format,
                        const ConvertSettings& settings, const FramingSettings& framing,
                        Workspace& workspace, std::vector<std::string>& written,
-                       IfliImageBytes* kept = nullptr, const EditFile* edits = nullptr);
+                       IfliImageBytes* kept = nullptr, const EditFile* edits = nullptr,
+                       const PackedTune* tune = nullptr);
 
 struct BatchOptions {
   OutputFormat format = OutputFormat::kExecutable;
@@ -67,6 +68,7 @@ struct BatchOptions {
   // -f d64: one image per job lands here (sized to the jobs) instead of a file.
   std::vector<IfliImageBytes>* keptImages = nullptr;
   const EditFile* edits = nullptr;  // --edits; null: none
+  const PackedTune* tune = nullptr;  // --sid: the tune packed programs play
 };
 
 // The progress line of a batch: "done/total", pictures per second, the time
@@ -90,6 +92,9 @@ std::string SummaryLine(std::size_t converted, std::size_t failed);
 // Writes the disk of -f d64 (plan.diskPath, "-" for standard output) with
 // one picture program per image, named as planned; returns the writer's
 // message, or an empty string on success.
-std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images);
+// `slideshowSeconds` 0 or more: a slideshow disk (slideshow_disk.h) showing
+// each picture that long (0: until a key).
+std::string WriteDiskOf(const ConversionPlan& plan, const std::vector<IfliImageBytes>& images,
+                        const PackedTune* tune = nullptr, int slideshowSeconds = -1);
 
 }  // namespace duoframe::cli

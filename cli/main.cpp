@@ -21,6 +21,8 @@
 #include "duoframe/huge_page_memory.h"
 #include "duoframe/ifli_files.h"
 #include "duoframe/message.h"
+#include "duoframe/output_files.h"
+#include "duoframe/packed_music.h"
 #include "duoframe/palette_reader.h"
 #include "duoframe/settings_text.h"
 #include "options.h"
@@ -66,8 +68,8 @@ int Failed(const std::string& error) {
 // follows only a disk written.
 int WriteDisk(const duoframe::cli::ConversionPlan& plan,
               const std::vector<duoframe::IfliImageBytes>& images, std::FILE* listWritten,
-              bool showSummary) {
-  const std::string error = duoframe::cli::WriteDiskOf(plan, images);
+              bool showSummary, const duoframe::PackedTune* tune, int slideshowSeconds) {
+  const std::string error = duoframe::cli::WriteDiskOf(plan, images, tune, slideshowSeconds);
   if (!error.empty()) return Failed(error);
   if (listWritten != nullptr) {
     std::fprintf(listWritten, "%s\n", plan.diskPath.c_str());
@@ -110,6 +112,16 @@ int Run(int argc, char** argv) {
   }
   const ConversionPlan plan = PlanConversions(options);
   if (!plan.error.empty()) return UsageError(plan.error);
+  // The tune is read and checked before any picture is converted.
+  duoframe::SidTune tune;
+  duoframe::PackedTune packedTune;
+  if (!options.sidPath.empty()) {
+    std::string error;
+    if (!duoframe::ReadSidTune(options.sidPath, tune, error))
+      return UsageError(duoframe::WithFullStop(error));
+    if (!duoframe::PrepareTune(tune, packedTune, error))
+      return UsageError(duoframe::WithFullStop(options.sidPath + ": " + error));
+  }
 
   for (const auto& folder : plan.foldersToMake) {
     std::error_code ec;
@@ -129,6 +141,7 @@ int Run(int argc, char** argv) {
   batch.settings = options.settings;
   batch.framing = options.framing;
   batch.edits = options.editsPath.empty() ? nullptr : &edits;
+  batch.tune = options.sidPath.empty() ? nullptr : &packedTune;
   batch.threads =
       options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
   batch.showProgress = !options.quiet && plan.jobs.size() > 1 && ::isatty(STDERR_FILENO) == 1;
@@ -155,7 +168,8 @@ int Run(int argc, char** argv) {
     return Failed("No disk written: " + std::to_string(failed) + " of " +
                   std::to_string(plan.jobs.size()) + " pictures failed");
   }
-  return WriteDisk(plan, diskImages, batch.listWritten, showSummary);
+  return WriteDisk(plan, diskImages, batch.listWritten, showSummary, batch.tune,
+                   options.slideshow ? options.showSeconds : -1);
 }
 
 }  // namespace

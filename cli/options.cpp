@@ -112,10 +112,17 @@ ParseResult UsageError(std::string reason) {
 std::string Settle(CliOptions& o) {
   EngineSettings engine;
   std::string error;
-  if (!ToEngineSettings(o.value, engine, error)) return "option --pack: only with " + PackedForms();
+  if (!ToEngineSettings(o.value, engine, error)) {
+    // The first setting named is the option refused.
+    if (error.starts_with("pack:")) return "option --pack: only with " + PackedForms();
+    return "option --" + error;
+  }
   o.format = engine.format;
   o.pack = engine.pack;
   o.diskName = engine.diskName;
+  o.sidPath = engine.sidFile;
+  o.slideshow = engine.slideshow;
+  o.showSeconds = engine.showSeconds;
   o.settings = engine.convert;
   o.palette = engine.paletteFile;
   o.framing = engine.framing;

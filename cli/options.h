@@ -28,6 +28,9 @@ struct CliOptions {
   // With --pack, the packed form of -f prg or d64.
   OutputFormat format{};
   bool pack = false;     // --pack given
+  std::string sidPath;     // --sid: a SID tune the packed program plays; empty: none
+  bool slideshow = false;  // --slideshow: -f d64 as a slideshow disk
+  int showSeconds{};       // --show-seconds: 0 shows each picture until a key
   std::string diskName;  // -f d64; empty: the name of the first input's folder
   ConvertSettings settings;
   // A .vpl file, read once the options are parsed into settings.palette;

@@ -23,9 +23,9 @@ bool WriteIfliFile(const std::string& path, IfliFileFormat format, const IfliIma
 }
 
 bool WriteOutputFile(const std::string& path, OutputFormat format, const IfliImageBytes& image,
-                     std::string& error) {
+                     std::string& error, const PackedTune* tune) {
   const std::vector<std::uint8_t> bytes = format == OutputFormat::kPackedExecutable
-                                              ? ProgramFileFor(format, image)
+                                              ? ProgramFileFor(format, image, tune)
                                               : EncodeIfliFile(IfliFileFormatFor(format), image);
   return SaveFileAtomically(path, {ByteSpan(bytes)}, error);
 }
@@ -96,6 +96,23 @@ bool ReadDiskPicture(const std::string& diskPath, const std::string& name, IfliI
 }
 
 }  // namespace
+
+bool ReadSidTune(const std::string& path, SidTune& tune, std::string& error) {
+  // A header and at most 64 KB of tune.
+  constexpr std::size_t kLongestFile = 0x7C + 2 + 0x10000;
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t size = 0;
+  if (!ReadUpTo(path, kLongestFile, bytes, size, error)) return false;
+  if (size > kLongestFile) {
+    error = path + ": not a SID music file: longer than a C64's memory";
+    return false;
+  }
+  if (!ParseSidFile(bytes, tune, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
 
 bool IsIfliPicturePath(const std::string& path) {
   std::string disk, name;

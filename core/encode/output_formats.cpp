@@ -42,9 +42,10 @@ IfliFileFormat IfliFileFormatFor(OutputFormat format) {
   return IfliFileFormat::kExecutable;
 }
 
-std::vector<std::uint8_t> ProgramFileFor(OutputFormat format, const IfliImageBytes& image) {
+std::vector<std::uint8_t> ProgramFileFor(OutputFormat format, const IfliImageBytes& image,
+                                         const PackedTune* tune) {
   if (format == OutputFormat::kPackedExecutable || format == OutputFormat::kPackedDiskImage) {
-    return EncodePackedExecutable(image);
+    return EncodePackedExecutable(image, tune);
   }
   return EncodeIfliFile(IfliFileFormat::kExecutable, image);
 }

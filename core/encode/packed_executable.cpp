@@ -33,6 +33,13 @@ PackBlock ViewerBlock() {
   return {WordAt(at), std::span(kPackedViewerBytes).subspan(at + 2)};
 }
 
+// The viewer's block starts with the tune's part (packed_viewer.asm,
+// `music`): JMP init, JMP play, the song, 256 less each machine's step.
+constexpr std::size_t kMusicInit = 1, kMusicPlay = 4, kMusicSong = 6, kMusicSteps = 7;
+// The two table pages the viewer builds behind its code.
+constexpr std::size_t kPage = 0x100;
+constexpr std::size_t kViewerTables = 2 * kPage;
+
 // Where the unpacker puts the image, in the order it fills the blocks:
 // frame B in the VIC-II bank at $C000, frame A in the bank at $4000, the
 // colour cells below the viewer's copy to colour RAM. Frame B first: its
@@ -84,13 +91,45 @@ std::span<const std::uint8_t> PackedProgramCode() {
   return std::span(kPackedViewerBytes).first(WordAt(kPackedEndOffset) - kLoadAddress);
 }
 
-std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& shownImage) {
+std::vector<MemoryRange> PackedProgramMemory() {
+  const PackBlock viewer = ViewerBlock();
+  const std::size_t viewerEnd = ((viewer.address + viewer.bytes.size() + 0xFF) & ~std::size_t{0xFF}) + kViewerTables;
+  // The stored code, and a page of the packed data behind it: a tune, the
+  // last block, is read from there, and a tune that packs to a little more
+  // than itself must not reach those bytes before they are read.
+  std::vector<MemoryRange> used = {
+      {kLoadAddress, static_cast<std::uint16_t>(kLoadAddress + PackedProgramCode().size() + kPage - 1)},
+      {viewer.address, static_cast<std::uint16_t>(viewerEnd - 1)}};
+  for (const ImageBlock& b : kImageBlocks) {
+    used.push_back({b.address, static_cast<std::uint16_t>(b.address + b.length - 1)});
+  }
+  std::sort(used.begin(), used.end(), [](const MemoryRange& l, const MemoryRange& r) { return l.first < r.first; });
+  return used;
+}
+
+std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& shownImage, const PackedTune* tune) {
   const IfliImageBytes image = PackableImage(shownImage);
   const std::span<const std::uint8_t> plain = PackedProgramCode();
   std::vector<PackBlock> blocks = {ViewerBlock()};
+  std::vector<std::uint8_t> viewerWithTune;
+  if (tune != nullptr) {
+    viewerWithTune.assign(blocks.front().bytes.begin(), blocks.front().bytes.end());
+    const auto put = [&viewerWithTune](std::size_t at, std::uint16_t word) {
+      viewerWithTune[at] = static_cast<std::uint8_t>(word & 0xFF);
+      viewerWithTune[at + 1] = static_cast<std::uint8_t>(word >> 8);
+    };
+    put(kMusicInit, tune->init);
+    put(kMusicPlay, tune->play);
+    viewerWithTune[kMusicSong] = tune->song;
+    for (std::size_t m = 0; m < tune->steps.size(); ++m) {
+      viewerWithTune[kMusicSteps + m] = static_cast<std::uint8_t>(256 - tune->steps[m]);
+    }
+    blocks.front().bytes = viewerWithTune;
+  }
   for (const ImageBlock& b : kImageBlocks) {
     blocks.push_back({b.address, std::span<const std::uint8_t>(image).subspan(b.imageOffset, b.length)});
   }
+  if (tune != nullptr) blocks.push_back({tune->address, tune->bytes});
   const std::size_t packedAddress = kLoadAddress + plain.size();
   std::vector<std::uint8_t> packed;
   std::uint64_t bestTime = 0;
@@ -108,6 +147,9 @@ std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& shownImag
       whole = whole && std::equal(image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset),
                                   image.begin() + static_cast<std::ptrdiff_t>(b.imageOffset + b.length),
                                   memory->begin() + b.address);
+    }
+    if (tune != nullptr) {
+      whole = whole && std::equal(tune->bytes.begin(), tune->bytes.end(), memory->begin() + tune->address);
     }
     if (!whole) throw std::logic_error("the packed program does not unpack its picture: " + error);
     const std::uint64_t unpack = UnpackCycles(tally);

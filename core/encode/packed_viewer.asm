@@ -11,6 +11,8 @@
 ;   $8B00-$8EE7   the colour cells (unpacked), copied to $D800-$DBE7
 ;   $9000-        the viewer (unpacked), then its two table pages
 ;   $C000-$FFFF   frame B: screens 0-7 and bitmap (unpacked)
+;   elsewhere     a tune the program plays, if any (packed_music.h), or the
+;                 slideshow's part (slideshow_viewer.asm): unpacked last
 ;
 ; The assembled file holds the code for $0801 on, then the viewer's address
 ; (a word) and the viewer. The writer packs the viewer with the picture:
@@ -46,7 +48,7 @@
 ; pointers among it) is saved in the tape buffer first and put back before
 ; the viewer starts, so BASIC finds its pointers as RUN left them and the
 ; next LOAD and RUN work. The viewer itself uses $02 only, which BASIC and
-; the KERNAL leave alone.
+; the KERNAL leave alone; a tune's init runs once that zero page is back.
 
         .cpu "6502"
         .include "c64_memory_map.inc"
@@ -450,8 +452,18 @@ gamma_wide                      ; the carry is bit 8
 ; The viewer, unpacked to $9000 with the picture.
 
 viewer_part
-        .word viewer
+        .word music
         .logical packed_viewer
+; A tune the program plays (packed_music.h): the writer sets these. Without
+; one, init and play are an RTS. Each shown frame adds the machine's step to
+; a phase and calls play when it carries: 256 calls it every frame, less
+; keeps a tune's tempo on a machine with more frames a second. The phase
+; takes 256 - step away instead, which carries the same way.
+music
+music_init      jmp no_music
+music_play      jmp no_music
+music_song      .byte 0
+music_steps     .byte 0, 0, 0, 0    ; 256 - step: PAL, old NTSC, NTSC, Drean
 viewer
         ldx #zp_bytes - 1       ; BASIC's zero page as it was
 -       lda zp_saved,x
@@ -489,6 +501,9 @@ viewer
         inx
         bne -
 
+        lda music_song          ; the tune's init, with the song number in A
+        jsr music_start
+
 ; Which VIC-II: the number of raster lines first. Wait for a line of 256 or
 ; more, then keep the low byte of each line read while the line is still 256
 ; or more: at the wrap to line 0 that is the frame's last line. A read takes
@@ -504,9 +519,15 @@ viewer
 +       lda last_line
         cmp #$05                ; line 261: 262 lines, the old NTSC 6567R56A
         bne +
+        ldx #1
+        stx music_machine
         jmp show_old_ntsc
 +       cmp #$06                ; line 262: 263 lines, the NTSC 6567R8
-        beq show_ntsc_jump
+        bne +
+        ldx #2
+        stx music_machine
+        bne show_ntsc_jump      ; always
++
 
 ; 312 lines: PAL 6569 (63 cycles) or Drean 6572 (65 cycles). Count rounds
 ; of a 14-cycle loop from the start of line $10 to line $50: 64 lines are
@@ -527,11 +548,14 @@ viewer
         bne -                   ; 3
         cpy #1                  ; rounds = Y * 256 + X; 293 and more: 65 cycles
         bcc show_pal_jump
-        bne show_ntsc_jump
+        bne show_drean_jump
         cpx #<293
-        bcs show_ntsc_jump
+        bcs show_drean_jump
 show_pal_jump
         jmp show_pal
+show_drean_jump
+        lda #3
+        sta music_machine
 show_ntsc_jump
         jmp show_ntsc
 
@@ -568,20 +592,49 @@ pass    .macro bank, scroll, filler_cycles
         .endp
         .endm
 
+; After each pass, in the lower border and above the picture, the tune's
+; play routine may run (packed_music.h says for how long).
 show_pal
         #pass 3 - frame_a_bank / $4000, $98, 2 ; frame A
+        jsr music_frame
         #pass 3 - frame_b_bank / $4000, $99, 2 ; frame B
+        jsr music_frame
         jmp show_pal
 
 show_old_ntsc
         #pass 3 - frame_a_bank / $4000, $98, 3
+        jsr music_frame
         #pass 3 - frame_b_bank / $4000, $99, 3
+        jsr music_frame
         jmp show_old_ntsc
 
 show_ntsc
         #pass 3 - frame_a_bank / $4000, $98, 4
+        jsr music_frame
         #pass 3 - frame_b_bank / $4000, $99, 4
+        jsr music_frame
         jmp show_ntsc
+
+music_frame
+        ldx music_machine
+        lda music_steps,x
+        sta music_step
+        lda music_phase
+        sec
+music_step = * + 1
+        sbc #0
+        sta music_phase
+        bcc no_music
+        jmp music_play
+music_start
+        jsr music_init
+        sei                     ; whatever init did
+        lda #$37
+        sta processor_port
+no_music
+        rts
+music_phase     .byte 0
+music_machine   .byte 0         ; 0 PAL, 1 old NTSC, 2 NTSC, 3 Drean
 
 code_end
         .endlogical

@@ -9,6 +9,7 @@
 #include "duoframe/color_adjustments.h"
 #include "duoframe/palette.h"
 #include "duoframe/settings.h"
+#include "duoframe/slideshow_disk.h"
 
 namespace duoframe {
 namespace {
@@ -147,6 +148,30 @@ constexpr Setting kSettings[] = {
              "NTSC, old NTSC and Drean) and is about half the size (6 and more fit on a disk); "
              "without it, the program for PAL C64s",
      .apply = [](const SettingValue& v, EngineSettings& e) { e.pack = v.number != 0; }},
+    {.key = "sid",
+     .kind = SettingKind::kFile,
+     .caption = "Music (SID File)",
+     .group = "&File",
+     .valueName = "FILE",
+     .help = "with --pack: the packed program plays this SID tune (PSID, at $1000-$2FFF or other "
+             "free memory) while it shows the picture, at the tune's own tempo on every C64",
+     .apply = [](const SettingValue& v, EngineSettings& e) { e.sidFile = v.text; }},
+    {.key = "slideshow",
+     .kind = SettingKind::kFlag,
+     .caption = "Slideshow Disk",
+     .group = "&File",
+     .help = "with -f d64: a slideshow disk (LOAD\"*\",8,1 and RUN) that shows every picture in "
+             "turn, each a packed program; the next comes on a key or the fire button",
+     .apply = [](const SettingValue& v, EngineSettings& e) { e.slideshow = v.number != 0; }},
+    {.key = "show-seconds",
+     .kind = SettingKind::kInteger,
+     .caption = "Seconds a Picture",
+     .group = "&File",
+     .minimum = 0,
+     .maximum = kSlideshowMaxSeconds,
+     .valueName = "N",
+     .help = "with --slideshow: the next picture also comes after N seconds (0: only on a key)",
+     .apply = [](const SettingValue& v, EngineSettings& e) { e.showSeconds = Whole(v); }},
     {.key = "disk-name",
      .kind = SettingKind::kText,
      .caption = "Disk Name",

@@ -294,6 +294,18 @@ bool ToEngineSettings(const SettingsValue& value, EngineSettings& engine, std::s
   EngineSettings result;
   for (const Setting& setting : SettingsTable())
     if (setting.apply != nullptr) setting.apply(value.Get(setting), result);
+  const auto refuse = [&error](std::string_view why) {
+    error = why;
+    return false;
+  };
+  if (result.showSeconds != 0 && !result.slideshow) return refuse("show-seconds: only with slideshow");
+  if (result.slideshow) {
+    if (result.format != OutputFormat::kDiskImage) return refuse("slideshow: only with format d64");
+    if (!result.sidFile.empty()) return refuse("sid: not with slideshow (a slideshow plays no tune yet)");
+    result.pack = true;  // a slideshow's pictures are packed programs
+  }
+  if (!result.sidFile.empty() && !result.pack)
+    return refuse("sid: only with pack (the packed program plays the tune)");
   if (result.pack) {
     if (!HasPackedForm(result.format)) {
       error = "pack: only with format prg or d64";

@@ -630,13 +630,17 @@ TEST_F(ConvertTest, PicturesThatDoNotFitOnADiskWriteNothing) {
   EXPECT_EQ(r.err, "duoframe-convert: 8 pictures need 1096 blocks, a D64 disk holds 664 (4 pictures)\n");
   EXPECT_EQ(Snapshot(folder_.path()), before);
 
+  // Packed programs, and the slideshow's (packed programs with its part).
   args.push_back("--pack");
-  r = Run(args);
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_TRUE(std::regex_match(
-      r.err, std::regex("duoframe-convert: 8 pictures need [0-9]+ blocks, a D64 disk holds 664 \\([67] pictures\\)\n")))
-      << r.err;
-  EXPECT_EQ(Snapshot(folder_.path()), before);
+  for (const char* form : {"--pack", "--slideshow"}) {
+    args.back() = form;
+    r = Run(args);
+    EXPECT_EQ(r.exitCode, 1) << form;
+    EXPECT_TRUE(std::regex_match(
+        r.err, std::regex("duoframe-convert: 8 pictures need [0-9]+ blocks, a D64 disk holds 664 \\([67] pictures\\)\n")))
+        << r.err;
+    EXPECT_EQ(Snapshot(folder_.path()), before) << form;
+  }
 }
 
 // --- Help, version, progress ------------------------------------------------

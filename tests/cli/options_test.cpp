@@ -163,6 +163,12 @@ TEST(ParseOptions, UsageErrors) {
       {{"--dither-strength", "101", "a.bmp"}, "option --dither-strength: 101 is out of range 0..100"},
       {{"--color-match", "lab", "a.bmp"},
        "option --color-match: 'lab' is not one of rgb, perceptual"},
+      {{"--sid", "t.sid", "a.bmp"}, "option --sid: only with pack (the packed program plays the tune)"},
+      {{"--pack", "--sid", "", "a.bmp"}, "option --sid: empty path"},
+      {{"--slideshow", "a.bmp"}, "option --slideshow: only with format d64"},
+      {{"-f", "d64", "--show-seconds", "5", "a.bmp"}, "option --show-seconds: only with slideshow"},
+      {{"-f", "d64", "--slideshow", "--sid", "t.sid", "a.bmp"},
+       "option --sid: not with slideshow (a slideshow plays no tune yet)"},
       {{"--flicker", "101", "a.bmp"}, "option --flicker: 101 is out of range 0..100"},
       {{"--flicker", "-1", "a.bmp"}, "option --flicker: -1 is out of range 0..100"},
       {{"--frame", "crop", "a.bmp"},
@@ -285,7 +291,9 @@ TEST(ParseOptions, TheCommandLineOfASetOfSettingsParsesBackToIt) {
                                                         {"crop-at", "12.5%,0%"},
                                                         {"format", "d64"},
                                                         {"pack", "on"},
-                                                        {"disk-name", "MY DISK"}})
+                                                        {"disk-name", "MY DISK"},
+                                                        {"slideshow", "on"},
+                                                        {"show-seconds", "$10"}})
     ASSERT_TRUE(value.Set(key, text, error)) << error;
   const std::vector<std::string> extra = {"-o", "out dir/", "--", "-pic.bmp"};
   const std::vector<std::string> words = ShellWords(CommandLineText(value, extra));

@@ -405,6 +405,10 @@ bool Step(C64& m) {
       SetFlags(m, m.x);
       cycles = 2;
       break;
+    case 0x9A:  // TXS
+      m.s = m.x;
+      cycles = 2;
+      break;
     case 0xCA:  // DEX
       SetFlags(m, --m.x);
       cycles = 2;

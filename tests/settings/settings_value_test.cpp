@@ -149,7 +149,9 @@ TEST(ToEngineSettings, EachSettingReachesItsField) {
                                                         {"crop-at", "10%,90%"},
                                                         {"format", "d64"},
                                                         {"pack", "on"},
-                                                        {"disk-name", "HOLIDAY"}})
+                                                        {"disk-name", "HOLIDAY"},
+                                                        {"slideshow", "on"},
+                                                        {"show-seconds", "12"}})
     ASSERT_TRUE(value.Set(key, text, error)) << error;
   EngineSettings engine;
   ASSERT_TRUE(ToEngineSettings(value, engine, error)) << error;
@@ -166,6 +168,10 @@ TEST(ToEngineSettings, EachSettingReachesItsField) {
   EXPECT_EQ(engine.framing.cropY, 90);
   EXPECT_EQ(engine.format, OutputFormat::kPackedDiskImage);
   EXPECT_EQ(engine.diskName, "HOLIDAY");
+  EXPECT_TRUE(engine.slideshow);
+  EXPECT_EQ(engine.showSeconds, 12);
+  ASSERT_TRUE(value.Set("slideshow", "off", error));
+  ASSERT_TRUE(value.Set("show-seconds", "0", error));
 
   ASSERT_TRUE(value.Set("palette", "my.vpl", error));
   ASSERT_TRUE(value.Set("format", "raw", error));
@@ -175,6 +181,37 @@ TEST(ToEngineSettings, EachSettingReachesItsField) {
   ASSERT_TRUE(ToEngineSettings(value, engine, error));
   EXPECT_EQ(engine.paletteFile, "my.vpl");
   EXPECT_EQ(engine.format, OutputFormat::kRaw);
+}
+
+// A slideshow's pictures are packed programs on a disk; a tune needs a packed
+// program of its own.
+TEST(ToEngineSettings, SlideshowAndTuneRules) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> set;
+    std::string error;  // empty: accepted
+    OutputFormat format = OutputFormat::kExecutable;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{{"format", "d64"}, {"slideshow", "on"}}, "", OutputFormat::kPackedDiskImage},
+           {{{"pack", "on"}, {"sid", "t.sid"}}, "", OutputFormat::kPackedExecutable},
+           {{{"slideshow", "on"}}, "slideshow: only with format d64"},
+           {{{"format", "d64"}, {"show-seconds", "3"}}, "show-seconds: only with slideshow"},
+           {{{"sid", "t.sid"}}, "sid: only with pack (the packed program plays the tune)"},
+           {{{"format", "d64"}, {"slideshow", "on"}, {"sid", "t.sid"}},
+            "sid: not with slideshow (a slideshow plays no tune yet)"},
+       }) {
+    SettingsValue value;
+    std::string error;
+    for (const auto& [key, text] : c.set) ASSERT_TRUE(value.Set(key, text, error)) << error;
+    EngineSettings engine;
+    EXPECT_EQ(ToEngineSettings(value, engine, error), c.error.empty()) << c.error;
+    if (!c.error.empty()) {
+      EXPECT_EQ(error, c.error);
+      continue;
+    }
+    EXPECT_EQ(engine.format, c.format);
+    EXPECT_EQ(engine.sidFile, value.Text("sid"));
+  }
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ class SettingsTest : public QObject {
       for (const duoframe::Setting& setting : duoframe::SettingsTable()) {
         const bool shown = setting.scope == duoframe::SettingScope::kConversion &&
                            setting.key != "format" && setting.key != "pack" &&
-                           setting.key != "disk-name";
+                           setting.key != "disk-name" && setting.key != "sid" &&
+                           setting.key != "slideshow" && setting.key != "show-seconds";
         QVERIFY2(!shown || !changed.IsDefault(setting), setting.key.data());
       }
     }

@@ -247,6 +247,10 @@ EMSCRIPTEN_KEEPALIVE int df_settings() {
   std::string error;
   if (!ReadSettingsText(text, "settings", value, error) || !ToEngineSettings(value, engine, error))
     return Fail(session, error);
+  // A tune or a slideshow disk the page cannot make yet: said, not left out
+  // of the file without a word.
+  if (engine.slideshow) return Fail(session, "slideshow: the page writes no slideshow disks yet");
+  if (!engine.sidFile.empty()) return Fail(session, "sid: the page plays no tunes yet");
   if (!engine.paletteFile.empty()) {
     if (engine.paletteFile != session.filePaletteName)
       return Fail(session, "palette: " + engine.paletteFile + " is not loaded");

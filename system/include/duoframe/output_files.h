@@ -14,6 +14,7 @@
 #include "duoframe/disk_image.h"
 #include "duoframe/ifli_file_formats.h"
 #include "duoframe/output_formats.h"
+#include "duoframe/sid_file.h"
 
 namespace duoframe {
 
@@ -22,9 +23,9 @@ bool WriteIfliFile(const std::string& path, IfliFileFormat format, const IfliIma
                    std::string& error);
 
 // Writes the file of `format` (an IFLI picture file or the packed C64
-// program; not a disk image) all-or-nothing.
+// program, with `tune` if given; not a disk image) all-or-nothing.
 bool WriteOutputFile(const std::string& path, OutputFormat format, const IfliImageBytes& image,
-                     std::string& error);
+                     std::string& error, const PackedTune* tune = nullptr);
 
 // Reads the file at `path` in the form its extension names (a .prg: the
 // plain or the packed program), or the picture NAME on the disk image of
@@ -39,6 +40,10 @@ bool ReadIfliFile(const std::string& path, IfliFileFormat format, IfliImageBytes
                   std::string& error, OutputFormat* form = nullptr);
 // Whether `path` names an IFLI picture file or a picture on a disk image.
 bool IsIfliPicturePath(const std::string& path);
+
+// Reads the SID music file at `path` (sid_file.h): "path: " and the reason
+// when it cannot be read or is not one.
+bool ReadSidTune(const std::string& path, SidTune& tune, std::string& error);
 
 // Writes the disk image that BuildDiskImage makes of `files`, all-or-nothing.
 bool WriteDiskImage(const std::string& path, std::string_view diskName,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "duoframe/ifli_file_formats.h"
+#include "duoframe/packed_executable.h"
 
 namespace duoframe {
 
@@ -49,7 +50,8 @@ std::string_view ExtensionOf(OutputFormat format);
 IfliFileFormat IfliFileFormatFor(OutputFormat format);
 
 // The C64 program file that `format` is or that its disk holds, plain or
-// packed.
-std::vector<std::uint8_t> ProgramFileFor(OutputFormat format, const IfliImageBytes& image);
+// packed; a packed program plays `tune` if one is given (packed_music.h).
+std::vector<std::uint8_t> ProgramFileFor(OutputFormat format, const IfliImageBytes& image,
+                                         const PackedTune* tune = nullptr);
 
 }  // namespace duoframe

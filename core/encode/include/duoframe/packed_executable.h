@@ -13,6 +13,7 @@
 // The program shows the same two frames as the 34,561-byte executable
 // (ifli_files.h) does on a PAL C64, and is usually less than half its size.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -41,7 +42,28 @@ PackedProgramLayout PackedLayout();
 // the word at $080D is the address just past them.
 std::span<const std::uint8_t> PackedProgramCode();
 
-// The whole file: load address $0801, the code, the packed picture.
-std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image);
+// A tune the program plays while it shows the picture (packed_music.h
+// makes one from a SID file): its bytes are packed with the picture and
+// unpacked last. The viewer calls init once (A = song) before the first
+// frame, then adds steps[machine] to a phase after each frame it shows and
+// calls play when the phase passes 256.
+struct PackedTune {
+  std::uint16_t address = 0;
+  std::span<const std::uint8_t> bytes;
+  std::uint16_t init = 0, play = 0;
+  std::uint8_t song = 0;
+  std::array<int, 4> steps{};  // 1..256: PAL, old NTSC, NTSC, Drean
+};
+
+// The memory the program needs, from the BASIC line to the frames, in
+// ascending order: a tune must lie and write elsewhere.
+struct MemoryRange {
+  std::uint16_t first, last;
+};
+std::vector<MemoryRange> PackedProgramMemory();
+
+// The whole file: load address $0801, the code, the packed picture (and
+// the tune, if one is given).
+std::vector<std::uint8_t> EncodePackedExecutable(const IfliImageBytes& image, const PackedTune* tune = nullptr);
 
 }  // namespace duoframe

@@ -171,10 +171,14 @@ struct EngineSettings {
   bool pack = false;
   std::string paletteFile;  // a .vpl file to read into convert.palette; empty: built-in
   std::string diskName;     // empty: the front end names the disk
+  std::string sidFile;      // a SID tune the packed program plays; empty: none
+  bool slideshow = false;   // a slideshow disk (pack is then implied)
+  int showSeconds = 0;      // a slideshow's time a picture; 0: until a key
 };
 
 // The engine's settings for `value`. False (with `error`, "pack: only with
-// format prg or d64") where settings do not go together.
+// format prg or d64", the first setting named) where settings do not go
+// together.
 bool ToEngineSettings(const SettingsValue& value, EngineSettings& engine, std::string& error);
 
 }  // namespace duoframe
