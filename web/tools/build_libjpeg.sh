@@ -5,7 +5,7 @@
 # its headers into build/web/libjpeg/ (lib/libjpeg.a, include/).
 #
 # usage: web/tools/build_libjpeg.sh
-# Needs the deb-src lines of Debian's archive: run as root, it adds them
+# Needs the deb-src lines of Debian's archive: as root or with sudo, it adds them
 # (/etc/apt/sources.list.d/debian-src.sources) when apt has none.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,15 +17,19 @@ mkdir -p "$work"
 if ! compgen -G "$work/libjpeg-turbo-*/CMakeLists.txt" >/dev/null; then
   if ! (cd "$work" && apt-get source -qq libjpeg-turbo >/dev/null 2>&1) &&
     ! compgen -G "$work/libjpeg-turbo_*.orig.tar.gz" >/dev/null; then
-    if [ "$(id -u)" -eq 0 ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/; then
-      cat >/etc/apt/sources.list.d/debian-src.sources <<'SOURCES'
+    # As root, or through sudo as scripts/install-deps.sh does.
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+    if { [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null; } &&
+      ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/; then
+      "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null <<'SOURCES'
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
-      apt-get update -qq
+      "${sudo[@]}" apt-get update -qq
     fi
     (cd "$work" && apt-get source -qq libjpeg-turbo >/dev/null 2>&1) ||
       compgen -G "$work/libjpeg-turbo_*.orig.tar.gz" >/dev/null || {
