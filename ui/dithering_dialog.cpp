@@ -20,6 +20,7 @@
 #include "dialog_placement.h"
 #include "dither_choices.h"
 #include "duoframe/settings.h"
+#include "object_names.h"
 #include "setting_controls.h"
 
 namespace duoframe {
@@ -37,19 +38,7 @@ QString Tip(std::string_view help) {
 }
 
 // "ditherStrength" for the key "dither-strength".
-QString ControlName(std::string_view key) {
-  QString name;
-  bool upper = false;
-  for (const char c : key) {
-    if (c == '-') {
-      upper = true;
-      continue;
-    }
-    name += upper ? QChar::fromLatin1(c).toUpper() : QChar::fromLatin1(c);
-    upper = false;
-  }
-  return name;
-}
+QString ControlName(std::string_view key) { return CamelName(key, false); }
 
 QComboBox* MakeChoiceBox(QWidget* parent, const Setting& setting,
                          bool (*shown)(const SettingChoice&)) {

@@ -9,6 +9,7 @@
 
 #include "conversion_document.h"
 #include "duoframe/settings.h"
+#include "object_names.h"
 #include "settings_store.h"
 
 namespace duoframe {
@@ -20,17 +21,7 @@ QString Text(std::string_view text) {
 
 // "FramingTopLeft" for the word "top-left" of the framings.
 QString ItemName(const char* prefix, std::string_view word) {
-  QString name = QString::fromLatin1(prefix);
-  bool upper = true;
-  for (const char c : word) {
-    if (c == '-') {
-      upper = true;
-      continue;
-    }
-    name += upper ? QChar::fromLatin1(c).toUpper() : QChar::fromLatin1(c);
-    upper = false;
-  }
-  return name;
+  return QString::fromLatin1(prefix) + CamelName(word, true);
 }
 
 // The framing with the table entry `key` at `choice`: a framing or aspect
