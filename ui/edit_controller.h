@@ -44,7 +44,7 @@ class EditController : public QObject {
   int Color() const { return color_; }
   void SetColor(int color);
   int BrushSize() const { return brushSize_; }
-  void SetBrushSize(int size) { brushSize_ = std::clamp(size, 1, 32); }
+  void SetBrushSize(int size) { brushSize_ = std::clamp(size, 1, kMaxBrushSize); }
   float DetailWeight() const { return detailWeight_; }
   void SetDetailWeight(float weight) { detailWeight_ = weight; }
 

@@ -109,14 +109,14 @@ void EditMode::CreateToolBar() {
   toolBar_->addWidget(new QLabel(QStringLiteral("Brush"), toolBar_));
   auto* brush = new QSpinBox(toolBar_);
   brush->setObjectName(QStringLiteral("brushSize"));
-  brush->setRange(1, 16);
+  brush->setRange(1, kMaxBrushSize);
   brush->setToolTip(QStringLiteral("Brush size in pixels"));
   toolBar_->addWidget(brush);
   connect(brush, &QSpinBox::valueChanged, controller_, &EditController::SetBrushSize);
   toolBar_->addWidget(new QLabel(QStringLiteral("Detail"), toolBar_));
   auto* weight = new QSpinBox(toolBar_);
   weight->setObjectName(QStringLiteral("detailWeight"));
-  weight->setRange(0, 100);
+  weight->setRange(0, static_cast<int>(kMaxDetailWeight));
   weight->setValue(static_cast<int>(controller_->DetailWeight()));
   weight->setToolTip(QStringLiteral("The detail brush's weight (1 normal)"));
   toolBar_->addWidget(weight);

@@ -19,7 +19,6 @@ constexpr OpWord kOpWords[] = {{EditOpKind::kPaint, "paint", 2},
                                {EditOpKind::kDetail, "detail", 5},
                                {EditOpKind::kNoFlicker, "noflicker", 4},
                                {EditOpKind::kReplan, "replan", 4}};
-constexpr float kMaxDetailWeight = 100;
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;

@@ -180,6 +180,7 @@ function answered(event) {
   if (message.type === 'schema') {
     forms = message.forms;
     touchUp.nameColors(message.colorNames);
+    touchUp.setLimits(message.editLimits);
     touchUp.setPaintable(message.paintable);
     setUpControls(message.table);
   }

@@ -11,6 +11,7 @@
 //   touchUp.pick(x, y, 'down' | 'move' | 'up');    // from the viewer
 //   touchUp.fill(pixels, color)  // the region fillAt(x, y, color) asked for
 //   touchUp.nameColors(names)    // the 16 colours' names, by number
+//   touchUp.setLimits(limits)    // the largest brush and detail weight
 //   touchUp.showCell(x, y, info) // the cursor's pixel (df_cell_info), -1 none
 //   touchUp.showCost(result)     // what the edits on a result cost
 //   touchUp.settingsChanged(before, after) // a step of settings (addresses)
@@ -93,7 +94,7 @@ export function createTouchUp(hooks) {
   // pixels the viewer shows in colour, each once a stroke.
   let paintable = null;
   function brush(x, y) {
-    const size = Math.max(1, Math.min(16, Math.round(Number($('brush-size').value)) || 1));
+    const size = Math.max(1, Math.min(maxBrush, Math.round(Number($('brush-size').value)) || 1));
     const x0 = x - Math.floor((size - 1) / 2), y0 = y - Math.floor((size - 1) / 2);
     for (let py = Math.max(0, y0); py < Math.min(HEIGHT, y0 + size); ++py)
       for (let px = Math.max(0, x0); px < Math.min(WIDTH, x0 + size); ++px) {
@@ -111,6 +112,15 @@ export function createTouchUp(hooks) {
       return;
     }
     addStep(Array.from(pixels, (i) => `paint ${i % WIDTH} ${Math.floor(i / WIDTH)} ${color}`));
+  }
+
+  // The core's limits of the brush and the detail weight.
+  let maxBrush = 1;
+  function setLimits(limits) {
+    maxBrush = limits.brush;
+    $('brush-size').max = limits.brush;
+    $('brush-size').title = `Brush size in pixels, 1 to ${limits.brush}`;
+    $('detail-weight').max = limits.weight;
   }
 
   let colorNames = [];
@@ -228,6 +238,7 @@ export function createTouchUp(hooks) {
     showCost,
     fill,
     nameColors,
+    setLimits,
     showCell,
     edits: () => ({ edits: editLines().join('\n'), editsName: edits.name }),
     sinceEdit() {

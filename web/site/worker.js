@@ -264,6 +264,7 @@ self.onmessage = async (event) => {
     self.postMessage({ type: 'schema', id: message.id, table: JSON.parse(textOf(m, m._df_schema())),
                        forms: forms.map((form) => ({ ...form, ending: endingOf(form) })),
                        colorNames: JSON.parse(textOf(m, m._df_color_names())),
+                       editLimits: JSON.parse(textOf(m, m._df_edit_limits())),
                        paintable: m.HEAPU8.slice(m._df_paintable(), m._df_paintable() + 64000) });
     return;
   }

@@ -357,6 +357,13 @@ EMSCRIPTEN_KEEPALIVE const char* df_color_names() {
   return names.c_str();
 }
 
+// The editors' limits as JSON: the largest brush and detail weight (edit.h).
+EMSCRIPTEN_KEEPALIVE const char* df_edit_limits() {
+  static const std::string limits = "{\"brush\": " + std::to_string(kMaxBrushSize) +
+                                    ", \"weight\": " + std::to_string(static_cast<int>(kMaxDetailWeight)) + "}";
+  return limits.c_str();
+}
+
 // The table of every setting as JSON (settings_text.h).
 EMSCRIPTEN_KEEPALIVE const char* df_schema() {
   static const std::string schema = SettingsSchemaJson();

@@ -42,6 +42,11 @@ struct PixelRect {
 };
 inline constexpr PixelRect kWholePicture{0, 0, kPictureWidth - 1, kPictureHeight - 1};
 
+// The largest square brush the editors offer, in picture pixels, and the
+// largest weight of a detail mark (1 normal, 0 leaves the area to flicker).
+inline constexpr int kMaxBrushSize = 16;
+inline constexpr float kMaxDetailWeight = 100;
+
 // Colour numbers of the 320x200 picture, y * 320 + x.
 using ColorIndexPicture = std::array<std::uint8_t, kPixelCount>;
 
